@@ -1,0 +1,72 @@
+# Shared build rules for every target of the project.
+
+set(KVR_WARNINGS -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Wformat=2)
+if(KVR_WERROR)
+  list(APPEND KVR_WARNINGS -Werror)
+endif()
+
+if(KVR_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Adds the folders that exist; later work adds folders without touching this file.
+function(kvr_add_subdirectories)
+  foreach(dir ${ARGN})
+    if(EXISTS ${CMAKE_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      add_subdirectory(${CMAKE_SOURCE_DIR}/${dir} ${CMAKE_BINARY_DIR}/${dir})
+    endif()
+  endforeach()
+endfunction()
+
+# Project warnings on a target.
+function(kvr_warnings target)
+  target_compile_options(${target} PRIVATE ${KVR_WARNINGS})
+endfunction()
+
+# The game's texts are Shift-JIS at run time: narrow literals are compiled to code page 932.
+function(kvr_sjis target)
+  target_compile_options(${target} PRIVATE -finput-charset=UTF-8 -fexec-charset=CP932)
+endfunction()
+
+# A static library from every source file of the calling folder.
+#   kvr_library(name DEPS lib... [SJIS])
+function(kvr_library name)
+  cmake_parse_arguments(ARG "SJIS" "" "DEPS;SOURCES" ${ARGN})
+  if(ARG_SOURCES)
+    set(srcs ${ARG_SOURCES})
+  else()
+    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  kvr_warnings(${name})
+  if(ARG_SJIS)
+    kvr_sjis(${name})
+  endif()
+endfunction()
+
+# One GoogleTest executable from every *_test.cpp of the calling folder.
+#   kvr_test_folder(name DEPS lib... [SJIS] [DISPLAY])
+# DISPLAY marks tests that need an X server; the test command runs them under Xvfb.
+function(kvr_test_folder name)
+  cmake_parse_arguments(ARG "SJIS;DISPLAY" "" "DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(${name} ${srcs})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} kvr_test_support GTest::gtest GTest::gtest_main)
+  kvr_warnings(${name})
+  if(ARG_SJIS)
+    kvr_sjis(${name})
+  endif()
+  set(labels unit)
+  if(ARG_DISPLAY)
+    set(labels display)
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS "${labels}" ENVIRONMENT "KVR_SOURCE_DIR=${CMAKE_SOURCE_DIR};KVR_RUN_DIR=${KVR_RUN_DIR}")
+endfunction()

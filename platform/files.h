@@ -1,0 +1,55 @@
+#pragma once
+// Files and folders on the game's '\'-separated paths, relative to the current folder.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/service.h"
+
+namespace plat {
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  // fopen on the mapped path; nullptr on failure.
+  virtual std::FILE* Open(std::string_view gamePath, const char* mode) = 0;
+  // True when the folder exists afterwards.
+  virtual bool MakeFolder(std::string_view gamePath) = 0;
+  // Replaces `to` with `from` in one step.
+  virtual bool Rename(std::string_view from, std::string_view to) = 0;
+  virtual bool Remove(std::string_view gamePath) = 0;
+  virtual bool Exists(std::string_view gamePath) = 0;
+  virtual std::string CurrentFolder() = 0;
+  virtual bool SetCurrentFolder(std::string_view gamePath) = 0;
+};
+
+class PosixFileSystem : public FileSystem {
+ public:
+  std::FILE* Open(std::string_view gamePath, const char* mode) override;
+  bool MakeFolder(std::string_view gamePath) override;
+  bool Rename(std::string_view from, std::string_view to) override;
+  bool Remove(std::string_view gamePath) override;
+  bool Exists(std::string_view gamePath) override;
+  std::string CurrentFolder() override;
+  bool SetCurrentFolder(std::string_view gamePath) override;
+};
+
+template <>
+FileSystem& ServiceSlot<FileSystem>::Default();
+
+inline FileSystem& GetFiles() { return ServiceSlot<FileSystem>::Get(); }
+using ScopedFiles = ScopedService<FileSystem>;
+
+// Whole-file helpers used by every reader and writer of the game's files.
+bool ReadWholeFile(std::string_view gamePath, std::vector<std::uint8_t>& out);
+
+// Writes the bytes to a temporary file beside the target, flushes it to disk and
+// renames it over the target, so a crash leaves either the old or the new file.
+bool WriteFileAtomically(std::string_view gamePath, const void* data, std::size_t size);
+inline bool WriteFileAtomically(std::string_view gamePath, const std::vector<std::uint8_t>& bytes) {
+  return WriteFileAtomically(gamePath, bytes.data(), bytes.size());
+}
+
+}  // namespace plat

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Builds and runs every test: once plain, once under AddressSanitizer and
+# UndefinedBehaviorSanitizer. Tests that need a display run under Xvfb.
+set -euo pipefail
+cd "$(dirname "$0")"
+tools/install_deps.sh
+
+jobs=$(nproc)
+[ "$jobs" -gt 4 ] && jobs=4
+
+echo "== format check"
+git ls-files '*.cpp' '*.h' | xargs -r clang-format --dry-run -Werror
+
+xvfb_pid=""
+cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true; }
+trap cleanup EXIT
+if [ -z "${DISPLAY:-}" ]; then
+  export DISPLAY=:97
+  Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 100); do [ -e /tmp/.X11-unix/X97 ] && break; sleep 0.1; done
+fi
+# Sound tests use SDL's dummy or disk drivers, never a real device.
+export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+
+run_suite() {
+  local dir=$1; shift
+  echo "== build $dir"
+  cmake -S . -B "$dir" -G Ninja -DKVR_WERROR=ON "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+  echo "== test $dir"
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300
+}
+
+run_suite build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  run_suite build/sanitize -DCMAKE_BUILD_TYPE=Debug -DKVR_SANITIZE=ON -DKVR_BENCH=OFF
+echo "== all tests passed"

@@ -1,0 +1,81 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/clock.h"
+#include "platform/random.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+TEST(Files, AtomicWriteReplacesTargetAndLeavesNoTemporary) {
+  kvrtest::TempFolder dir;
+  ASSERT_TRUE(plat::GetFiles().MakeFolder("save"));
+  ASSERT_TRUE(plat::GetFiles().MakeFolder("save"));  // existing folder is fine
+  kvrtest::WriteFileBytes("save/a.dat", "old");
+  const std::vector<std::uint8_t> bytes = {1, 2, 0, 3};
+  ASSERT_TRUE(plat::WriteFileAtomically("save\\a.dat", bytes));
+  EXPECT_EQ(kvrtest::ReadFileBytes("save/a.dat"), std::string("\x01\x02\x00\x03", 4));
+  EXPECT_FALSE(plat::GetFiles().Exists("save\\a.dat.tmp"));
+  std::vector<std::uint8_t> back;
+  ASSERT_TRUE(plat::ReadWholeFile("save\\a.dat", back));
+  EXPECT_EQ(back, bytes);
+}
+
+// A file system whose renames fail, as a full or read-only disk would.
+class NoRename : public plat::PosixFileSystem {
+ public:
+  bool Rename(std::string_view, std::string_view) override { return false; }
+};
+
+TEST(Files, FailedWriteKeepsTheOldFile) {
+  kvrtest::TempFolder dir;
+  kvrtest::WriteFileBytes("a.dat", "old");
+  NoRename broken;
+  plat::ScopedFiles use(&broken);
+  EXPECT_FALSE(plat::WriteFileAtomically("a.dat", std::vector<std::uint8_t>{9}));
+  EXPECT_EQ(kvrtest::ReadFileBytes("a.dat"), "old");
+  EXPECT_FALSE(plat::GetFiles().Exists("a.dat.tmp"));
+  EXPECT_FALSE(plat::WriteFileAtomically("missing\\a.dat", std::vector<std::uint8_t>{9}));
+}
+
+TEST(Files, ReadingAMissingFileFails) {
+  kvrtest::TempFolder dir;
+  std::vector<std::uint8_t> out{1};
+  EXPECT_FALSE(plat::ReadWholeFile("nothing.dat", out));
+  EXPECT_TRUE(out.empty());
+}
+
+TEST(Services, ScopedInstallRestoresThePrevious) {
+  plat::Clock* before = &plat::GetClock();
+  {
+    plat::ManualClock manual;
+    plat::ScopedClock use(&manual);
+    manual.SetMilliseconds(0xFFFFFFF0u);
+    manual.Advance(0x20);
+    EXPECT_EQ(plat::GetClock().Milliseconds(), 0x10u);  // wraps like the 32-bit tick count
+  }
+  EXPECT_EQ(&plat::GetClock(), before);
+}
+
+TEST(Services, SeedFromClockMakesDrawsRepeatable) {
+  plat::ManualClock manual;
+  plat::ScopedClock use(&manual);
+  manual.SetUnixSeconds(12345);
+  plat::SeedFromClock();
+  const int a = plat::Rand(), b = plat::Rand();
+  plat::SeedFromClock();
+  EXPECT_EQ(plat::Rand(), a);
+  EXPECT_EQ(plat::Rand(), b);
+
+  plat::ScriptedRandom scripted({7, 3});
+  plat::ScopedRandom useScripted(&scripted);
+  plat::SeedFromClock();
+  EXPECT_EQ(scripted.LastSeed(), 12345u);
+  EXPECT_EQ(plat::Rand(), 7);
+  EXPECT_EQ(plat::Rand(), 3);
+  EXPECT_EQ(plat::Rand(), 0);
+  EXPECT_EQ(scripted.Draws(), 3u);
+}
+
+}  // namespace
