@@ -1,0 +1,260 @@
+#include "game/carddata/master_data.h"
+
+#include <cstdio>
+#include <limits>
+
+#include "game/carddata/record_bytes.h"
+#include "game/engine/log_file.h"
+#include "platform/files.h"
+#include "platform/message_box.h"
+
+namespace {
+
+const char kServantOpenError[] = "-ERROR! サーバントファイルのオープンに失敗しました！";
+const char kSkillOpenError[] = "-ERROR! スキルファイルのオープンに失敗しました！";
+const char kCastleOpenError[] = "-ERROR! 城ファイルのオープンに失敗しました！";
+const char kCaption[] = "ERROR!!";
+
+constexpr std::size_t kCostRoom = 50;
+constexpr std::size_t kTargetRoom = 50;
+constexpr std::size_t kEffectRoom = 201;
+
+std::int32_t IndexOrNone(std::int64_t index) {
+  return index >= 0 && index <= std::numeric_limits<std::int32_t>::max() ? static_cast<std::int32_t>(index)
+                                                                         : -1;
+}
+
+// Reads one scrambled record; false (and a log line) when it is not wholly in the file.
+bool ReadRecordBytes(const std::string& fileName, std::int32_t index, std::size_t size, const char* openError,
+                     std::vector<std::uint8_t>& plain) {
+  std::FILE* f = plat::GetFiles().Open(fileName, "rb");
+  if (!f) {
+    plat::ShowMessageBox(openError, kCaption);
+    plat::ShowMessageBox(fileName, kCaption);
+    return false;
+  }
+  plain.assign(size, 0);
+  const long offset = 4 + static_cast<long>(index) * static_cast<long>(size);
+  const bool whole =
+      index >= 0 && std::fseek(f, offset, SEEK_SET) == 0 && std::fread(plain.data(), 1, size, f) == size;
+  std::fclose(f);
+  if (!whole) {
+    LogEntry("ERROR!! ReadMasterRecord.", fileName, " record ", index, " is not in the file");
+    return false;
+  }
+  for (std::uint8_t& b : plain) b ^= kMasterFileKey;
+  return true;
+}
+
+// Skill and nature numbers count from 1; 0 is an empty slot.
+const CSkill* SlotRecord(std::int32_t number, const std::vector<CSkill>& table, const std::string& fileName,
+                         std::int32_t index) {
+  if (number == 0) return nullptr;
+  if (number < 0 || static_cast<std::size_t>(number) > table.size()) {
+    LogEntry("ERROR!! ReadMasterRecord.", fileName, " record ", index, " names skill ", number, " of ",
+             table.size());
+    return nullptr;
+  }
+  return &table[static_cast<std::size_t>(number - 1)];
+}
+
+void TakeSentence(const std::uint8_t* field, std::size_t room, std::vector<std::uint8_t>& out,
+                  const std::string& fileName, std::int32_t index) {
+  const std::size_t n = field[0];
+  if (n > room) {
+    LogEntry("ERROR!! ReadSkillRecord.", fileName, " record ", index, " program length ", n, " > ", room);
+    return;
+  }
+  out.assign(field + 1, field + 1 + n);
+}
+
+void TakePattern(const std::uint8_t* p, CardPattern& pattern) {
+  for (std::size_t i = 0; i < pattern.size(); ++i) pattern[i] = p[i];
+}
+
+// Every record read starts from empty lists, so no value of the last record stays.
+void EmptyRefilledLists(CCard& r) {
+  r.baseStats = {};
+  r.baseElements = {};
+  r.natures = {};
+  r.skills = {};
+}
+
+// The record count of a master file, cut to the whole records the file holds.
+bool ReadCount(const std::string& fileName, std::size_t recordSize, const char* openError,
+               std::int32_t& count) {
+  std::FILE* f = plat::GetFiles().Open(fileName, "rb");
+  if (!f) {
+    plat::ShowMessageBox(openError, kCaption);
+    return false;
+  }
+  std::uint8_t head[4] = {};
+  const bool haveCount = std::fread(head, 1, 4, f) == 4;
+  long size = 0;
+  if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
+  std::fclose(f);
+  count = haveCount ? GetLe32(head) : 0;
+  const std::int64_t present = size > 4 ? (size - 4) / static_cast<long>(recordSize) : 0;
+  if (count < 0 || count > present) {
+    LogEntry("ERROR!! InitMasterData.", fileName, " count ", count, " but ", present, " records");
+    count = static_cast<std::int32_t>(count < 0 ? 0 : present);
+  }
+  return true;
+}
+
+}  // namespace
+
+CMasterData::CMasterData() {
+  if (!Instance) Instance = this;
+}
+
+// A destroyed master data must not stay reachable.
+CMasterData::~CMasterData() {
+  if (Instance == this) Instance = nullptr;
+}
+
+bool CMasterData::ReadServantRecord(const std::string& fileName, std::int32_t index,
+                                    const std::vector<CSkill>& skillTable,
+                                    const std::vector<CSkill>& natureTable) {
+  CServant& r = servantReader_;
+  EmptyRefilledLists(r);
+  std::vector<std::uint8_t> b;
+  if (!ReadRecordBytes(fileName, index, kServantRecordSize, kServantOpenError, b)) return false;
+  const std::uint8_t* p = b.data();
+  r.sameCardKey = GetLe32(p + 0);
+  r.cardId = GetLe32(p + 4);
+  r.imageNo = GetLe32(p + 8);
+  r.extraValue = GetLe32(p + 12);
+  r.kind = p[16];
+  r.rarity = p[17];
+  r.name = GetFieldText(p + 18, 30);
+  r.manaValue = p[48];
+  for (int i = 0; i < kCardElements; ++i) r.baseElements[static_cast<std::size_t>(i)] = p[49 + i];
+  r.abilities = GetLe32(p + 56);
+  for (int i = 0; i < kCardStats; ++i) r.baseStats[static_cast<std::size_t>(i)] = p[60 + i];
+  r.holdPoints = p[64];
+  r.deathPoints = p[65];
+  r.natures[0] = SlotRecord(p[66], natureTable, fileName, index);
+  r.natures[1] = SlotRecord(p[67], natureTable, fileName, index);
+  r.skills[0] = SlotRecord(p[68], skillTable, fileName, index);
+  r.skills[1] = SlotRecord(p[69], skillTable, fileName, index);
+  r.setFlags = p[70];
+  TakePattern(p + 71, r.movePattern);
+  r.summonRequirement = p[104];
+  r.extraByte = p[105];
+  r.text = GetFieldText(p + 106, 302);
+  return true;
+}
+
+bool CMasterData::ReadSkillRecord(const std::string& fileName, std::int32_t index) {
+  CSkill& r = skillReader_;
+  r.effectProgram.clear();
+  r.costSentence.clear();
+  r.targetSentence.clear();
+  std::vector<std::uint8_t> b;
+  if (!ReadRecordBytes(fileName, index, kSkillRecordSize, kSkillOpenError, b)) return false;
+  const std::uint8_t* p = b.data();
+  r.name = GetFieldText(p + 0, 40);
+  r.attribute = p[40];
+  r.maxUses = p[41];
+  TakePattern(p + 42, r.rangePattern);
+  r.extraByte = p[76];
+  r.text = GetFieldText(p + 80, 300);
+  TakeSentence(p + 380, kCostRoom, r.costSentence, fileName, index);
+  TakeSentence(p + 431, kTargetRoom, r.targetSentence, fileName, index);
+  TakeSentence(p + 482, kEffectRoom, r.effectProgram, fileName, index);
+  r.recordIndex = index;
+  return true;
+}
+
+bool CMasterData::ReadCastleRecord(const std::string& fileName, std::int32_t index,
+                                   const std::vector<CSkill>& skillTable,
+                                   const std::vector<CSkill>& natureTable) {
+  CCastle& r = castleReader_;
+  EmptyRefilledLists(r);
+  std::vector<std::uint8_t> b;
+  if (!ReadRecordBytes(fileName, index, kCastleRecordSize, kCastleOpenError, b)) return false;
+  const std::uint8_t* p = b.data();
+  r.name = GetFieldText(p + 0, 40);
+  r.sameCardKey = GetLe32(p + 40);
+  r.cardId = GetLe32(p + 44);
+  r.imageNo = GetLe32(p + 48);
+  r.rarity = p[52];
+  r.kind = p[53];
+  for (int i = 0; i < kCardStats; ++i) r.baseStats[static_cast<std::size_t>(i)] = p[55 + i];
+  r.holdPoints = p[59];
+  r.deathPoints = p[60];
+  r.manaValue = GetLe16(p + 62);
+  for (int i = 0; i < kCardElements; ++i)
+    r.baseElements[static_cast<std::size_t>(i)] = GetLe16(p + 66 + 2 * i);
+  r.skills[0] = SlotRecord(GetLe16(p + 78), skillTable, fileName, index);
+  r.skills[1] = SlotRecord(GetLe16(p + 80), skillTable, fileName, index);
+  r.natures[0] = SlotRecord(GetLe16(p + 82), natureTable, fileName, index);
+  r.natures[1] = SlotRecord(GetLe16(p + 84), natureTable, fileName, index);
+  r.setFlags = p[86];
+  TakePattern(p + 87, r.territoryPattern);
+  r.text = GetFieldText(p + 120, 200);
+  r.abilities = 0;
+  return true;
+}
+
+bool CMasterData::InitMasterData(int /*edition*/) {
+  const std::string skillFile = "data\\basic\\skill.msr";
+  const std::string natureFile = "data\\basic\\nature.msr";
+  const std::string servantFile = "data\\basic\\class.msr";
+  const std::string rulerFile = "data\\basic\\ruler.msr";
+  const std::string castleFile = "data\\basic\\castle.msr";
+
+  if (!ReadCount(skillFile, kSkillRecordSize, kSkillOpenError, skillCount_)) return false;
+  for (std::int32_t i = 0; i < skillCount_; ++i) {
+    if (!ReadSkillRecord(skillFile, i)) return false;
+    skills_.push_back(skillReader_);
+  }
+  if (!ReadCount(natureFile, kSkillRecordSize, kSkillOpenError, natureCount_)) return false;
+  for (std::int32_t i = 0; i < natureCount_; ++i) {
+    if (!ReadSkillRecord(natureFile, i)) return false;
+    natures_.push_back(skillReader_);
+  }
+  // From here on the skill and nature tables hold still: cards point into them.
+  const struct {
+    const std::string& file;
+    std::int32_t& count;
+    std::vector<CServant>& table;
+  } servantTables[] = {{servantFile, servantCount_, servants_}, {rulerFile, rulerCount_, rulers_}};
+  for (const auto& t : servantTables) {
+    if (!ReadCount(t.file, kServantRecordSize, kServantOpenError, t.count)) return false;
+    for (std::int32_t i = 0; i < t.count; ++i) {
+      if (!ReadServantRecord(t.file, i, skills_, natures_)) return false;
+      CServant copy;
+      copy.InitFromMaster(servantReader_, 1);
+      t.table.push_back(copy);
+    }
+  }
+  if (!ReadCount(castleFile, kCastleRecordSize, kCastleOpenError, castleCount_)) return false;
+  for (std::int32_t i = 0; i < castleCount_; ++i) {
+    if (!ReadCastleRecord(castleFile, i, skills_, natures_)) return false;
+    CCastle copy;
+    copy.InitFromMaster(castleReader_, 1);
+    castles_.push_back(copy);
+  }
+  LogEntry("　■ Complete InitMasterData. ");
+  return true;
+}
+
+std::int32_t CMasterData::ServantIndexFromId(std::int32_t id) const {
+  if (id <= 1000) return IndexOrNone(std::int64_t{id} - 1);
+  if (id <= 2000) return IndexOrNone(std::int64_t{rangeBases_[0]} + id - 1001);
+  return IndexOrNone(std::int64_t{rangeBases_[3]} + id - 2001);
+}
+
+std::int32_t CMasterData::CastleIndexFromId(std::int32_t id) const {
+  if (id <= 1000) return IndexOrNone(std::int64_t{id} - 1);
+  if (id <= 2000) return IndexOrNone(std::int64_t{rangeBases_[1]} + id - 1001);
+  return IndexOrNone(std::int64_t{rangeBases_[4]} + id - 2001);
+}
+
+std::int32_t CMasterData::RulerIndexFromId(std::int32_t id) const {
+  if (id <= 1900) return IndexOrNone(std::int64_t{id} - 901);
+  if (id <= 2900) return IndexOrNone(std::int64_t{rangeBases_[2]} + id - 1901);
+  return IndexOrNone(std::int64_t{rangeBases_[5]} + id - 2901);
+}
