@@ -1,12 +1,28 @@
 #include "platform/desktop.h"
 
+#include "platform/glyph/freetype_glyphs.h"
 #include "platform/message_box.h"
+#include "platform/process.h"
+#include "platform/window/sdl_window.h"
 
 namespace plat {
+namespace {
+
+// Desktop services are never destroyed: the game's own static objects, which
+// are destroyed after anything made here, may still reach them at exit.
+template <class Service, class Impl>
+void InstallForGood() {
+  static Impl* impl = new Impl;
+  ServiceSlot<Service>::Set(impl);
+}
+
+}  // namespace
 
 void InstallDesktopServices() {
-  static DesktopMessageBoxes boxes;
-  ServiceSlot<MessageBoxes>::Set(&boxes);
+  InstallForGood<MessageBoxes, DesktopMessageBoxes>();
+  InstallForGood<WindowSystem, SdlWindowSystem>();
+  InstallForGood<GlyphSource, FreeTypeGlyphSource>();
+  InstallForGood<ProcessRunner, PosixProcessRunner>();
 }
 
 }  // namespace plat

@@ -1,0 +1,323 @@
+#include "platform/window/sdl_window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/text.h"
+
+namespace plat {
+namespace {
+
+int FrameLeft() { return GetFrameMetric(FrameMetric::BorderWidth) + GetFrameMetric(FrameMetric::EdgeWidth); }
+int FrameBottom() {
+  return GetFrameMetric(FrameMetric::BorderHeight) + GetFrameMetric(FrameMetric::EdgeHeight);
+}
+int FrameTop() {
+  return GetFrameMetric(FrameMetric::CaptionHeight) + GetFrameMetric(FrameMetric::BorderHeight) +
+         GetFrameMetric(FrameMetric::EdgeHeight);
+}
+
+std::uint32_t VirtualKey(SDL_Keycode k) {
+  if (k >= SDLK_a && k <= SDLK_z) return static_cast<std::uint32_t>('A' + (k - SDLK_a));
+  if (k >= SDLK_0 && k <= SDLK_9) return static_cast<std::uint32_t>(k);
+  if (k >= SDLK_F1 && k <= SDLK_F12) return static_cast<std::uint32_t>(0x70 + (k - SDLK_F1));
+  switch (k) {
+    case SDLK_BACKSPACE: return 0x08;
+    case SDLK_TAB: return 0x09;
+    case SDLK_RETURN: return 0x0D;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT: return 0x10;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL: return 0x11;
+    case SDLK_LALT:
+    case SDLK_RALT: return 0x12;
+    case SDLK_ESCAPE: return 0x1B;
+    case SDLK_SPACE: return 0x20;
+    case SDLK_PAGEUP: return 0x21;
+    case SDLK_PAGEDOWN: return 0x22;
+    case SDLK_END: return 0x23;
+    case SDLK_HOME: return 0x24;
+    case SDLK_LEFT: return 0x25;
+    case SDLK_UP: return 0x26;
+    case SDLK_RIGHT: return 0x27;
+    case SDLK_DOWN: return 0x28;
+    case SDLK_INSERT: return 0x2D;
+    case SDLK_DELETE: return 0x2E;
+    default: return 0;
+  }
+}
+
+std::uint32_t ButtonFlag(std::uint8_t button) {
+  switch (button) {
+    case SDL_BUTTON_LEFT: return kLeftButtonHeld;
+    case SDL_BUTTON_RIGHT: return kRightButtonHeld;
+    case SDL_BUTTON_MIDDLE: return kMiddleButtonHeld;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+SdlWindow::SdlWindow(SdlWindowSystem& owner, SDL_Window* window, SDL_Renderer* renderer)
+    : owner_(owner), window_(window), renderer_(renderer), id_(SDL_GetWindowID(window)) {}
+
+SdlWindow::~SdlWindow() { Teardown(); }
+
+void SdlWindow::Teardown() {
+  if (texture_) SDL_DestroyTexture(texture_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  texture_ = nullptr;
+  renderer_ = nullptr;
+  window_ = nullptr;
+}
+
+void SdlWindow::Show() {
+  if (!window_) return;
+  SDL_ShowWindow(window_);
+  owner_.QueuePaint(this);
+}
+
+WindowPlacement SdlWindow::Placement() {
+  WindowPlacement p;
+  if (!window_) return p;
+  int x = 0, y = 0;
+  SDL_GetWindowPosition(window_, &x, &y);
+  SDL_GetWindowSize(window_, &p.clientWidth, &p.clientHeight);
+  p.outer = {x - FrameLeft(), y - FrameTop(), x + p.clientWidth + FrameLeft(),
+             y + p.clientHeight + FrameBottom()};
+  p.shown = (SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN) != 0;
+  return p;
+}
+
+bool SdlWindow::Present(const std::uint32_t* pixels, int width, int height, int pitchBytes) {
+  if (!window_ || !pixels || width <= 0 || height <= 0 || pitchBytes < width * 4) return false;
+  if (!texture_ || width != textureWidth_ || height != textureHeight_) {
+    if (texture_) SDL_DestroyTexture(texture_);
+    texture_ =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (!texture_) return false;
+    // The alpha of a finished frame means nothing on screen.
+    SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
+    textureWidth_ = width;
+    textureHeight_ = height;
+  }
+  if (SDL_UpdateTexture(texture_, nullptr, pixels, pitchBytes) != 0) return false;
+  if (!Draw()) return false;
+  SDL_RenderPresent(renderer_);
+  return true;
+}
+
+bool SdlWindow::Draw() {
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  if (SDL_RenderClear(renderer_) != 0) return false;
+  // Drawn at its own size from the top-left corner, never scaled.
+  const SDL_Rect dst{0, 0, textureWidth_, textureHeight_};
+  return SDL_RenderCopy(renderer_, texture_, nullptr, &dst) == 0;
+}
+
+bool SdlWindow::ReadShownFrame(std::vector<std::uint32_t>& pixels, int& width, int& height) {
+  if (!window_ || !texture_) return false;
+  // The back buffer is undefined after a present, so the frame is drawn again from
+  // the texture the window shows and read before it would be presented.
+  if (!Draw()) return false;
+  if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0 || width <= 0 || height <= 0) return false;
+  pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), width * 4) != 0) {
+    return false;
+  }
+  for (std::uint32_t& p : pixels) p |= 0xFF000000u;
+  return true;
+}
+
+SdlWindowSystem::~SdlWindowSystem() {
+  windows_.clear();
+  if (started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool SdlWindowSystem::Start() {
+  if (started_) return true;
+  if (failed_) return false;
+  // Like a plain desktop window: no pointer capture while a button is held, and
+  // the screen saver is left alone.
+  SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    std::fprintf(stderr, "no display: %s\n", SDL_GetError());
+    failed_ = true;
+    return false;
+  }
+  started_ = true;
+  return true;
+}
+
+Rect SdlWindowSystem::DesktopRect() {
+  SDL_Rect r{0, 0, 0, 0};
+  if (!Start() || SDL_GetDisplayBounds(0, &r) != 0) return {};
+  return {r.x, r.y, r.x + r.w, r.y + r.h};
+}
+
+Window* SdlWindowSystem::CreateMainWindow(const WindowSpec& spec) {
+  const int cw = ClientWidthFor(spec.width), ch = ClientHeightFor(spec.height);
+  if (cw <= 0 || ch <= 0 || !Start()) return nullptr;
+  const Uint32 flags = SDL_WINDOW_HIDDEN | (spec.resizable ? SDL_WINDOW_RESIZABLE : 0);
+  SDL_Window* w = SDL_CreateWindow(Cp932ToUtf8(spec.title).c_str(), spec.x + FrameLeft(), spec.y + FrameTop(),
+                                   cw, ch, flags);
+  if (!w) {
+    std::fprintf(stderr, "window: %s\n", SDL_GetError());
+    return nullptr;
+  }
+  SDL_Renderer* r = SDL_CreateRenderer(w, -1, 0);
+  if (!r) r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
+  if (!r) {
+    std::fprintf(stderr, "window renderer: %s\n", SDL_GetError());
+    SDL_DestroyWindow(w);
+    return nullptr;
+  }
+  windows_.push_back(std::make_unique<SdlWindow>(*this, w, r));
+  return windows_.back().get();
+}
+
+void SdlWindowSystem::QueuePaint(SdlWindow* window) {
+  Message m;
+  m.kind = MessageKind::Paint;
+  m.window = window;
+  Post(m);
+}
+
+void SdlWindowSystem::Pump() {
+  if (!started_) return;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) Translate(e);
+}
+
+void SdlWindowSystem::Sleep(std::uint32_t timeoutMs) {
+  if (!started_) {
+    SDL_Delay(timeoutMs);
+    return;
+  }
+  const int ms = static_cast<int>(std::min<std::uint32_t>(timeoutMs, 0x7FFFFFFF));
+  SDL_WaitEventTimeout(nullptr, ms);
+}
+
+void SdlWindowSystem::Teardown(Window* window) {
+  for (auto& w : windows_) {
+    if (w.get() == window) w->Teardown();
+  }
+}
+
+void SdlWindowSystem::SetCursorVisible(bool visible) {
+  if (started_) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
+
+SdlWindow* SdlWindowSystem::Find(std::uint32_t id) {
+  for (auto& w : windows_) {
+    if (w->Alive() && w->Id() == id) return w.get();
+  }
+  return nullptr;
+}
+
+std::uint32_t SdlWindowSystem::HeldFlags() const {
+  std::uint32_t flags = buttons_;
+  const SDL_Keymod mod = SDL_GetModState();
+  if (mod & KMOD_SHIFT) flags |= kShiftHeld;
+  if (mod & KMOD_CTRL) flags |= kControlHeld;
+  return flags;
+}
+
+void SdlWindowSystem::PostMouse(SdlWindow* w, Message m) {
+  if (!w) return;
+  // Inside the client area, as a desktop window receives its mouse messages.
+  int cw = 0, ch = 0;
+  SDL_GetWindowSize(w->Native(), &cw, &ch);
+  m.x = std::clamp(m.x, 0, std::max(cw - 1, 0));
+  m.y = std::clamp(m.y, 0, std::max(ch - 1, 0));
+  m.window = w;
+  m.keyFlags = HeldFlags();
+  Post(m);
+}
+
+void SdlWindowSystem::Translate(const SDL_Event& e) {
+  Message m;
+  switch (e.type) {
+    case SDL_QUIT:
+      // A request to end the program (the last window closed, or a terminate signal).
+      for (auto& w : windows_) {
+        if (w->Alive()) Close(w.get());
+      }
+      break;
+    case SDL_WINDOWEVENT: {
+      SdlWindow* w = Find(e.window.windowID);
+      if (!w) break;
+      m.window = w;
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE: Close(w); break;
+        case SDL_WINDOWEVENT_EXPOSED:
+          m.kind = MessageKind::Paint;
+          Post(m);
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          m.kind = MessageKind::Activate;
+          m.value = e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ? 1 : 0;
+          Post(m);
+          break;
+        default: break;
+      }
+      break;
+    }
+    case SDL_MOUSEMOTION:
+      m.kind = MessageKind::MouseMove;
+      m.x = e.motion.x;
+      m.y = e.motion.y;
+      PostMouse(Find(e.motion.windowID), m);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+      if (down) {
+        buttons_ |= ButtonFlag(e.button.button);
+      } else {
+        buttons_ &= ~ButtonFlag(e.button.button);
+      }
+      if (e.button.button == SDL_BUTTON_LEFT) {
+        m.kind = down ? MessageKind::LeftDown : MessageKind::LeftUp;
+      } else if (e.button.button == SDL_BUTTON_RIGHT) {
+        m.kind = down ? MessageKind::RightDown : MessageKind::RightUp;
+      } else {
+        break;  // other buttons have no message of their own
+      }
+      m.x = e.button.x;
+      m.y = e.button.y;
+      PostMouse(Find(e.button.windowID), m);
+      break;
+    }
+    case SDL_MOUSEWHEEL: {
+      int notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+      m.kind = MessageKind::Wheel;
+      m.wheelDelta = notches < 0 ? -kWheelNotch : kWheelNotch;
+      m.x = e.wheel.mouseX;
+      m.y = e.wheel.mouseY;
+      SdlWindow* w = Find(e.wheel.windowID);
+      // One message per notch: a receiver may compare the delta with exactly one notch.
+      for (int i = 0; i < (notches < 0 ? -notches : notches); ++i) PostMouse(w, m);
+      break;
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      const bool down = e.type == SDL_KEYDOWN;
+      m.kind = down ? MessageKind::KeyDown : MessageKind::KeyUp;
+      m.window = Find(e.key.windowID);
+      if (!m.window) break;
+      m.key = VirtualKey(e.key.keysym.sym);
+      m.keyData = 1u | ((down ? e.key.repeat != 0 : true) ? 0x40000000u : 0u) | (down ? 0u : 0x80000000u);
+      Post(m);
+      break;
+    }
+    default: break;
+  }
+}
+
+}  // namespace plat

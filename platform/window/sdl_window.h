@@ -1,0 +1,77 @@
+#pragma once
+// The desktop window over SDL2: a fixed-size window whose frames go through a
+// streaming texture, and SDL's events turned into the window's messages.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/window/queued_window_system.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+union SDL_Event;
+
+namespace plat {
+
+class SdlWindowSystem;
+
+class SdlWindow final : public Window {
+ public:
+  SdlWindow(SdlWindowSystem& owner, SDL_Window* window, SDL_Renderer* renderer);
+  ~SdlWindow() override;
+  SdlWindow(const SdlWindow&) = delete;
+  SdlWindow& operator=(const SdlWindow&) = delete;
+
+  bool Present(const std::uint32_t* pixels, int width, int height, int pitchBytes) override;
+  void Show() override;
+  WindowPlacement Placement() override;
+  bool Alive() const override { return window_ != nullptr; }
+  bool ReadShownFrame(std::vector<std::uint32_t>& pixels, int& width, int& height) override;
+
+  std::uint32_t Id() const { return id_; }
+  SDL_Window* Native() const { return window_; }
+  void Teardown();
+
+ private:
+  bool Draw();
+
+  SdlWindowSystem& owner_;
+  SDL_Window* window_;
+  SDL_Renderer* renderer_;
+  SDL_Texture* texture_ = nullptr;
+  int textureWidth_ = 0, textureHeight_ = 0;
+  std::uint32_t id_ = 0;
+};
+
+class SdlWindowSystem final : public QueuedWindowSystem {
+ public:
+  SdlWindowSystem() = default;
+  ~SdlWindowSystem() override;
+  SdlWindowSystem(const SdlWindowSystem&) = delete;
+  SdlWindowSystem& operator=(const SdlWindowSystem&) = delete;
+
+  Rect DesktopRect() override;
+  Window* CreateMainWindow(const WindowSpec& spec) override;
+  void QueuePaint(SdlWindow* window);
+
+ protected:
+  void Pump() override;
+  void Sleep(std::uint32_t timeoutMs) override;
+  void Teardown(Window* window) override;
+  void SetCursorVisible(bool visible) override;
+
+ private:
+  bool Start();
+  void Translate(const SDL_Event& e);
+  SdlWindow* Find(std::uint32_t id);
+  void PostMouse(SdlWindow* w, Message m);
+  std::uint32_t HeldFlags() const;
+
+  bool started_ = false;
+  bool failed_ = false;
+  std::uint32_t buttons_ = 0;  // mouse buttons held, as KeyFlag bits
+  std::vector<std::unique_ptr<SdlWindow>> windows_;
+};
+
+}  // namespace plat
