@@ -49,7 +49,7 @@ endfunction()
 
 # One GoogleTest executable from every *_test.cpp of the calling folder.
 #   kvr_test_folder(name DEPS lib... [SJIS] [DISPLAY])
-# DISPLAY marks tests that need an X server; the test command runs them under Xvfb.
+# DISPLAY marks tests that need an X server; the test command runs them under Xvfb, one at a time.
 function(kvr_test_folder name)
   cmake_parse_arguments(ARG "SJIS;DISPLAY" "" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
@@ -63,10 +63,14 @@ function(kvr_test_folder name)
     kvr_sjis(${name})
   endif()
   set(labels unit)
+  set(serial FALSE)
   if(ARG_DISPLAY)
     set(labels display)
+    # One pointer, one keyboard focus: tests that drive the display take turns.
+    set(serial TRUE)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS "${labels}" ENVIRONMENT "KVR_SOURCE_DIR=${CMAKE_SOURCE_DIR};KVR_RUN_DIR=${KVR_RUN_DIR}")
+    PROPERTIES LABELS "${labels}" RUN_SERIAL ${serial}
+               ENVIRONMENT "KVR_SOURCE_DIR=${CMAKE_SOURCE_DIR};KVR_RUN_DIR=${KVR_RUN_DIR}")
 endfunction()
