@@ -105,24 +105,18 @@ bool SdlWindow::Present(const std::uint32_t* pixels, int width, int height, int 
     textureHeight_ = height;
   }
   if (SDL_UpdateTexture(texture_, nullptr, pixels, pitchBytes) != 0) return false;
-  if (!Draw()) return false;
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  if (SDL_RenderClear(renderer_) != 0) return false;
+  // Drawn at its own size from the top-left corner, never scaled.
+  const SDL_Rect dst{0, 0, width, height};
+  if (SDL_RenderCopy(renderer_, texture_, nullptr, &dst) != 0) return false;
   SDL_RenderPresent(renderer_);
   return true;
 }
 
-bool SdlWindow::Draw() {
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  if (SDL_RenderClear(renderer_) != 0) return false;
-  // Drawn at its own size from the top-left corner, never scaled.
-  const SDL_Rect dst{0, 0, textureWidth_, textureHeight_};
-  return SDL_RenderCopy(renderer_, texture_, nullptr, &dst) == 0;
-}
-
 bool SdlWindow::ReadShownFrame(std::vector<std::uint32_t>& pixels, int& width, int& height) {
   if (!window_ || !texture_) return false;
-  // The back buffer is undefined after a present, so the frame is drawn again from
-  // the texture the window shows and read before it would be presented.
-  if (!Draw()) return false;
+  // Read from the window surface, which keeps the last frame put on the screen.
   if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0 || width <= 0 || height <= 0) return false;
   pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
   if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), width * 4) != 0) {
@@ -133,8 +127,9 @@ bool SdlWindow::ReadShownFrame(std::vector<std::uint32_t>& pixels, int& width, i
 }
 
 SdlWindowSystem::~SdlWindowSystem() {
+  // The windows go; SDL's video stays up until the process ends. Stopping it
+  // unloads the X libraries while they still hold their per-display records.
   windows_.clear();
-  if (started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 bool SdlWindowSystem::Start() {
@@ -169,8 +164,10 @@ Window* SdlWindowSystem::CreateMainWindow(const WindowSpec& spec) {
     std::fprintf(stderr, "window: %s\n", SDL_GetError());
     return nullptr;
   }
-  SDL_Renderer* r = SDL_CreateRenderer(w, -1, 0);
-  if (!r) r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
+  // The frame is drawn in memory already: SDL's software renderer puts it on the
+  // window with one copy, needs no graphics driver, and leaves on the window
+  // surface exactly what was shown.
+  SDL_Renderer* r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
   if (!r) {
     std::fprintf(stderr, "window renderer: %s\n", SDL_GetError());
     SDL_DestroyWindow(w);

@@ -34,8 +34,6 @@ class SdlWindow final : public Window {
   void Teardown();
 
  private:
-  bool Draw();
-
   SdlWindowSystem& owner_;
   SDL_Window* window_;
   SDL_Renderer* renderer_;
