@@ -71,6 +71,8 @@ function(kvr_test_folder name)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
+    # One variable per property: a ';' inside a property value does not survive discovery.
     PROPERTIES LABELS "${labels}" RUN_SERIAL ${serial}
-               ENVIRONMENT "KVR_SOURCE_DIR=${CMAKE_SOURCE_DIR};KVR_RUN_DIR=${KVR_RUN_DIR}")
+               ENVIRONMENT "KVR_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+               ENVIRONMENT_MODIFICATION "KVR_RUN_DIR=set:${KVR_RUN_DIR}")
 endfunction()
