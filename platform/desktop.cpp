@@ -1,5 +1,6 @@
 #include "platform/desktop.h"
 
+#include "platform/dialog/gtk_dialog_host.h"
 #include "platform/glyph/freetype_glyphs.h"
 #include "platform/message_box.h"
 #include "platform/process.h"
@@ -23,6 +24,7 @@ void InstallDesktopServices() {
   InstallForGood<WindowSystem, SdlWindowSystem>();
   InstallForGood<GlyphSource, FreeTypeGlyphSource>();
   InstallForGood<ProcessRunner, PosixProcessRunner>();
+  InstallForGood<DialogHost, GtkDialogHost>();
 }
 
 }  // namespace plat

@@ -1,0 +1,28 @@
+#include "platform/dialog/application.h"
+
+namespace plat {
+namespace {
+
+Application*& Slot() {
+  static Application* current = nullptr;
+  return current;
+}
+
+}  // namespace
+
+Application::Application() { Slot() = this; }
+
+Application::~Application() {
+  if (Slot() == this) Slot() = nullptr;
+}
+
+Application* Application::Current() { return Slot(); }
+
+int RunApplication() {
+  Application* app = Application::Current();
+  if (!app) return 1;
+  app->InitInstance();
+  return app->ExitInstance();
+}
+
+}  // namespace plat
