@@ -8,7 +8,7 @@ packages=(
   libsdl2-dev libsdl2-mixer-dev libgtk-3-dev libfreetype-dev libfontconfig-dev libpng-dev
   fonts-ipafont-mincho fonts-ipafont-gothic timgm6mb-soundfont
   nlohmann-json3-dev libasio-dev
-  xvfb xauth xdotool
+  xvfb xauth xdotool imagemagick zenity
 )
 
 missing=()

@@ -1,0 +1,239 @@
+// The real settings program on an X server of the test's own, driven by keys
+// from xdotool as a user would press them.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/temp_folder.h"
+
+extern char** environ;
+
+namespace {
+
+void Pause() { std::this_thread::sleep_for(std::chrono::milliseconds(50)); }
+// Waits are counted in polls, never measured: 600 polls is a generous bound.
+constexpr int kPolls = 600;
+
+// The environment with DISPLAY replaced.
+std::vector<std::string> EnvironmentFor(const std::string& display) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    if (std::strncmp(*e, "DISPLAY=", 8) != 0) env.emplace_back(*e);
+  }
+  env.push_back("DISPLAY=" + display);
+  return env;
+}
+
+pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env,
+            posix_spawn_file_actions_t* actions = nullptr) {
+  std::vector<char*> argv, envp;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, argv[0], actions, nullptr, argv.data(), envp.data()) != 0) return -1;
+  return pid;
+}
+
+// An Xvfb of this test alone, so no other test's window can take the keyboard focus.
+class PrivateDisplay {
+ public:
+  PrivateDisplay() {
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    pid_ = Spawn(
+        {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "800x600x24", "-nolisten", "tcp"},
+        EnvironmentFor(""), &actions);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    // Xvfb writes its display number once it accepts clients.
+    std::string number;
+    char c;
+    while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    ::close(fds[0]);
+    if (!number.empty()) name_ = ":" + number;
+  }
+  ~PrivateDisplay() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  const std::string& Name() const { return name_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string name_;
+};
+
+class ConfigWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(display_.Name().empty()) << "Xvfb did not start";
+    const char* runDir = std::getenv("KVR_RUN_DIR");
+    ASSERT_NE(runDir, nullptr);
+    program_ = std::string(runDir) + "/Config";
+    std::filesystem::create_directories(output_);
+  }
+
+  void TearDown() override {
+    if (config_ > 0 && !exited_) {
+      ::kill(config_, SIGKILL);
+      ::waitpid(config_, nullptr, 0);
+    }
+  }
+
+  // Output of a command run against the private display.
+  std::string Run(const std::string& command) {
+    const std::string line = "DISPLAY=" + display_.Name() + " " + command + " 2>/dev/null";
+    std::string out;
+    if (std::FILE* p = ::popen(line.c_str(), "r")) {
+      char buf[4096];
+      std::size_t n;
+      while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+      ::pclose(p);
+    }
+    return out;
+  }
+
+  void Start() {
+    config_ = Spawn({program_}, EnvironmentFor(display_.Name()));
+    ASSERT_GT(config_, 0);
+  }
+
+  bool StillRunning() {
+    if (exited_) return false;
+    int status = 0;
+    if (::waitpid(config_, &status, WNOHANG) == config_) {
+      exited_ = true;
+      status_ = status;
+    }
+    return !exited_;
+  }
+
+  // The window with this exact title, or "" when it does not appear.
+  std::string WaitForWindow(const std::string& title) {
+    for (int i = 0; i < kPolls && StillRunning(); ++i) {
+      std::string id = Run("xdotool search --onlyvisible --name '^" + title + "$'");
+      if (!id.empty()) return id.substr(0, id.find('\n'));
+      Pause();
+    }
+    return "";
+  }
+
+  bool WaitUntilGone(const std::string& title) {
+    for (int i = 0; i < kPolls; ++i) {
+      if (Run("xdotool search --onlyvisible --name '^" + title + "$'").empty()) return true;
+      Pause();
+    }
+    return false;
+  }
+
+  // Waits until the window shows text (many dark pixels), then keeps it as PNG.
+  bool Screenshot(const std::string& window, const std::string& file) {
+    for (int i = 0; i < kPolls; ++i) {
+      if (DarkPixels(Run("import -window " + window + " -depth 8 ppm:-")) > 300) {
+        Run("import -window " + window + " " + (output_ / file).string());
+        return std::filesystem::exists(output_ / file);
+      }
+      Pause();
+    }
+    return false;
+  }
+
+  static int DarkPixels(const std::string& ppm) {
+    int w = 0, h = 0, max = 0, used = 0;
+    if (std::sscanf(ppm.c_str(), "P6 %d %d %d%n", &w, &h, &max, &used) != 3 || max != 255) return 0;
+    const std::size_t start = static_cast<std::size_t>(used) + 1;
+    if (w <= 0 || h <= 0 || ppm.size() < start + static_cast<std::size_t>(w) * h * 3) return 0;
+    int dark = 0;
+    for (std::size_t p = start; p < start + static_cast<std::size_t>(w) * h * 3; p += 3) {
+      if (static_cast<unsigned char>(ppm[p]) + static_cast<unsigned char>(ppm[p + 1]) +
+              static_cast<unsigned char>(ppm[p + 2]) <
+          3 * 96) {
+        ++dark;
+      }
+    }
+    return dark;
+  }
+
+  void Keys(const std::string& window, const std::string& keys) {
+    Run("xdotool windowfocus --sync " + window + " key --delay 20 " + keys);
+  }
+
+  // The program's exit status, or -1 when it does not end.
+  int WaitForExit() {
+    for (int i = 0; i < kPolls && StillRunning(); ++i) Pause();
+    if (!exited_) return -1;
+    return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
+  }
+
+  // Taken before the temporary folder becomes the current one.
+  std::filesystem::path output_ = std::filesystem::current_path() / "output";
+  PrivateDisplay display_;
+  kvrtest::TempFolder dir_;
+  std::string program_;
+  pid_t config_ = -1;
+  bool exited_ = false;
+  int status_ = 0;
+};
+
+TEST_F(ConfigWindowTest, ReturnWritesTheOptionsShown) {
+  kvrtest::WriteFileBytes("config.dat", std::string("\x02\x00\x01\x00\x01\x00", 6));
+  Start();
+  const std::string window = WaitForWindow("Tessmoor Config");
+  ASSERT_FALSE(window.empty());
+  EXPECT_EQ(Run("xdotool getwindowname " + window), "Tessmoor Config\n");
+  EXPECT_TRUE(Screenshot(window, "config_dialog.png"));
+  // Tab leaves OK for the music check box, space checks it, Return is OK.
+  Keys(window, "Tab space Return");
+  EXPECT_EQ(WaitForExit(), 0);
+  EXPECT_EQ(kvrtest::ReadFileBytes("config.dat"), std::string("\x01\x01\x01\x00\x01\x00", 6));
+}
+
+TEST_F(ConfigWindowTest, EscapeKeepsTheFile) {
+  const std::string before("\x00\x01\x00\x01\x00\x01\x05", 7);
+  kvrtest::WriteFileBytes("config.dat", before);
+  Start();
+  const std::string window = WaitForWindow("Tessmoor Config");
+  ASSERT_FALSE(window.empty());
+  Keys(window, "Tab space Escape");
+  EXPECT_EQ(WaitForExit(), 0);
+  EXPECT_EQ(kvrtest::ReadFileBytes("config.dat"), before);
+}
+
+TEST_F(ConfigWindowTest, AnUnwritableFileIsReportedAndTheDialogStays) {
+  // A folder in the file's place: the rename over it fails.
+  ASSERT_EQ(::mkdir("config.dat", 0755), 0);
+  Start();
+  const std::string window = WaitForWindow("Tessmoor Config");
+  ASSERT_FALSE(window.empty());
+  Keys(window, "Return");
+  const std::string box = WaitForWindow("ERROR!!");
+  ASSERT_FALSE(box.empty());
+  EXPECT_TRUE(Screenshot(box, "config_write_error.png"));
+  Keys(box, "Return");
+  EXPECT_TRUE(WaitUntilGone("ERROR!!"));
+  EXPECT_TRUE(StillRunning());
+  Keys(window, "Escape");
+  EXPECT_EQ(WaitForExit(), 0);
+  EXPECT_TRUE(std::filesystem::is_directory("config.dat"));
+  EXPECT_FALSE(std::filesystem::exists("config.dat.tmp"));
+}
+
+}  // namespace
