@@ -25,11 +25,14 @@ void Pause() { std::this_thread::sleep_for(std::chrono::milliseconds(50)); }
 // Waits are counted in polls, never measured: 600 polls is a generous bound.
 constexpr int kPolls = 600;
 
-// The environment with DISPLAY replaced.
+// The environment with DISPLAY replaced. Under the sanitizer, allocations are
+// traced through the system libraries too, so that their leak suppressions match.
 std::vector<std::string> EnvironmentFor(const std::string& display) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
-    if (std::strncmp(*e, "DISPLAY=", 8) != 0) env.emplace_back(*e);
+    if (std::strncmp(*e, "DISPLAY=", 8) == 0) continue;
+    env.emplace_back(*e);
+    if (std::strncmp(*e, "ASAN_OPTIONS=", 13) == 0) env.back() += ":fast_unwind_on_malloc=0";
   }
   env.push_back("DISPLAY=" + display);
   return env;
