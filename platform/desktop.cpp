@@ -1,6 +1,7 @@
 #include "platform/desktop.h"
 
 #include "platform/dialog/gtk_dialog_host.h"
+#include "platform/dialogs/file_dialog.h"
 #include "platform/glyph/freetype_glyphs.h"
 #include "platform/message_box.h"
 #include "platform/process.h"
@@ -25,6 +26,7 @@ void InstallDesktopServices() {
   InstallForGood<GlyphSource, FreeTypeGlyphSource>();
   InstallForGood<ProcessRunner, PosixProcessRunner>();
   InstallForGood<DialogHost, GtkDialogHost>();
+  InstallForGood<FileDialogs, GtkFileDialogs>();
 }
 
 }  // namespace plat

@@ -1,8 +1,8 @@
 #include "game/carddata/master_data.h"
 
-#include <cstdio>
 #include <limits>
 
+#include "game/carddata/file_part.h"
 #include "game/carddata/record_bytes.h"
 #include "game/engine/log_file.h"
 #include "platform/files.h"
@@ -27,18 +27,13 @@ std::int32_t IndexOrNone(std::int64_t index) {
 // Reads one scrambled record; false (and a log line) when it is not wholly in the file.
 bool ReadRecordBytes(const std::string& fileName, std::int32_t index, std::size_t size, const char* openError,
                      std::vector<std::uint8_t>& plain) {
-  std::FILE* f = plat::GetFiles().Open(fileName, "rb");
-  if (!f) {
+  const std::int64_t offset = 4 + std::int64_t{index} * static_cast<std::int64_t>(size);
+  if (!ReadFilePart(fileName, offset, size, plain)) {
     plat::ShowMessageBox(openError, kCaption);
     plat::ShowMessageBox(fileName, kCaption);
     return false;
   }
-  plain.assign(size, 0);
-  const long offset = 4 + static_cast<long>(index) * static_cast<long>(size);
-  const bool whole =
-      index >= 0 && std::fseek(f, offset, SEEK_SET) == 0 && std::fread(plain.data(), 1, size, f) == size;
-  std::fclose(f);
-  if (!whole) {
+  if (index < 0 || plain.size() != size) {
     LogEntry("ERROR!! ReadMasterRecord.", fileName, " record ", index, " is not in the file");
     return false;
   }
@@ -81,20 +76,15 @@ void EmptyRefilledLists(CCard& r) {
 }
 
 // The record count of a master file, cut to the whole records the file holds.
-bool ReadCount(const std::string& fileName, std::size_t recordSize, const char* openError,
-               std::int32_t& count) {
-  std::FILE* f = plat::GetFiles().Open(fileName, "rb");
-  if (!f) {
+bool ReadCount(const std::string& fileName, std::size_t recordSize, const char* openError, std::int32_t& count) {
+  std::vector<std::uint8_t> head;
+  std::int64_t size = 0;
+  if (!ReadFilePart(fileName, 0, 4, head, &size)) {
     plat::ShowMessageBox(openError, kCaption);
     return false;
   }
-  std::uint8_t head[4] = {};
-  const bool haveCount = std::fread(head, 1, 4, f) == 4;
-  long size = 0;
-  if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
-  std::fclose(f);
-  count = haveCount ? GetLe32(head) : 0;
-  const std::int64_t present = size > 4 ? (size - 4) / static_cast<long>(recordSize) : 0;
+  count = head.size() == 4 ? GetLe32(head.data()) : 0;
+  const std::int64_t present = size > 4 ? (size - 4) / static_cast<std::int64_t>(recordSize) : 0;
   if (count < 0 || count > present) {
     LogEntry("ERROR!! InitMasterData.", fileName, " count ", count, " but ", present, " records");
     count = static_cast<std::int32_t>(count < 0 ? 0 : present);

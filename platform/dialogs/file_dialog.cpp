@@ -1,0 +1,69 @@
+#include "platform/dialogs/file_dialog.h"
+
+#include <gtk/gtk.h>
+
+#include "platform/gtk/gtk_session.h"
+#include "platform/text.h"
+
+namespace plat {
+
+template <>
+FileDialogs& ServiceSlot<FileDialogs>::Default() {
+  // Until an executable installs the desktop dialogs, every dialog is cancelled.
+  static ScriptedFileDialogs dialogs;
+  return dialogs;
+}
+
+namespace {
+
+bool RunChooser(bool save, const FileDialogRequest& request, std::string& path) {
+  if (!EnsureGtk()) return false;
+  GtkWidget* dialog = gtk_file_chooser_dialog_new(
+      save ? "Save" : "Open", nullptr, save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN,
+      "_Cancel", GTK_RESPONSE_CANCEL, save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT, nullptr);
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+  gtk_file_chooser_set_local_only(chooser, TRUE);
+  GtkFileFilter* selected = nullptr;
+  for (std::size_t i = 0; i < request.filters.size(); ++i) {
+    GtkFileFilter* filter = gtk_file_filter_new();
+    gtk_file_filter_set_name(filter, Cp932ToUtf8(request.filters[i].name).c_str());
+    const std::string pattern = Cp932ToUtf8(request.filters[i].pattern);
+    gtk_file_filter_add_pattern(filter, pattern == "*.*" ? "*" : pattern.c_str());
+    gtk_file_chooser_add_filter(chooser, filter);  // the chooser takes the reference
+    if (i == request.selectedFilter) selected = filter;
+  }
+  if (selected) gtk_file_chooser_set_filter(chooser, selected);
+  // The folder is a file-system path, already in the file system's bytes.
+  if (!request.initialFolder.empty()) gtk_file_chooser_set_current_folder(chooser, request.initialFolder.c_str());
+  if (save && !request.initialName.empty())
+    gtk_file_chooser_set_current_name(chooser, Cp932ToUtf8(request.initialName).c_str());
+
+  bool chosen = false;
+  for (;;) {
+    if (gtk_dialog_run(GTK_DIALOG(dialog)) != GTK_RESPONSE_ACCEPT) break;
+    gchar* name = gtk_file_chooser_get_filename(chooser);
+    if (!name) break;
+    std::string picked(name);
+    g_free(name);
+    if (request.fileMustExist && !g_file_test(picked.c_str(), G_FILE_TEST_IS_REGULAR)) continue;
+    if (picked.size() + 1 > request.pathBufferSize) break;
+    path = picked;
+    chosen = true;
+    break;
+  }
+  gtk_widget_destroy(dialog);
+  DrainGtkEvents();
+  return chosen;
+}
+
+}  // namespace
+
+bool GtkFileDialogs::ChooseFileToOpen(const FileDialogRequest& request, std::string& path) {
+  return RunChooser(false, request, path);
+}
+
+bool GtkFileDialogs::ChooseFileToSave(const FileDialogRequest& request, std::string& path) {
+  return RunChooser(true, request, path);
+}
+
+}  // namespace plat
