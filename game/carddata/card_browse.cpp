@@ -58,7 +58,8 @@ struct Buckets {
 
   void JoinInto(std::vector<std::int16_t>& list, std::vector<std::uint8_t>* avail) const {
     for (int b = 0; b < kBuckets; ++b) {
-      list.insert(list.end(), indexes[static_cast<std::size_t>(b)].begin(), indexes[static_cast<std::size_t>(b)].end());
+      list.insert(list.end(), indexes[static_cast<std::size_t>(b)].begin(),
+                  indexes[static_cast<std::size_t>(b)].end());
       if (avail)
         avail->insert(avail->end(), available[static_cast<std::size_t>(b)].begin(),
                       available[static_cast<std::size_t>(b)].end());
@@ -68,9 +69,10 @@ struct Buckets {
 
 // Builds one browse list from owned ids; copies is null for rulers.
 template <class IndexOf, class Record>
-void BuildList(const std::vector<std::int16_t>& ownedIds, const std::vector<std::uint8_t>* copies, IndexOf indexOf,
-               Record record, std::uint16_t filter, std::int16_t sortKey, int rulesMode, bool mayBeAlwaysListed,
-               bool skipNoCopies, std::vector<std::int16_t>& list, std::vector<std::uint8_t>* avail) {
+void BuildList(const std::vector<std::int16_t>& ownedIds, const std::vector<std::uint8_t>* copies,
+               IndexOf indexOf, Record record, std::uint16_t filter, std::int16_t sortKey, int rulesMode,
+               bool mayBeAlwaysListed, bool skipNoCopies, std::vector<std::int16_t>& list,
+               std::vector<std::uint8_t>* avail) {
   list.clear();
   if (avail) avail->clear();
   Buckets buckets;
@@ -137,18 +139,22 @@ void CCardCollection::BuildCardLists(const CDeckEntry& deck, int edition, int ru
 void CCardCollection::SubtractDeckCards(const CDeckEntry& deck, int /*edition*/, int /*rulesMode*/) {
   for (const CServant* card : deck.mainList)
     TakeOne(browseServantsAvailable_,
-            FirstWithId(browseServants_, [this](int i) { return GetBrowseServant(i); }, card->cardId));
+            FirstWithId(
+                browseServants_, [this](int i) { return GetBrowseServant(i); }, card->cardId));
   for (const CCastle* card : deck.subList)
     TakeOne(browseCastlesAvailable_,
-            FirstWithId(browseCastles_, [this](int i) { return GetBrowseCastle(i); }, card->cardId));
+            FirstWithId(
+                browseCastles_, [this](int i) { return GetBrowseCastle(i); }, card->cardId));
 }
 
 const CServant* CCardCollection::GetBrowseServant(int i) const {
-  return i >= 0 && i < GetBrowseServantCount() ? GetServant(browseServants_[static_cast<std::size_t>(i)]) : nullptr;
+  return i >= 0 && i < GetBrowseServantCount() ? GetServant(browseServants_[static_cast<std::size_t>(i)])
+                                               : nullptr;
 }
 
 const CCastle* CCardCollection::GetBrowseCastle(int i) const {
-  return i >= 0 && i < GetBrowseCastleCount() ? GetCastle(browseCastles_[static_cast<std::size_t>(i)]) : nullptr;
+  return i >= 0 && i < GetBrowseCastleCount() ? GetCastle(browseCastles_[static_cast<std::size_t>(i)])
+                                              : nullptr;
 }
 
 const CServant* CCardCollection::GetBrowseRuler(int i) const {
@@ -168,15 +174,18 @@ void CCardCollection::TakeBrowseCastle(int i) { TakeOne(browseCastlesAvailable_,
 
 void CCardCollection::ReturnBrowseServant(std::int32_t cardId) {
   ReturnOne(browseServantsAvailable_,
-            FirstWithId(browseServants_, [this](int i) { return GetBrowseServant(i); }, cardId));
+            FirstWithId(
+                browseServants_, [this](int i) { return GetBrowseServant(i); }, cardId));
 }
 
 void CCardCollection::ReturnBrowseCastle(std::int32_t cardId) {
   ReturnOne(browseCastlesAvailable_,
-            FirstWithId(browseCastles_, [this](int i) { return GetBrowseCastle(i); }, cardId));
+            FirstWithId(
+                browseCastles_, [this](int i) { return GetBrowseCastle(i); }, cardId));
 }
 
 int CCardCollection::FindBrowseServant(std::int32_t cardId) const {
-  const int i = FirstWithId(browseServants_, [this](int k) { return GetBrowseServant(k); }, cardId);
+  const int i = FirstWithId(
+      browseServants_, [this](int k) { return GetBrowseServant(k); }, cardId);
   return i < 0 ? 0 : i;
 }

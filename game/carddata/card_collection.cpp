@@ -42,8 +42,8 @@ bool IsCandidate(const CCard& card, std::int32_t category) {
 
 // Table index of a weighted draw, or -1 when no card is a candidate.
 template <class Table>
-int DrawWeighted(const Table& table, const std::vector<std::uint8_t>& copiesByIndex, int set, std::int32_t category,
-                 bool anyCandidate) {
+int DrawWeighted(const Table& table, const std::vector<std::uint8_t>& copiesByIndex, int set,
+                 std::int32_t category, bool anyCandidate) {
   std::vector<int> draws;
   for (std::size_t i = 0; i < table.size(); ++i) {
     const auto& card = table[i];
@@ -70,6 +70,17 @@ void GrantCopy(std::vector<std::int16_t>& ids, std::vector<std::uint8_t>& copies
   } else if (copies[static_cast<std::size_t>(k)] < kMaxCopies) {
     ++copies[static_cast<std::size_t>(k)];
   }
+}
+
+// A copy more as the new-game collection counts it: a rarity-1 card stays at one.
+void AddStartingCopy(std::vector<std::int16_t>& ids, std::vector<std::uint8_t>& copies, const CCard* record) {
+  if (!record) return;
+  const std::ptrdiff_t k = FindId(ids, record->cardId);
+  if (k >= 0 && record->GetRarity() <= 1) {
+    copies[static_cast<std::size_t>(k)] = 1;
+    return;
+  }
+  GrantCopy(ids, copies, record->cardId);
 }
 
 // Keeps a save file that could not be read, under a name no later save uses.
@@ -149,25 +160,11 @@ void CCardCollection::SetMarkBit(int n) {
 }
 
 void CCardCollection::AddServant(std::int32_t id) {
-  const CServant* record = ServantById(id);
-  if (!record) return;
-  const std::ptrdiff_t k = FindId(ownedServants_, id);
-  if (k >= 0 && record->GetRarity() <= 1) {
-    servantCopies_[static_cast<std::size_t>(k)] = 1;
-    return;
-  }
-  GrantCopy(ownedServants_, servantCopies_, id);
+  AddStartingCopy(ownedServants_, servantCopies_, ServantById(id));
 }
 
 void CCardCollection::AddCastle(std::int32_t id) {
-  const CCastle* record = CastleById(id);
-  if (!record) return;
-  const std::ptrdiff_t k = FindId(ownedCastles_, id);
-  if (k >= 0 && record->GetRarity() <= 1) {
-    castleCopies_[static_cast<std::size_t>(k)] = 1;
-    return;
-  }
-  GrantCopy(ownedCastles_, castleCopies_, id);
+  AddStartingCopy(ownedCastles_, castleCopies_, CastleById(id));
 }
 
 void CCardCollection::AddRuler(std::int32_t id) {
@@ -254,8 +251,9 @@ bool CCardCollection::ReadSaveBytes(const std::vector<std::uint8_t>& bytes, int 
       ownedRulers_.push_back(id);
     }
   }
-  auto takeCards = [](const char* what, const std::vector<std::int16_t>& ids, const std::vector<std::uint8_t>& copies,
-                      auto known, std::vector<std::int16_t>& ownedIds, std::vector<std::uint8_t>& ownedCopies) {
+  auto takeCards = [](const char* what, const std::vector<std::int16_t>& ids,
+                      const std::vector<std::uint8_t>& copies, auto known,
+                      std::vector<std::int16_t>& ownedIds, std::vector<std::uint8_t>& ownedCopies) {
     if (ids.size() != copies.size())
       LogEntry("ERROR!! LoadSaveData. ", ids.size(), " ", what, " ids but ", copies.size(), " copy counts");
     for (std::size_t i = 0; i < ids.size() && i < copies.size(); ++i) {
@@ -267,18 +265,22 @@ bool CCardCollection::ReadSaveBytes(const std::vector<std::uint8_t>& bytes, int 
       ownedCopies.push_back(copies[i]);
     }
   };
-  takeCards("servant", servants, servantCopies, [this](std::int32_t id) { return ServantById(id) != nullptr; },
-            ownedServants_, servantCopies_);
-  takeCards("castle", castles, castleCopies, [this](std::int32_t id) { return CastleById(id) != nullptr; },
-            ownedCastles_, castleCopies_);
+  takeCards(
+      "servant", servants, servantCopies, [this](std::int32_t id) { return ServantById(id) != nullptr; },
+      ownedServants_, servantCopies_);
+  takeCards(
+      "castle", castles, castleCopies, [this](std::int32_t id) { return CastleById(id) != nullptr; },
+      ownedCastles_, castleCopies_);
   return true;
 }
 
 void CCardCollection::BuildCopiesByIndex() {
   servantCopiesByIndex_.clear();
   castleCopiesByIndex_.clear();
-  for (const CServant& s : servants_) servantCopiesByIndex_.push_back(static_cast<std::uint8_t>(ServantCopiesOf(s.cardId)));
-  for (const CCastle& c : castles_) castleCopiesByIndex_.push_back(static_cast<std::uint8_t>(CastleCopiesOf(c.cardId)));
+  for (const CServant& s : servants_)
+    servantCopiesByIndex_.push_back(static_cast<std::uint8_t>(ServantCopiesOf(s.cardId)));
+  for (const CCastle& c : castles_)
+    castleCopiesByIndex_.push_back(static_cast<std::uint8_t>(CastleCopiesOf(c.cardId)));
 }
 
 std::int32_t CCardCollection::DrawServantReward(std::int32_t category, int set) const {
@@ -301,7 +303,8 @@ void CCardCollection::ApplyBattleRewards(const CDeckEntry& enemy, int enemyNumbe
                                          int rosterSize) {
   if (set == 1 && enemyNumber == basicProgress_ && basicProgress_ < rosterSize) ++basicProgress_;
   const std::int32_t rewardRuler = enemy.GetRewardRuler();
-  if (rewardRuler != 0 && !OwnsRuler(rewardRuler)) ownedRulers_.push_back(static_cast<std::int16_t>(rewardRuler));
+  if (rewardRuler != 0 && !OwnsRuler(rewardRuler))
+    ownedRulers_.push_back(static_cast<std::int16_t>(rewardRuler));
   rewardServants_.clear();
   rewardCastles_.clear();
   BuildCopiesByIndex();

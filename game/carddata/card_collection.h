@@ -66,10 +66,14 @@ class CCardCollection : public CMasterData {
   void SetSortKey(std::int16_t key) { sortKey_ = key; }
   std::int16_t GetSortKey() const { return sortKey_; }
   void SetFilterFlags(std::uint16_t mask) { filterFlags_ = static_cast<std::uint16_t>(filterFlags_ | mask); }
-  void ToggleFilterFlags(std::uint16_t mask) { filterFlags_ = static_cast<std::uint16_t>(filterFlags_ ^ mask); }
+  void ToggleFilterFlags(std::uint16_t mask) {
+    filterFlags_ = static_cast<std::uint16_t>(filterFlags_ ^ mask);
+  }
   std::uint16_t GetFilterFlags() const { return filterFlags_; }
   void SetSecondFlags(std::uint16_t mask) { secondFlags_ = static_cast<std::uint16_t>(secondFlags_ | mask); }
-  void ToggleSecondFlags(std::uint16_t mask) { secondFlags_ = static_cast<std::uint16_t>(secondFlags_ ^ mask); }
+  void ToggleSecondFlags(std::uint16_t mask) {
+    secondFlags_ = static_cast<std::uint16_t>(secondFlags_ ^ mask);
+  }
   int GetBrowseServantCount() const { return static_cast<int>(browseServants_.size()); }
   int GetBrowseCastleCount() const { return static_cast<int>(browseCastles_.size()); }
   int GetBrowseRulerCount() const { return static_cast<int>(browseRulers_.size()); }

@@ -21,6 +21,21 @@ const T* TakeRandom(std::vector<const T*>& list) {
   return TakeAt(list, static_cast<unsigned>(plat::Rand()) % list.size());
 }
 
+// Appends the cards of places [first, first + count); -1 is an empty place and
+// any other id that names no card stops the reading.
+template <class T, class Lookup>
+bool ReadPacketPlaces(const DeckPacket& values, int first, int count, Lookup lookup,
+                      std::vector<const T*>& list) {
+  for (int i = first; i < first + count; ++i) {
+    const std::int16_t id = values[static_cast<std::size_t>(i)];
+    if (id == -1) continue;
+    const T* card = lookup(id);
+    if (!card) return false;
+    list.push_back(card);
+  }
+  return true;
+}
+
 }  // namespace
 
 CDeck::CDeck() { plat::SeedFromClock(); }
@@ -81,25 +96,12 @@ bool CDeck::ReadPacket(const DeckPacket& values, const CMasterData& master) {
   mainList.clear();
   subList.clear();
   ruler = newRuler;
-  for (int i = 0; i < kMainPlaces; ++i) {
-    const std::int16_t id = values[static_cast<std::size_t>(1 + i)];
-    if (id == -1) continue;
-    const CServant* card = master.ServantById(id);
-    if (!card) {
-      LogEntry(kBadPacket);
-      return false;
-    }
-    mainList.push_back(card);
-  }
-  for (int i = 0; i < kSubPlaces; ++i) {
-    const std::int16_t id = values[static_cast<std::size_t>(1 + kMainPlaces + i)];
-    if (id == -1) continue;
-    const CCastle* card = master.CastleById(id);
-    if (!card) {
-      LogEntry(kBadPacket);
-      return false;
-    }
-    subList.push_back(card);
-  }
-  return true;
+  const bool ok =
+      ReadPacketPlaces(
+          values, 1, kMainPlaces, [&master](std::int16_t id) { return master.ServantById(id); }, mainList) &&
+      ReadPacketPlaces(
+          values, 1 + kMainPlaces, kSubPlaces, [&master](std::int16_t id) { return master.CastleById(id); },
+          subList);
+  if (!ok) LogEntry(kBadPacket);
+  return ok;
 }

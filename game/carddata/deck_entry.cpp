@@ -54,13 +54,16 @@ auto FindById(std::int32_t count, Get get, std::int32_t id) -> decltype(get(0)) 
   return nullptr;
 }
 const CServant* FindServant(const CMasterData& m, std::int32_t id) {
-  return FindById(m.GetServantCount(), [&m](std::int32_t i) { return m.GetServant(i); }, id);
+  return FindById(
+      m.GetServantCount(), [&m](std::int32_t i) { return m.GetServant(i); }, id);
 }
 const CCastle* FindCastle(const CMasterData& m, std::int32_t id) {
-  return FindById(m.GetCastleCount(), [&m](std::int32_t i) { return m.GetCastle(i); }, id);
+  return FindById(
+      m.GetCastleCount(), [&m](std::int32_t i) { return m.GetCastle(i); }, id);
 }
 const CServant* FindRuler(const CMasterData& m, std::int32_t id) {
-  return FindById(m.GetRulerCount(), [&m](std::int32_t i) { return m.GetRuler(i); }, id);
+  return FindById(
+      m.GetRulerCount(), [&m](std::int32_t i) { return m.GetRuler(i); }, id);
 }
 
 // Resolves the ids of a record into the deck (main, sub, then the ruler); returns
@@ -121,11 +124,13 @@ const CServant* CDeckEntry::GetDistinctMainCard(int i) const { return ItemAt(dis
 const CCastle* CDeckEntry::GetDistinctSubCard(int i) const { return ItemAt(distinctSub, i); }
 
 std::uint8_t CDeckEntry::GetMainTally(int i) const {
-  return i >= 0 && static_cast<std::size_t>(i) < mainTallies.size() ? mainTallies[static_cast<std::size_t>(i)] : 0;
+  return i >= 0 && static_cast<std::size_t>(i) < mainTallies.size() ? mainTallies[static_cast<std::size_t>(i)]
+                                                                    : 0;
 }
 
 std::uint8_t CDeckEntry::GetSubTally(int i) const {
-  return i >= 0 && static_cast<std::size_t>(i) < subTallies.size() ? subTallies[static_cast<std::size_t>(i)] : 0;
+  return i >= 0 && static_cast<std::size_t>(i) < subTallies.size() ? subTallies[static_cast<std::size_t>(i)]
+                                                                   : 0;
 }
 
 std::int32_t CDeckEntry::GetRewardEntry(int j) const {
@@ -259,7 +264,8 @@ bool ReadEnemyRecord(const std::string& path, int n, EnemyDeckRecord& record) {
 
 bool CDeckEntry::LoadEnemyDeck(const CMasterData& master, int n, int edition, int /*mode*/) {
   EnemyDeckRecord record;
-  const std::string path = edition == 2 ? "data\\velmora\\enemydeck_vlm.dat" : "data\\basic\\enemydeck_basic.dat";
+  const std::string path =
+      edition == 2 ? "data\\velmora\\enemydeck_vlm.dat" : "data\\basic\\enemydeck_basic.dat";
   if (!ReadEnemyRecord(path, n, record)) {
     LogEntry(kEnemyOpenError);
     return false;
@@ -284,7 +290,8 @@ void CDeckEntry::ApplyDeckRecord(const CMasterData& master, const EnemyDeckRecor
 
 bool CDeckEntry::LoadFirstDeckRecord(const CMasterData& master, int n, int edition) {
   EnemyDeckRecord record;
-  if (!ReadEnemyRecord(edition == 2 ? "data\\firstdeck_vlm.dat" : "data\\firstdeck.dat", n, record)) return false;
+  if (!ReadEnemyRecord(edition == 2 ? "data\\firstdeck_vlm.dat" : "data\\firstdeck.dat", n, record))
+    return false;
   ApplyDeckRecord(master, record);
   return true;
 }

@@ -4,8 +4,8 @@
 
 #include "platform/files.h"
 
-bool ReadFilePart(const std::string& path, std::int64_t offset, std::size_t maxBytes, std::vector<std::uint8_t>& out,
-                  std::int64_t* fileSize) {
+bool ReadFilePart(const std::string& path, std::int64_t offset, std::size_t maxBytes,
+                  std::vector<std::uint8_t>& out, std::int64_t* fileSize) {
   out.clear();
   std::FILE* f = plat::GetFiles().Open(path, "rb");
   if (!f) return false;

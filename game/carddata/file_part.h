@@ -8,5 +8,5 @@
 
 // False when the file cannot be opened. An offset past the end gives no bytes.
 // fileSize, when given, receives the size of the whole file.
-bool ReadFilePart(const std::string& path, std::int64_t offset, std::size_t maxBytes, std::vector<std::uint8_t>& out,
-                  std::int64_t* fileSize = nullptr);
+bool ReadFilePart(const std::string& path, std::int64_t offset, std::size_t maxBytes,
+                  std::vector<std::uint8_t>& out, std::int64_t* fileSize = nullptr);

@@ -48,10 +48,9 @@ bool CGameDataPart::LoadForMode(int mode) {
   }
   std::int32_t count = head.size() == 4 ? GetLe32(head.data()) : 0;
   // A last record cut short still counts: its missing bytes read as 0.
-  const std::int64_t present =
-      size > 4 ? (size - 4 + static_cast<std::int64_t>(EnemyDeckRecord::kSize) - 1) /
-                     static_cast<std::int64_t>(EnemyDeckRecord::kSize)
-               : 0;
+  const std::int64_t present = size > 4 ? (size - 4 + static_cast<std::int64_t>(EnemyDeckRecord::kSize) - 1) /
+                                              static_cast<std::int64_t>(EnemyDeckRecord::kSize)
+                                        : 0;
   if (count < 0 || count > present) {
     LogEntry("ERROR!! LoadForMode.", kRosterPath, " count ", count, " but ", present, " records");
     count = static_cast<std::int32_t>(count < 0 ? 0 : present);
@@ -106,7 +105,8 @@ void CGameDataPart::GrantEnemyRewards(const CDeck* opponent) {
     LogEntry("ERROR!! GrantEnemyRewards. the opponent's deck is not one of the game's decks");
     return;
   }
-  collection_.ApplyBattleRewards(*deck, selectedEnemy_, edition_, rulesMode_, static_cast<int>(enemyRoster_.size()));
+  collection_.ApplyBattleRewards(*deck, selectedEnemy_, edition_, rulesMode_,
+                                 static_cast<int>(enemyRoster_.size()));
 }
 
 CDeckEntry* CGameDataPart::GetDeckSlot(int i) {

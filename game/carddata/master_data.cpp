@@ -76,7 +76,8 @@ void EmptyRefilledLists(CCard& r) {
 }
 
 // The record count of a master file, cut to the whole records the file holds.
-bool ReadCount(const std::string& fileName, std::size_t recordSize, const char* openError, std::int32_t& count) {
+bool ReadCount(const std::string& fileName, std::size_t recordSize, const char* openError,
+               std::int32_t& count) {
   std::vector<std::uint8_t> head;
   std::int64_t size = 0;
   if (!ReadFilePart(fileName, 0, 4, head, &size)) {

@@ -21,7 +21,9 @@ struct CollectionTest : ::testing::Test {
     set.Write(kMasterFileKey);
     ASSERT_TRUE(c.Init(1));
   }
-  void WriteSave(const kvrtest::SaveSpec& s) { kvrtest::WriteFile("save/save_basic.dat", kvrtest::SaveFile(s)); }
+  void WriteSave(const kvrtest::SaveSpec& s) {
+    kvrtest::WriteFile("save/save_basic.dat", kvrtest::SaveFile(s));
+  }
 };
 
 TEST_F(CollectionTest, InitStartsANewCollection) {
@@ -41,7 +43,7 @@ TEST_F(CollectionTest, AddingCopiesKeepsRarityOneAtOne) {
   for (int i = 0; i < 4; ++i) c.AddServant(2);  // rarity 2
   for (int i = 0; i < 3; ++i) c.AddServant(1);  // rarity 1
   for (int i = 0; i < 6; ++i) c.AddServant(3);  // rarity 3: stops at 4
-  c.AddServant(99);                              // names no servant
+  c.AddServant(99);                             // names no servant
   c.AddRuler(901);
   c.AddRuler(901);
   c.AddCastle(2);
@@ -135,7 +137,9 @@ TEST_F(CollectionTest, MalformedSaveFiles) {
   good.castles = {2};
   good.castleCopies = {2};
   const Bytes full = kvrtest::SaveFile(good);
-  auto cut = [&full](std::size_t n) { return Bytes(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(n)); };
+  auto cut = [&full](std::size_t n) {
+    return Bytes(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(n));
+  };
   auto with32 = [&full](std::size_t at, std::int32_t v) {
     Bytes b = full;
     for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
@@ -146,7 +150,8 @@ TEST_F(CollectionTest, MalformedSaveFiles) {
     Bytes file;
   } unreadable[] = {
       {"0 bytes", {}},
-      {"bad marker", [&] {
+      {"bad marker",
+       [&] {
          Bytes b = full;
          b[0] = 0x41;
          return b;

@@ -83,7 +83,8 @@ TEST_F(DeckFileTest, TextsFillTheirFieldsAndAreCutOnCharacters) {
       {std::string(29, 'a'), std::string(300, 'b'), std::string(29, 'a'), std::string(300, 'b')},
       {std::string(40, 'a'), std::string(400, 'b'), std::string(29, 'a'), std::string(300, 'b')},
       // 28 single bytes and a double-byte character: the character does not fit whole.
-      {std::string(28, 'a') + "字", std::string(299, 'b') + "字", std::string(28, 'a'), std::string(299, 'b')},
+      {std::string(28, 'a') + "字", std::string(299, 'b') + "字", std::string(28, 'a'),
+       std::string(299, 'b')},
       {"字字字字字字字字字字字字字字字", "", "字字字字字字字字字字字字字字", ""},
   };
   for (const Row& r : rows) {
@@ -118,7 +119,9 @@ TEST_F(DeckFileTest, MalformedDeckFiles) {
   good.main = {1, 2, 3};
   good.sub = {2};
   const Bytes full = kvrtest::DeckRecord(good);
-  auto cut = [&full](std::size_t n) { return Bytes(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(n)); };
+  auto cut = [&full](std::size_t n) {
+    return Bytes(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(n));
+  };
   kvrtest::DeckSpec old = good;
   old.version = 300;
   kvrtest::DeckSpec expansion = good;
@@ -147,11 +150,13 @@ TEST_F(DeckFileTest, MalformedDeckFiles) {
       {"cut in the main ids", cut(8 + 4 * 2), 1, true, nullptr, 2, 0, true},
       {"cut in the sub ids", cut(172), 1, true, nullptr, 3, 1, true},
       {"cut before the mode", cut(252), 1, true, nullptr, 3, 1, true},
-      {"longer than a record", [&] {
+      {"longer than a record",
+       [&] {
          Bytes b = full;
          b.resize(5000, 0xEE);
          return b;
-       }(), 1, true, nullptr, 3, 1, true},
+       }(),
+       1, true, nullptr, 3, 1, true},
       {"unknown ids", kvrtest::DeckRecord(unknown), 1, true, nullptr, 2, 1, false},
       {"five of a key", kvrtest::DeckRecord(five), 1, true, nullptr, 4, 0, false},
   };
@@ -254,13 +259,16 @@ TEST_F(DeckFileTest, HtmlListing) {
       "<TR>\r\n"
       "<TD bgcolor=#ffffff>0</TD>\r\n<TD bgcolor=#ffffff>servant1</TD>\r\n<TD bgcolor=#ffffff></TD>"
       "<TD bgcolor=#cccccc>1</TD>\r\n<TD bgcolor=#cccccc>servant2</TD>\r\n<TD bgcolor=#cccccc>★★★★</TD>"
-      "<TD bgcolor=#ff6666>2</TD>\r\n<TD bgcolor=#ff6666>servant3</TD>\r\n<TD bgcolor=#ff6666>★★★</TD></TR>\r\n"
+      "<TD bgcolor=#ff6666>2</TD>\r\n<TD bgcolor=#ff6666>servant3</TD>\r\n<TD "
+      "bgcolor=#ff6666>★★★</TD></TR>\r\n"
       "<TR>\r\n"
-      "<TD bgcolor=#ffff66>3</TD>\r\n<TD bgcolor=#ffff66>servant6</TD>\r\n<TD bgcolor=#ffff66>★★★</TD></TR>\r\n"
+      "<TD bgcolor=#ffff66>3</TD>\r\n<TD bgcolor=#ffff66>servant6</TD>\r\n<TD "
+      "bgcolor=#ffff66>★★★</TD></TR>\r\n"
       "</TABLE><BR/>\r\n"
       "<TABLE style=font-size:12px;color:#000000>\r\n"
       "<TR>\r\n"
-      "<TD bgcolor=#cccccc>0</TD>\r\n<TD bgcolor=#cccccc>castle2</TD>\r\n<TD bgcolor=#cccccc>★★★</TD></TR>\r\n"
+      "<TD bgcolor=#cccccc>0</TD>\r\n<TD bgcolor=#cccccc>castle2</TD>\r\n<TD "
+      "bgcolor=#cccccc>★★★</TD></TR>\r\n"
       "</TABLE>\r\n";
   EXPECT_EQ(d.HtmlListing(), expected);
   dialogs.Push("deck.html");

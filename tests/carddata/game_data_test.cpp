@@ -1,0 +1,305 @@
+#include "game/carddata/game_data.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include "platform/files.h"
+#include "tests/carddata/card_env.h"
+#include "tests/carddata/fixtures.h"
+
+namespace {
+
+using kvrtest::Bytes;
+
+// Stands in for the battle field: it remembers the second deck of the match.
+struct StubField {
+  const CDeck* second = nullptr;
+  const CDeck* GetSecondDeck() const { return second; }
+};
+using TestGameData = CGameDataOn<StubField>;
+
+struct GameDataTest : ::testing::Test {
+  kvrtest::CardEnv env;
+  void SetUp() override {
+    kvrtest::SmallMasterSet().Write(kMasterFileKey);
+    kvrtest::DeckSpec first;
+    first.ruler = 901;
+    first.main = {2, 2, 2, 2, 1, 1, 1, 3};  // rarities 2, 1, 3
+    first.sub = {1, 1, 2};
+    first.shortText = "first";
+    kvrtest::WriteFile("data/basic/firstdeck.dat", kvrtest::DeckRecord(first));
+    kvrtest::EnemySpec e1, e2, e3;
+    e1.main = {1, 2};
+    e1.rewardRuler = 902;
+    e1.rewards[0] = 14;
+    e2.ruler = 902;
+    e3.ruler = 4;  // names no ruler
+    kvrtest::WriteFile("data/basic/enemydeck_basic.dat", kvrtest::RosterFile({e1, e2, e3}));
+  }
+};
+
+TEST_F(GameDataTest, ConfigBytes) {
+  TestGameData g(1);
+  struct Row {
+    Bytes file;
+    std::array<int, 6> options;
+  } rows[] = {{{}, {0, 0, 0, 0, 0, 0}},
+              {{1, 2, 3}, {1, 2, 3, 0, 0, 0}},
+              {{1, 1, 1, 1, 1, 1}, {1, 1, 1, 1, 1, 1}},
+              {{0, 200, 0, 7, 0, 9, 5, 5}, {0, 200, 0, 7, 0, 9}}};
+  for (const Row& r : rows) {
+    kvrtest::WriteFile("config.dat", r.file);
+    ASSERT_TRUE(g.LoadConfig());
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(g.GetConfig().Byte(i), r.options[static_cast<std::size_t>(i)]) << i;
+  }
+  EXPECT_EQ(g.GetConfig().playBgm, 200);
+  EXPECT_EQ(g.GetConfig().fastAiPhase, 9);
+  std::filesystem::remove("config.dat");
+  ASSERT_TRUE(g.LoadConfig());
+  EXPECT_EQ(g.GetConfig().playBgm, 0);
+}
+
+TEST_F(GameDataTest, FirstStartIsANewGameFromTheStartingDeck) {
+  TestGameData g(1);
+  EXPECT_FALSE(g.SaveAll());  // before Init: nothing written
+  EXPECT_FALSE(std::filesystem::exists("save"));
+  ASSERT_TRUE(g.Init());
+  EXPECT_TRUE(g.IsLoaded());
+  EXPECT_EQ(g.GetRulesMode(), 1);
+  EXPECT_EQ(g.GetSelectedSlot(), 0);
+  ASSERT_EQ(g.GetDeckSlotCount(), 20);
+  const CDeckEntry& first = *g.GetDeckSlot(0);
+  EXPECT_EQ(first.GetMainCount(), 8);
+  EXPECT_EQ(first.GetSubCount(), 3);
+  EXPECT_EQ(first.ruler->cardId, 901);
+  EXPECT_EQ(first.shortText, "first");
+  EXPECT_EQ(g.GetSelectedDeck(), g.GetDeckSlot(0));
+  for (int i = 1; i < 20; ++i) EXPECT_EQ(g.GetDeckSlot(i)->GetPileSize(), 0) << i;
+  EXPECT_EQ(g.GetDeckSlot(20), nullptr);
+  const CCardCollection& c = g.GetCollection();
+  EXPECT_EQ(c.GetOwnedServants(), (std::vector<std::int16_t>{2, 1, 3}));
+  EXPECT_EQ(c.GetServantCopies(), (std::vector<std::uint8_t>{4, 1, 1}));
+  EXPECT_EQ(c.GetOwnedCastles(), (std::vector<std::int16_t>{1, 2}));
+  EXPECT_EQ(c.GetCastleCopies(), (std::vector<std::uint8_t>{2, 1}));
+  EXPECT_EQ(c.GetOwnedRulers(), (std::vector<std::int16_t>{901}));
+  EXPECT_EQ(c.GetProgress(), 1);
+  EXPECT_EQ(CMasterData::Instance, &g.GetCollection());
+
+  // The roster: enemy 3 has no ruler and is never handed out.
+  ASSERT_EQ(g.GetEnemyCount(), 3);
+  EXPECT_EQ(g.GetEnemyDeck(0)->ruler->cardId, 901);
+  EXPECT_EQ(g.GetEnemyDeck(1)->ruler->cardId, 902);
+  EXPECT_EQ(g.GetEnemyDeck(2), nullptr);
+  EXPECT_EQ(g.GetEnemyDeck(3), nullptr);
+  EXPECT_EQ(g.GetEnemyDeck(-1), nullptr);
+  EXPECT_TRUE(env.boxes.shown.empty());
+
+  ASSERT_TRUE(g.SaveAll());
+  EXPECT_EQ(kvrtest::ReadFileBytes("save/basic/pt_deck.dat"),
+            kvrtest::ReadFileBytes("data/basic/firstdeck.dat"));
+  EXPECT_EQ(kvrtest::ReadFileBytes("save/basic/pt_deck20.dat").size(), 584u);
+}
+
+TEST_F(GameDataTest, SavedGameLoadsItsSlots) {
+  {
+    TestGameData g(1);
+    ASSERT_TRUE(g.Init());
+    g.GetDeckSlot(4)->AddMainCard(4, g.GetCollection().ServantById(6));
+    ASSERT_TRUE(g.SaveAll());
+  }
+  std::filesystem::remove("save/basic/pt_deck7.dat");
+  kvrtest::DeckSpec expansion;
+  expansion.rulesMode = 2;
+  expansion.main = {5};
+  kvrtest::WriteFile("save/basic/pt_deck9.dat", kvrtest::DeckRecord(expansion));
+  TestGameData g(1);
+  ASSERT_TRUE(g.Init());
+  EXPECT_EQ(g.GetDeckSlot(0)->GetMainCount(), 8);
+  EXPECT_EQ(g.GetDeckSlot(4)->GetMainCard(0)->cardId, 6);
+  EXPECT_EQ(g.GetDeckSlot(6)->GetPileSize(), 0);  // missing file
+  EXPECT_EQ(g.GetDeckSlot(8)->GetPileSize(), 0);  // refused file
+  EXPECT_EQ(env.boxes.shown.size(), 1u);
+  EXPECT_EQ(g.GetCollection().GetServantCopies(), (std::vector<std::uint8_t>{4, 1, 1}));
+}
+
+TEST_F(GameDataTest, RosterFaults) {
+  struct Row {
+    const char* what;
+    Bytes file;
+    int enemies;
+    bool loads;
+  };
+  Bytes three = kvrtest::RosterFile({{}, {}, {}});
+  Bytes huge = three;
+  huge[3] = 0x7f;
+  Bytes negative = three;
+  negative[0] = negative[1] = negative[2] = negative[3] = 0xff;
+  Bytes cutRecord = three;
+  cutRecord.resize(4 + 476 + 10);
+  Row rows[] = {{"count 0", kvrtest::RosterFile({}), 0, true},
+                {"empty file", {}, 0, true},
+                {"huge count", huge, 3, true},
+                {"negative count", negative, 0, true},
+                {"last record cut", cutRecord, 2, true}};
+  for (const Row& r : rows) {
+    kvrtest::WriteFile("data/basic/enemydeck_basic.dat", r.file);
+    TestGameData g(1);
+    ASSERT_TRUE(g.Init()) << r.what;
+    EXPECT_EQ(g.GetEnemyCount(), r.enemies) << r.what;
+    EXPECT_TRUE(g.LoadForMode(1)) << r.what;
+    EXPECT_EQ(g.GetEnemyCount(), r.enemies) << r.what;  // a second load does not append
+  }
+  EXPECT_TRUE(
+      env.Logged("ERROR!! LoadForMode.data\\basic\\enemydeck_basic.dat count 2130706435 but 3 records"));
+
+  std::filesystem::remove("data/basic/enemydeck_basic.dat");
+  TestGameData g(1);
+  ASSERT_TRUE(g.Init());
+  EXPECT_TRUE(g.IsLoaded());
+  EXPECT_EQ(g.GetEnemyCount(), 0);
+  ASSERT_EQ(env.boxes.shown.size(), 1u);
+  EXPECT_EQ(env.boxes.shown[0].text, "エネミーデーターのオープンに失敗しました！");
+  EXPECT_EQ(env.boxes.shown[0].caption, "ERROR!!");
+  EXPECT_FALSE(g.LoadForMode(1));
+}
+
+// Opens of the roster fail from the n-th on, as a file that goes away would.
+class RosterGoesAway : public plat::PosixFileSystem {
+ public:
+  explicit RosterGoesAway(int okOpens) : left_(okOpens) {}
+  std::FILE* Open(std::string_view path, const char* mode) override {
+    if (path.find("enemydeck") != std::string_view::npos && left_-- <= 0) return nullptr;
+    return PosixFileSystem::Open(path, mode);
+  }
+
+ private:
+  int left_;
+};
+
+TEST_F(GameDataTest, UnreadableEnemyRepeatsThePreviousOne) {
+  kvrtest::EnemySpec e1, e2;
+  e2.ruler = 902;
+  kvrtest::WriteFile("data/basic/enemydeck_basic.dat", kvrtest::RosterFile({e1, e2, e2, e2}));
+  RosterGoesAway files(3);  // the count, enemy 1 and enemy 2 are read
+  plat::ScopedFiles use(&files);
+  TestGameData g(1);
+  ASSERT_TRUE(g.Init());
+  ASSERT_EQ(g.GetEnemyCount(), 4);
+  EXPECT_EQ(g.GetEnemyDeck(2)->ruler->cardId, 902);
+  EXPECT_EQ(g.GetEnemyDeck(3)->ruler->cardId, 902);
+  EXPECT_TRUE(env.Logged("ERROR!! エネミーデッキファイルのオープンに失敗。"));
+}
+
+TEST_F(GameDataTest, UnreadableSaveIsKeptAndANewGameStarts) {
+  kvrtest::WriteFile("save/save_basic.dat", {});  // left by a crash
+  TestGameData g(1);
+  ASSERT_TRUE(g.Init());
+  EXPECT_EQ(g.GetCollection().GetOwnedRulers(), (std::vector<std::int16_t>{901}));
+  EXPECT_TRUE(std::filesystem::exists("save/save_basic.dat.unread"));
+  ASSERT_TRUE(g.SaveAll());
+  EXPECT_EQ(kvrtest::ReadFileBytes("save/save_basic.dat.unread"), "");
+}
+
+TEST_F(GameDataTest, SaveAllTriesEverySlot) {
+  TestGameData g(1);
+  ASSERT_TRUE(g.Init());
+  std::filesystem::create_directories("save/basic/pt_deck4.dat/blocked");  // slot 3 cannot be replaced
+  EXPECT_FALSE(g.SaveAll());
+  for (int slot = 0; slot < 20; ++slot) {
+    if (slot == 3) continue;
+    EXPECT_TRUE(std::filesystem::is_regular_file("save/basic/" + DeckSlotFileName(slot))) << slot;
+  }
+  EXPECT_TRUE(std::filesystem::exists("save/save_basic.dat"));
+  EXPECT_TRUE(env.Logged("ERROR!! WriteDecFile.save\\basic\\pt_deck4.dat could not be written"));
+}
+
+TEST_F(GameDataTest, GrantEnemyRewardsUsesTheMatchsSecondDeck) {
+  TestGameData g(1);
+  ASSERT_TRUE(g.Init());
+  g.SetSelectedEnemy(1);
+  g.second = g.GetEnemyDeck(0);
+  env.random.Push(0);
+  g.GrantEnemyRewards();
+  const CCardCollection& c = g.GetCollection();
+  EXPECT_EQ(c.GetProgress(), 2);
+  EXPECT_EQ(c.GetOwnedRulers(), (std::vector<std::int16_t>{901, 902}));
+  ASSERT_EQ(c.GetRewardServantCount(), 1);
+  EXPECT_EQ(c.GetRewardServant(0)->cardId, 1);  // the first entry of the whole basic set
+
+  CDeckEntry stranger;
+  g.second = &stranger;
+  g.GrantEnemyRewards();
+  EXPECT_EQ(c.GetProgress(), 2);
+  EXPECT_TRUE(env.Logged("ERROR!! GrantEnemyRewards."));
+  g.second = nullptr;
+  g.GrantEnemyRewards();
+}
+
+// A process killed while it saves leaves every file either as it was or as new,
+// and the game reads them back.
+class DieOnRename : public plat::PosixFileSystem {
+ public:
+  explicit DieOnRename(int n) : left_(n) {}
+  bool Rename(std::string_view from, std::string_view to) override {
+    if (left_-- <= 0) std::raise(SIGKILL);
+    return PosixFileSystem::Rename(from, to);
+  }
+
+ private:
+  int left_;
+};
+
+TEST_F(GameDataTest, KilledWhileSavingLeavesThePreviousSaveReadable) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  TestGameData g(1);
+  ASSERT_TRUE(g.Init());
+  ASSERT_TRUE(g.SaveAll());
+  const std::string oldSave = kvrtest::ReadFileBytes("save/save_basic.dat");
+  const std::string oldSlot = kvrtest::ReadFileBytes("save/basic/pt_deck.dat");
+  // The new state differs in both files.
+  g.GetCollection().AddServant(6);
+  g.GetDeckSlot(0)->AddMainCard(4, g.GetCollection().ServantById(6));
+  const std::string newSave = kvrtest::AsString(g.GetCollection().SaveBytes(1));
+  const auto slotRecord = g.GetDeckSlot(0)->ToRecord(1, 1).ToBytes();
+  const std::string newSlot(slotRecord.begin(), slotRecord.end());
+  ASSERT_NE(oldSave, newSave);
+
+  auto check = [&](const std::string& where) {
+    const std::string save = kvrtest::ReadFileBytes("save/save_basic.dat");
+    const std::string slot = kvrtest::ReadFileBytes("save/basic/pt_deck.dat");
+    EXPECT_TRUE(save == oldSave || save == newSave) << where;
+    EXPECT_TRUE(slot == oldSlot || slot == newSlot) << where;
+    TestGameData back(1);
+    ASSERT_TRUE(back.Init()) << where;
+    EXPECT_FALSE(std::filesystem::exists("save/save_basic.dat.unread")) << where;
+    EXPECT_EQ(back.GetDeckSlot(0)->GetMainCount(), slot == newSlot ? 9 : 8) << where;
+  };
+  // Killed in the middle of writing a file: the file-size limit stops the process
+  // at that byte (in the save file, or in the first slot).
+  auto saveWithSizeLimit = [&g](rlim_t limit) {
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    const rlimit size{limit, limit};
+    setrlimit(RLIMIT_FSIZE, &size);
+    g.SaveAll();
+  };
+  for (rlim_t limit : {0, 1, 20, 44, 45, 46, 100, 583}) {
+    EXPECT_EXIT(saveWithSizeLimit(limit), ::testing::KilledBySignal(SIGXFSZ), "") << limit;
+    check("file size limit " + std::to_string(limit));
+  }
+  // Killed between writing a whole file and putting it in place.
+  auto saveDyingOnRename = [&g](int renames) {
+    DieOnRename files(renames);
+    plat::ScopedFiles use(&files);
+    g.SaveAll();
+  };
+  for (int renames : {0, 1, 2}) {
+    EXPECT_EXIT(saveDyingOnRename(renames), ::testing::KilledBySignal(SIGKILL), "") << renames;
+    check("rename " + std::to_string(renames));
+  }
+}
+
+}  // namespace
