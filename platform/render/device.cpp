@@ -1,0 +1,134 @@
+#include "platform/render/device.h"
+
+#include <algorithm>
+#include <new>
+
+namespace plat {
+
+template <>
+GraphicsFaults& ServiceSlot<GraphicsFaults>::Default() {
+  static GraphicsFaults none;
+  return none;
+}
+
+namespace {
+GraphicsFaults& Faults() { return ServiceSlot<GraphicsFaults>::Get(); }
+
+constexpr std::uint32_t kOpaque = 0xFF000000u;
+}  // namespace
+
+Vector3 Viewport::ToScreen(const Vector4& clip) const {
+  const float inv = clip.w != 0 ? 1.0f / clip.w : 1.0f;
+  return {static_cast<float>(x) + (1.0f + clip.x * inv) * 0.5f * static_cast<float>(width),
+          static_cast<float>(y) + (1.0f - clip.y * inv) * 0.5f * static_cast<float>(height),
+          minZ + clip.z * inv * (maxZ - minZ)};
+}
+
+std::unique_ptr<GraphicsAdapter> GraphicsAdapter::Open() {
+  if (Faults().refuseOpen) return nullptr;
+  return std::unique_ptr<GraphicsAdapter>(new (std::nothrow) GraphicsAdapter);
+}
+
+bool GraphicsAdapter::DisplayFormat(PixelFormat& out) const {
+  if (Faults().refuseDisplayMode) return false;
+  out = PixelFormat::X8R8G8B8;
+  return true;
+}
+
+std::unique_ptr<Device> GraphicsAdapter::CreateDevice(const DeviceSettings& settings) const {
+  const GraphicsFaults& faults = Faults();
+  if ((settings.processing == VertexProcessing::Mixed && faults.refuseMixedProcessing) ||
+      (settings.processing == VertexProcessing::Software && faults.refuseSoftwareProcessing))
+    return nullptr;
+  if (settings.width < 1 || settings.height < 1 || settings.width > Device::kMaxSize ||
+      settings.height > Device::kMaxSize || settings.format != PixelFormat::X8R8G8B8 || !settings.target)
+    return nullptr;
+  std::unique_ptr<Device> d(new (std::nothrow) Device);
+  if (!d) return nullptr;
+  const auto count = static_cast<std::size_t>(settings.width) * static_cast<std::size_t>(settings.height);
+  d->back_.reset(new (std::nothrow) std::uint32_t[count]);
+  d->front_.reset(new (std::nothrow) std::uint32_t[count]);
+  if (!d->back_ || !d->front_) return nullptr;
+  std::fill_n(d->back_.get(), count, kOpaque);
+  std::fill_n(d->front_.get(), count, kOpaque);
+  if (settings.depthBuffer) {
+    d->depth_.reset(new (std::nothrow) float[count]);
+    if (!d->depth_) return nullptr;
+    std::fill_n(d->depth_.get(), count, 1.0f);
+  }
+  d->width_ = settings.width;
+  d->height_ = settings.height;
+  d->processing_ = settings.processing;
+  d->target_ = settings.target;
+  d->state_.depthTest = settings.depthBuffer;
+  return d;
+}
+
+Device::~Device() = default;
+
+bool Device::BeginScene() {
+  if (inScene_) return false;
+  inScene_ = true;
+  return true;
+}
+
+bool Device::EndScene() {
+  if (!inScene_) return false;
+  inScene_ = false;
+  return true;
+}
+
+bool Device::Clear(unsigned flags, std::uint32_t colour, float depth) {
+  if (flags == 0 || (flags & ~unsigned{kClearTarget | kClearDepth}) != 0) return false;
+  if ((flags & kClearDepth) && !depth_) return false;
+  const auto count = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
+  if (flags & kClearTarget) std::fill_n(back_.get(), count, colour | kOpaque);
+  if (flags & kClearDepth) std::fill_n(depth_.get(), count, depth);
+  return true;
+}
+
+bool Device::Present() {
+  if (inScene_) return false;
+  std::swap(back_, front_);
+  return target_->Present(front_.get(), width_, height_, width_ * 4);
+}
+
+std::shared_ptr<Texture> Device::CreateTexture(int width, int height) {
+  GraphicsFaults& faults = Faults();
+  if (faults.texturesLeft == 0) return nullptr;
+  std::shared_ptr<Texture> t = Texture::Make(width, height);
+  if (t && faults.texturesLeft > 0) --faults.texturesLeft;
+  return t;
+}
+
+bool Device::SetLight(int index, const DirectionalLight& light) {
+  if (index < 0 || index >= kLights) return false;
+  lights_[index] = light;
+  return true;
+}
+
+bool Device::EnableLight(int index, bool on) {
+  if (index < 0 || index >= kLights) return false;
+  lightOn_[index] = on;
+  return true;
+}
+
+bool Device::DrawScreenPrimitives(PrimitiveType type, int primitiveCount, const ScreenVertex* vertices) {
+  constexpr int kMaxPrimitives = 1 << 24;
+  if (!inScene_ || !vertices || primitiveCount < 1 || primitiveCount > kMaxPrimitives) return false;
+  const RasterTarget target{back_.get(), depth_.get(), width_, height_};
+  const Texture* texture = texture_.get();
+  for (int i = 0; i < primitiveCount; ++i) {
+    if (type == PrimitiveType::TriangleList) {
+      DrawTriangle(target, state_, texture, vertices[3 * i], vertices[3 * i + 1], vertices[3 * i + 2]);
+    } else if (i % 2 == 0) {
+      DrawTriangle(target, state_, texture, vertices[i], vertices[i + 1], vertices[i + 2]);
+    } else {
+      // Odd triangles of a strip swap their last two vertices to keep the strip's winding.
+      DrawTriangle(target, state_, texture, vertices[i], vertices[i + 2], vertices[i + 1]);
+    }
+  }
+  return true;
+}
+
+}  // namespace plat

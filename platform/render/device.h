@@ -1,0 +1,164 @@
+#pragma once
+// The graphics device: a software renderer with one back buffer, an optional float depth
+// buffer and one texture stage, presenting each finished frame to a PresentTarget.
+// Screen-space primitives are drawn now; the transforms, viewport and lights are kept for
+// the vertex pipeline that will feed the same rasterizer.
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "platform/image/pixel_view.h"
+#include "platform/math/matrix.h"
+#include "platform/present_target.h"
+#include "platform/render/pipeline_state.h"
+#include "platform/render/rasterizer.h"
+#include "platform/render/texture.h"
+#include "platform/service.h"
+
+namespace plat {
+
+enum class PixelFormat : std::uint8_t { X8R8G8B8, A8R8G8B8 };
+// The two ways a device may be asked for; the software device serves both the same.
+enum class VertexProcessing : std::uint8_t { Mixed, Software };
+enum class PrimitiveType : std::uint8_t { TriangleStrip, TriangleList };
+enum class TransformKind : std::uint8_t { World, View, Projection };
+
+enum ClearFlag : unsigned { kClearTarget = 1, kClearDepth = 2 };
+
+struct ColourValue {
+  float r = 0, g = 0, b = 0, a = 0;
+  bool operator==(const ColourValue&) const = default;
+};
+
+struct DirectionalLight {
+  Vector3 direction;
+  ColourValue diffuse;
+  float range = 0;
+};
+
+struct Viewport {
+  int x = 0, y = 0, width = 0, height = 0;
+  float minZ = 0, maxZ = 1;
+  // Clip-space position to screen pixel and depth, after the division by w.
+  Vector3 ToScreen(const Vector4& clip) const;
+};
+
+struct DeviceSettings {
+  int width = 0;
+  int height = 0;
+  PixelFormat format = PixelFormat::X8R8G8B8;  // only X8R8G8B8 back buffers are made
+  bool depthBuffer = false;
+  VertexProcessing processing = VertexProcessing::Mixed;
+  PresentTarget* target = nullptr;  // required; not owned, must outlive the device
+};
+
+// Failures a test can ask for, so that callers' error paths run without a broken machine.
+// Tests install one with ScopedGraphicsFaults; by default nothing fails.
+struct GraphicsFaults {
+  bool refuseOpen = false;
+  bool refuseDisplayMode = false;
+  bool refuseMixedProcessing = false;
+  bool refuseSoftwareProcessing = false;
+  bool refuseSprite = false;
+  int texturesLeft = -1;  // texture creations that still succeed; negative: no limit
+};
+
+template <>
+GraphicsFaults& ServiceSlot<GraphicsFaults>::Default();
+using ScopedGraphicsFaults = ScopedService<GraphicsFaults>;
+
+class Device;
+
+// The graphics system as the game opens it: tells the desktop's format and makes devices.
+class GraphicsAdapter {
+ public:
+  // Null when the graphics system cannot be opened.
+  static std::unique_ptr<GraphicsAdapter> Open();
+  bool DisplayFormat(PixelFormat& out) const;
+  // Null for a size outside 1..4096, another format, no target, or a refused processing mode.
+  std::unique_ptr<Device> CreateDevice(const DeviceSettings& settings) const;
+
+ private:
+  GraphicsAdapter() = default;
+};
+
+class Device {
+ public:
+  static constexpr int kMaxSize = 4096;
+  static constexpr int kLights = 8;
+
+  ~Device();
+  Device(const Device&) = delete;
+  Device& operator=(const Device&) = delete;
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  VertexProcessing Processing() const { return processing_; }
+
+  // Drawing happens between BeginScene and EndScene; Present outside of them.
+  bool BeginScene();
+  bool EndScene();
+  bool InScene() const { return inScene_; }
+  // Fills the target with `colour` and/or the depth buffer with `depth`; false for
+  // unknown flags or a depth clear without a depth buffer.
+  bool Clear(unsigned flags, std::uint32_t colour, float depth);
+  // Hands the back buffer to the target and keeps it as the presented frame.
+  bool Present();
+
+  std::shared_ptr<Texture> CreateTexture(int width, int height);
+
+  void SetDepthTest(bool on) { state_.depthTest = on; }
+  void SetBlending(bool on) { state_.blending = on; }
+  void SetSourceBlend(BlendFactor f) { state_.sourceBlend = f; }
+  void SetTargetBlend(BlendFactor f) { state_.targetBlend = f; }
+  void SetCulling(CullMode mode) { state_.cull = mode; }
+  void SetLighting(bool on) { state_.lighting = on; }
+  void SetStageColour(StageOp op, StageInput first, StageInput second) {
+    state_.colour = {op, first, second};
+  }
+  void SetStageAlpha(StageOp op, StageInput first, StageInput second) { state_.alpha = {op, first, second}; }
+  const PipelineState& State() const { return state_; }
+  void SetState(const PipelineState& s) { state_ = s; }
+
+  // The texture of the one stage; null samples opaque white.
+  void SetTexture(std::shared_ptr<Texture> texture) { texture_ = std::move(texture); }
+  const std::shared_ptr<Texture>& BoundTexture() const { return texture_; }
+
+  void SetTransform(TransformKind kind, const Matrix& m) { transforms_[static_cast<int>(kind)] = m; }
+  const Matrix& GetTransform(TransformKind kind) const { return transforms_[static_cast<int>(kind)]; }
+  // Light slots 0..kLights-1; false for any other index.
+  bool SetLight(int index, const DirectionalLight& light);
+  bool EnableLight(int index, bool on);
+  const DirectionalLight& Light(int index) const { return lights_[Slot(index)]; }
+  bool LightEnabled(int index) const { return lightOn_[Slot(index)]; }
+  Viewport GetViewport() const { return {0, 0, width_, height_, 0, 1}; }
+
+  // Pre-transformed vertices: a strip of n triangles takes n + 2 vertices, a list 3n.
+  // False outside a scene or for no primitives.
+  bool DrawScreenPrimitives(PrimitiveType type, int primitiveCount, const ScreenVertex* vertices);
+
+  // The frame last handed to the target (black before the first Present).
+  PixelView PresentedFrame() const { return View(front_.get()); }
+  PixelView BackBuffer() const { return View(back_.get()); }
+
+ private:
+  friend class GraphicsAdapter;
+  Device() = default;
+  static int Slot(int index) { return index >= 0 && index < kLights ? index : 0; }
+  PixelView View(const std::uint32_t* pixels) const { return {pixels, width_, height_, width_ * 4}; }
+
+  int width_ = 0;
+  int height_ = 0;
+  VertexProcessing processing_ = VertexProcessing::Mixed;
+  PresentTarget* target_ = nullptr;
+  std::unique_ptr<std::uint32_t[]> back_, front_;
+  std::unique_ptr<float[]> depth_;
+  bool inScene_ = false;
+  PipelineState state_;
+  std::shared_ptr<Texture> texture_;
+  std::array<Matrix, 3> transforms_{Matrix::Identity(), Matrix::Identity(), Matrix::Identity()};
+  std::array<DirectionalLight, kLights> lights_{};
+  std::array<bool, kLights> lightOn_{};
+};
+
+}  // namespace plat

@@ -1,0 +1,36 @@
+#pragma once
+// Turns screen-space triangles into pixels, following the conventions the game's
+// drawing was made for: pixel centres on integer coordinates, the top-left fill rule,
+// point sampling with wrap addressing, one texture stage, 8-bit blending, float depth.
+#include <cstdint>
+
+#include "platform/render/pipeline_state.h"
+#include "platform/render/texture.h"
+
+namespace plat {
+
+// A transformed vertex: screen pixel position, depth 0..1, reciprocal of w, colour, texture coordinates.
+struct ScreenVertex {
+  float x = 0, y = 0, z = 0, rhw = 1;
+  std::uint32_t diffuse = 0;
+  float u = 0, v = 0;
+};
+static_assert(sizeof(ScreenVertex) == 28, "the quads hand vertices over as 28-byte records");
+
+struct RasterTarget {
+  std::uint32_t* pixels = nullptr;  // the top byte is kept at 0xFF: the buffer has no alpha
+  float* depth = nullptr;           // null: no depth buffer, so no depth test
+  int width = 0;
+  int height = 0;
+};
+
+// Vertices further than this from the origin, or not finite, drop their triangle.
+constexpr float kMaxScreenCoordinate = 1 << 20;
+// Texture coordinates beyond this many repeats drop their triangle.
+constexpr float kMaxTextureRepeat = 1 << 20;
+
+// `texture` null samples opaque white.
+void DrawTriangle(const RasterTarget& target, const PipelineState& state, const Texture* texture,
+                  const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c);
+
+}  // namespace plat

@@ -1,0 +1,46 @@
+#pragma once
+// An A8R8G8B8 texture of one level, written by the CPU through Lock and read by the
+// rasterizer. Made by Device::CreateTexture; shared so that a bound texture outlives its owner's release.
+#include <cstdint>
+#include <memory>
+
+namespace plat {
+
+struct LockedRect {
+  void* bits = nullptr;  // first texel of the top row
+  int pitch = 0;         // bytes from one row to the next
+};
+
+class Texture {
+ public:
+  // Largest edge accepted; creation fails above it.
+  static constexpr int kMaxSize = 4096;
+
+  // Texels start at 0 (transparent black). Null when the size is outside 1..kMaxSize or memory is short.
+  static std::shared_ptr<Texture> Make(int width, int height);
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  int Pitch() const { return width_ * 4; }
+
+  // Fails while the texture is already locked.
+  bool Lock(LockedRect& out);
+  bool Unlock();
+  bool Locked() const { return locked_; }
+
+  const std::uint32_t* Texels() const { return texels_.get(); }
+
+  Texture(const Texture&) = delete;
+  Texture& operator=(const Texture&) = delete;
+
+ private:
+  Texture(int width, int height, std::unique_ptr<std::uint32_t[]> texels)
+      : width_(width), height_(height), texels_(std::move(texels)) {}
+
+  int width_;
+  int height_;
+  std::unique_ptr<std::uint32_t[]> texels_;
+  bool locked_ = false;
+};
+
+}  // namespace plat
