@@ -19,6 +19,24 @@ constexpr std::uint32_t Argb(std::uint32_t a, std::uint32_t r, std::uint32_t g, 
   return (a << 24) | (r << 16) | (g << 8) | b;
 }
 
+// Each colour channel of `c` times the factor `f` (0..255), rounded as Mul8, with red and
+// blue worked out side by side in one word; the alpha byte of the result is 0.
+constexpr std::uint32_t MulRgb(std::uint32_t c, std::uint32_t f) {
+  std::uint32_t rb = (c & 0x00FF00FFu) * f + 0x00800080u;
+  rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+  std::uint32_t g = ((c >> 8) & 0xFFu) * f + 0x80u;
+  g = ((g + (g >> 8)) >> 8) & 0xFFu;
+  return rb | (g << 8);
+}
+
+// Channel-wise sum of the colour channels, each limited to 255; the alpha byte of the result is 0.
+constexpr std::uint32_t AddRgbSaturate(std::uint32_t a, std::uint32_t b) {
+  const std::uint32_t rb = (a & 0x00FF00FFu) + (b & 0x00FF00FFu);
+  const std::uint32_t g = (a & 0x0000FF00u) + (b & 0x0000FF00u);
+  const std::uint32_t over = ((rb & 0x01000100u) | (g & 0x00010000u)) >> 8;
+  return ((rb & 0x00FF00FFu) | (g & 0x0000FF00u)) | (over * 0xFFu);
+}
+
 // Channel-wise products of the colour channels; the alpha byte of the result is 0.
 constexpr std::uint32_t ModulateRgb(std::uint32_t a, std::uint32_t b) {
   return Argb(0, Mul8(RedOf(a), RedOf(b)), Mul8(GreenOf(a), GreenOf(b)), Mul8(BlueOf(a), BlueOf(b)));

@@ -62,7 +62,8 @@ struct Geometry {
   }
 };
 
-enum class ShadeKind { Texel, Modulate, General };
+// Texel: white vertex colour. Uniform: the vertex colour repeats one byte, as the game's alpha does.
+enum class ShadeKind { Texel, Uniform, Modulate, General };
 enum class MergeKind { Replace, Over, Add, General };
 
 bool IsModulateOfTextureAndDiffuse(const StageCombine& c) {
@@ -108,11 +109,7 @@ std::uint32_t Factor(BlendFactor f, std::uint32_t sourceAlpha) {
 }
 
 std::uint32_t MergeChannels(std::uint32_t src, std::uint32_t dst, std::uint32_t fs, std::uint32_t fd) {
-  auto one = [&](int shift) {
-    const std::uint32_t v = Mul8((src >> shift) & 0xFF, fs) + Mul8((dst >> shift) & 0xFF, fd);
-    return std::min<std::uint32_t>(v, 255) << shift;
-  };
-  return 0xFF000000u | one(16) | one(8) | one(0);
+  return 0xFF000000u | AddRgbSaturate(MulRgb(src, fs), MulRgb(dst, fd));
 }
 
 struct Triangle {
@@ -124,6 +121,7 @@ struct Triangle {
   // Texture.
   const std::uint32_t* texels = nullptr;
   std::int64_t texWidth = 1, texHeight = 1, maskW = -1, maskH = -1;
+  double biasW = 0, biasH = 0;
   // Attributes; with perspective, s, t, colour are premultiplied by q.
   double x0 = 0, y0 = 0;
   Plane s, t, q, z, colour[4];
@@ -132,14 +130,13 @@ struct Triangle {
   Edge e0, e1, e2;
   std::int64_t colLo = 0, colHi = 0, rowLo = 0, rowHi = 0;
 
-  // Texel index of a coordinate in texels, repeating the texture in both directions.
-  static std::int64_t Wrap(double v, std::int64_t size, std::int64_t mask) {
-    if (!(v > -1e18 && v < 1e18)) return 0;
-    std::int64_t i = static_cast<std::int64_t>(v);
-    if (static_cast<double>(i) > v) --i;
-    if (mask >= 0) return i & mask;
-    i %= size;
-    return i < 0 ? i + size : i;
+  // Texel index of a coordinate in texels, repeating the texture in both directions. The
+  // bias, a multiple of the size, makes every coordinate positive so truncation is floor.
+  static std::int64_t Wrap(double v, double bias, std::int64_t size, std::int64_t mask) {
+    const double biased = v + bias;
+    if (!(biased >= 0 && biased < 2 * bias)) return 0;
+    const auto i = static_cast<std::int64_t>(biased);
+    return mask >= 0 ? i & mask : i % size;
   }
 
   static std::uint32_t ToByte(double v) {
@@ -147,30 +144,71 @@ struct Triangle {
     return r <= 0 ? 0 : r >= 255 ? 255 : static_cast<std::uint32_t>(r);
   }
 
-  template <bool kTextured, bool kPerspective, bool kGouraud>
+  std::uint32_t Shade(ShadeKind kind, std::uint32_t texel, std::uint32_t diffuse) const {
+    switch (kind) {
+      case ShadeKind::Texel: return texel;
+      case ShadeKind::Uniform: {
+        const std::uint32_t f = diffuse & 0xFF;
+        return (Mul8(AlphaOf(texel), f) << 24) | MulRgb(texel, f);
+      }
+      case ShadeKind::Modulate:
+        return (Mul8(AlphaOf(texel), AlphaOf(diffuse)) << 24) | ModulateRgb(texel, diffuse);
+      default: return ShadeGeneral(*state, texel, diffuse);
+    }
+  }
+
+  void Merge(MergeKind kind, std::uint32_t src, std::uint32_t& dst) const {
+    switch (kind) {
+      case MergeKind::Replace: dst = src | 0xFF000000u; break;
+      case MergeKind::Over: {
+        const std::uint32_t a = AlphaOf(src);
+        if (a == 255) {
+          dst = src | 0xFF000000u;
+        } else if (a != 0) {
+          dst = MergeChannels(src, dst, a, 255 - a);
+        }
+        break;
+      }
+      case MergeKind::Add: dst = 0xFF000000u | AddRgbSaturate(src, dst); break;
+      case MergeKind::General: {
+        const std::uint32_t a = AlphaOf(src);
+        dst = MergeChannels(src, dst, Factor(state->sourceBlend, a), Factor(state->targetBlend, a));
+        break;
+      }
+    }
+  }
+
+  // The shade and merge kinds are template arguments on the common paths, so the
+  // compiler drops the switches there; kAny leaves them to the run-time values.
+  static constexpr int kAny = -1;
+
+  template <bool kTextured, bool kPerspective, bool kGouraud, int kShade, int kMerge>
   void Draw() const {
+    const ShadeKind shadeKind = kShade == kAny ? shade : static_cast<ShadeKind>(kShade);
+    const MergeKind mergeKind = kMerge == kAny ? merge : static_cast<MergeKind>(kMerge);
     const int width = target->width;
     for (std::int64_t py = rowLo; py <= rowHi; ++py) {
       std::int64_t lo = colLo, hi = colHi;
       const std::int64_t rowY = py * kOne;
       if (!e0.Narrow(rowY, lo, hi) || !e1.Narrow(rowY, lo, hi) || !e2.Narrow(rowY, lo, hi)) continue;
       const double fx = static_cast<double>(lo), fy = static_cast<double>(py);
-      double sv = s.At(fx, fy, x0, y0), tv = t.At(fx, fy, x0, y0), qv = q.At(fx, fy, x0, y0);
+      double sv = s.At(fx, fy, x0, y0), tv = t.At(fx, fy, x0, y0);
+      double qv = kPerspective ? q.At(fx, fy, x0, y0) : 1.0;
       double zv = z.At(fx, fy, x0, y0);
-      double cv[4];
-      for (int i = 0; i < 4; ++i) cv[i] = colour[i].At(fx, fy, x0, y0);
+      double cv[4] = {};
+      if constexpr (kGouraud)
+        for (int i = 0; i < 4; ++i) cv[i] = colour[i].At(fx, fy, x0, y0);
       std::uint32_t* row = target->pixels + py * width;
       float* zrow = depth ? target->depth + py * width : nullptr;
-      for (std::int64_t px = lo; px <= hi; ++px) {
-        if (px > lo) {
-          sv += s.dx;
-          tv += t.dx;
-          qv += q.dx;
-          zv += z.dx;
-          if constexpr (kGouraud)
+      for (std::int64_t px = lo; px <= hi; ++px, sv += s.dx, tv += t.dx, zv += z.dx) {
+        if constexpr (kPerspective) {
+          if (px > lo) qv += q.dx;
+          if (!(qv > 0)) continue;
+        }
+        if constexpr (kGouraud) {
+          if (px > lo)
             for (int i = 0; i < 4; ++i) cv[i] += colour[i].dx;
         }
-        if (kPerspective && !(qv > 0)) continue;
         if (zrow) {
           const float zf = static_cast<float>(zv);
           if (!(zf <= zrow[px])) continue;
@@ -184,36 +222,39 @@ struct Triangle {
         }
         std::uint32_t texel = 0xFFFFFFFFu;
         if constexpr (kTextured) {
-          const std::int64_t ix = Wrap(sv * w, texWidth, maskW);
-          const std::int64_t iy = Wrap(tv * w, texHeight, maskH);
+          const std::int64_t ix = Wrap(sv * w, biasW, texWidth, maskW);
+          const std::int64_t iy = Wrap(tv * w, biasH, texHeight, maskH);
           texel = texels[iy * texWidth + ix];
         }
-        std::uint32_t src;
-        switch (shade) {
-          case ShadeKind::Texel: src = texel; break;
-          case ShadeKind::Modulate:
-            src = (Mul8(AlphaOf(texel), AlphaOf(diffuse)) << 24) | ModulateRgb(texel, diffuse);
-            break;
-          default: src = ShadeGeneral(*state, texel, diffuse); break;
-        }
-        std::uint32_t& dst = row[px];
-        switch (merge) {
-          case MergeKind::Replace: dst = src | 0xFF000000u; break;
-          case MergeKind::Over: {
-            const std::uint32_t a = AlphaOf(src);
-            if (a == 0) break;
-            dst = a == 255 ? (src | 0xFF000000u) : MergeChannels(src, dst, a, 255 - a);
-            break;
-          }
-          case MergeKind::Add: dst = MergeChannels(src, dst, 255, 255); break;
-          case MergeKind::General: {
-            const std::uint32_t a = AlphaOf(src);
-            dst = MergeChannels(src, dst, Factor(state->sourceBlend, a), Factor(state->targetBlend, a));
-            break;
-          }
-        }
+        Merge(mergeKind, Shade(shadeKind, texel, diffuse), row[px]);
       }
     }
+  }
+
+  template <bool kTextured, int kShade>
+  void DrawFlatWithMerge() const {
+    switch (merge) {
+      case MergeKind::Replace: return Draw<kTextured, false, false, kShade, int(MergeKind::Replace)>();
+      case MergeKind::Over: return Draw<kTextured, false, false, kShade, int(MergeKind::Over)>();
+      case MergeKind::Add: return Draw<kTextured, false, false, kShade, int(MergeKind::Add)>();
+      default: return Draw<kTextured, false, false, kShade, kAny>();
+    }
+  }
+
+  template <bool kTextured>
+  void Run(bool perspective, bool gouraud) const {
+    if (perspective)
+      gouraud ? Draw<kTextured, true, true, kAny, kAny>() : Draw<kTextured, true, false, kAny, kAny>();
+    else if (gouraud)
+      Draw<kTextured, false, true, kAny, kAny>();
+    else if (shade == ShadeKind::Texel)
+      DrawFlatWithMerge<kTextured, int(ShadeKind::Texel)>();
+    else if (shade == ShadeKind::Uniform)
+      DrawFlatWithMerge<kTextured, int(ShadeKind::Uniform)>();
+    else if (shade == ShadeKind::Modulate)
+      DrawFlatWithMerge<kTextured, int(ShadeKind::Modulate)>();
+    else
+      DrawFlatWithMerge<kTextured, kAny>();
   }
 };
 
@@ -224,6 +265,12 @@ bool Usable(const ScreenVertex& v) {
 }
 
 std::int64_t PowerOfTwoMask(int size) { return (size & (size - 1)) == 0 ? size - 1 : -1; }
+
+// The smallest multiple of the size not below 2^31, beyond any coordinate a usable vertex gives.
+double WrapBias(int size) {
+  constexpr std::int64_t kFloor = std::int64_t{1} << 31;
+  return static_cast<double>((kFloor + size - 1) / size * size);
+}
 
 }  // namespace
 
@@ -289,6 +336,8 @@ void DrawTriangle(const RasterTarget& target, const PipelineState& state, const 
     tri.texHeight = texture->Height();
     tri.maskW = PowerOfTwoMask(texture->Width());
     tri.maskH = PowerOfTwoMask(texture->Height());
+    tri.biasW = WrapBias(texture->Width());
+    tri.biasH = WrapBias(texture->Height());
   }
   double q[3], sv[3], tv[3];
   for (int i = 0; i < 3; ++i) {
@@ -311,7 +360,11 @@ void DrawTriangle(const RasterTarget& target, const PipelineState& state, const 
   }
 
   if (IsModulateOfTextureAndDiffuse(state.colour) && IsModulateOfTextureAndDiffuse(state.alpha)) {
-    tri.shade = !gouraud && a.diffuse == 0xFFFFFFFFu ? ShadeKind::Texel : ShadeKind::Modulate;
+    const bool uniform = a.diffuse == (a.diffuse & 0xFF) * 0x01010101u;
+    tri.shade = gouraud                    ? ShadeKind::Modulate
+                : a.diffuse == 0xFFFFFFFFu ? ShadeKind::Texel
+                : uniform                  ? ShadeKind::Uniform
+                                           : ShadeKind::Modulate;
   }
   const BlendFactor fs = state.sourceBlend, fd = state.targetBlend;
   if (!state.blending || (fs == BlendFactor::One && fd == BlendFactor::Zero)) {
@@ -322,18 +375,10 @@ void DrawTriangle(const RasterTarget& target, const PipelineState& state, const 
     tri.merge = MergeKind::Add;
   }
 
-  const bool textured = texture != nullptr;
-  if (textured) {
-    if (perspective)
-      gouraud ? tri.Draw<true, true, true>() : tri.Draw<true, true, false>();
-    else
-      gouraud ? tri.Draw<true, false, true>() : tri.Draw<true, false, false>();
-  } else {
-    if (perspective)
-      gouraud ? tri.Draw<false, true, true>() : tri.Draw<false, true, false>();
-    else
-      gouraud ? tri.Draw<false, false, true>() : tri.Draw<false, false, false>();
-  }
+  if (texture)
+    tri.Run<true>(perspective, gouraud);
+  else
+    tri.Run<false>(perspective, gouraud);
 }
 
 }  // namespace plat

@@ -27,7 +27,7 @@ struct RasterTarget {
 // Vertices further than this from the origin, or not finite, drop their triangle.
 constexpr float kMaxScreenCoordinate = 1 << 20;
 // Texture coordinates beyond this many repeats drop their triangle.
-constexpr float kMaxTextureRepeat = 1 << 20;
+constexpr float kMaxTextureRepeat = 1 << 18;
 
 // `texture` null samples opaque white.
 void DrawTriangle(const RasterTarget& target, const PipelineState& state, const Texture* texture,

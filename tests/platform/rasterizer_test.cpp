@@ -33,10 +33,20 @@ struct Scene {
   HeadlessDevice dev;
 };
 
+// Every product of two bytes rounds to nearest, whether one channel at a time or three at once.
 TEST(Rasterizer, ModulateRoundsToNearest) {
   for (std::uint32_t a = 0; a < 256; ++a)
-    for (std::uint32_t b = 0; b < 256; ++b)
-      ASSERT_EQ(plat::Mul8(a, b), static_cast<std::uint32_t>(std::lround(a * b / 255.0))) << a << " " << b;
+    for (std::uint32_t b = 0; b < 256; ++b) {
+      const auto exact = static_cast<std::uint32_t>(std::lround(a * b / 255.0));
+      ASSERT_EQ(plat::Mul8(a, b), exact) << a << " " << b;
+      const std::uint32_t c = Argb(0x5A, a, 255 - a, a ^ 0xA5);
+      ASSERT_EQ(plat::MulRgb(c, b), Argb(0, exact, plat::Mul8(255 - a, b), plat::Mul8(a ^ 0xA5, b)))
+          << a << " " << b;
+      const std::uint32_t d = Argb(0x33, b, a, 255 - b);
+      auto sum = [](std::uint32_t x, std::uint32_t y) { return std::min<std::uint32_t>(x + y, 255); };
+      ASSERT_EQ(plat::AddRgbSaturate(c, d), Argb(0, sum(a, b), sum(255 - a, a), sum(a ^ 0xA5, 255 - b)))
+          << a << " " << b;
+    }
 }
 
 TEST(Rasterizer, UnscaledQuadMapsTexelToPixel) {
@@ -59,39 +69,45 @@ TEST(Rasterizer, UnscaledQuadMapsTexelToPixel) {
   }
 }
 
-enum class Mode { Over, Add, Off };
+enum class Mode { Over, Add, Off, AlphaAdd };
 
 TEST(Rasterizer, BlendTable) {
   struct Row {
     const char* what;
     std::uint32_t texel;
-    std::uint32_t vertexAlpha;
+    std::uint32_t diffuse;
     std::uint32_t target;
     Mode mode;
     int r, g, b;
     int tolerance;
   };
   const Row rows[] = {
-      {"alpha 255 copies", 0xFFC8A064, 255, 0xFF285078, Mode::Over, 200, 160, 100, 0},
-      {"alpha 0 leaves the target", 0xFFC8A064, 0, 0xFF285078, Mode::Over, 40, 80, 120, 0},
-      {"vertex alpha 128 halves colour and opacity", 0xFFC8A064, 128, 0xFF285078, Mode::Over, 70, 80, 85, 1},
-      {"texel alpha 128 halves opacity", 0x80C8A064, 255, 0xFF285078, Mode::Over, 120, 120, 110, 1},
-      {"transparent texel leaves the target", 0x00C8A064, 255, 0xFF285078, Mode::Over, 40, 80, 120, 0},
-      {"one/one adds", 0xFF644B0A, 255, 0xFF285078, Mode::Add, 140, 155, 130, 0},
-      {"one/one saturates", 0xFFC8A064, 255, 0xFF2850C8, Mode::Add, 240, 240, 255, 0},
-      {"one/one adds the alpha-scaled colour", 0xFFC8A064, 128, 0xFF285078, Mode::Add, 140, 160, 170, 1},
-      {"blending off copies whatever the alpha", 0x00C8A064, 255, 0xFF285078, Mode::Off, 200, 160, 100, 0},
+      {"alpha 255 copies", 0xFFC8A064, 0xFFFFFFFF, 0xFF285078, Mode::Over, 200, 160, 100, 0},
+      {"alpha 0 leaves the target", 0xFFC8A064, 0x00000000, 0xFF285078, Mode::Over, 40, 80, 120, 0},
+      {"vertex alpha 128 halves colour and opacity", 0xFFC8A064, 0x80808080, 0xFF285078, Mode::Over, 70, 80,
+       85, 1},
+      {"texel alpha 128 halves opacity", 0x80C8A064, 0xFFFFFFFF, 0xFF285078, Mode::Over, 120, 120, 110, 1},
+      {"transparent texel leaves the target", 0x00C8A064, 0xFFFFFFFF, 0xFF285078, Mode::Over, 40, 80, 120, 0},
+      {"a coloured vertex tints", 0xFFC8A064, 0x80FF8000, 0xFF285078, Mode::Over, 120, 80, 60, 1},
+      {"one/one adds", 0xFF644B0A, 0xFFFFFFFF, 0xFF285078, Mode::Add, 140, 155, 130, 0},
+      {"one/one saturates", 0xFFC8A064, 0xFFFFFFFF, 0xFF2850C8, Mode::Add, 240, 240, 255, 0},
+      {"one/one adds the alpha-scaled colour", 0xFFC8A064, 0x80808080, 0xFF285078, Mode::Add, 140, 160, 170,
+       1},
+      {"source alpha and one add the faded colour", 0x80C8A064, 0xFFFFFFFF, 0xFF285078, Mode::AlphaAdd, 140,
+       160, 170, 1},
+      {"blending off copies whatever the alpha", 0x00C8A064, 0xFFFFFFFF, 0xFF285078, Mode::Off, 200, 160, 100,
+       0},
   };
   for (const Row& r : rows) {
     Scene s;
     s.dev->Clear(plat::kClearTarget, r.target, 1);
     s.dev->SetTexture(MakeTexture(*s.dev, 2, 2, [&](int, int) { return r.texel; }));
-    if (r.mode == Mode::Add) {
-      s.dev->SetSourceBlend(plat::BlendFactor::One);
+    if (r.mode == Mode::Add || r.mode == Mode::AlphaAdd) {
+      s.dev->SetSourceBlend(r.mode == Mode::Add ? plat::BlendFactor::One : plat::BlendFactor::SourceAlpha);
       s.dev->SetTargetBlend(plat::BlendFactor::One);
     }
     s.dev->SetBlending(r.mode != Mode::Off);
-    ASSERT_TRUE(DrawQuad(*s.dev, 4, 4, 2, 2, r.vertexAlpha * 0x01010101u));
+    ASSERT_TRUE(DrawQuad(*s.dev, 4, 4, 2, 2, r.diffuse));
     const std::uint32_t p = s.At(5, 5);
     EXPECT_NEAR(static_cast<int>(plat::RedOf(p)), r.r, r.tolerance) << r.what;
     EXPECT_NEAR(static_cast<int>(plat::GreenOf(p)), r.g, r.tolerance) << r.what;
@@ -341,9 +357,9 @@ TEST(Rasterizer, UnusableVerticesDrawNothingAndHugeOnesAreClipped) {
     float x0, x1, u1;
     bool drawn;
   };
-  const Row rows[] = {{nan, 8, 1, false},       {0, inf, 1, false},   {-1e30f, 1e30f, 1, false},
-                      {0, 8, nan, false},       {0, 8, 1e30f, false}, {-1e6f, 1e6f, 1, true},
-                      {-1e6f, 1e6f, 1e5f, true}};
+  const Row rows[] = {{nan, 8, 1, false},        {0, inf, 1, false},        {-1e30f, 1e30f, 1, false},
+                      {0, 8, nan, false},        {0, 8, 1e30f, false},      {-1e6f, 1e6f, 1, true},
+                      {-1e6f, 1e6f, 2e5f, true}, {-1e6f, 1e6f, 3e5f, false}};
   for (const Row& r : rows) {
     Scene s;
     s.dev->SetTexture(MakeTexture(*s.dev, 4, 4, Named));
