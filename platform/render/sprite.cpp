@@ -46,7 +46,7 @@ bool Sprite::End() {
 
 bool Sprite::Draw(const std::shared_ptr<Texture>& texture, const SpriteDraw& draw) {
   if (!texture || !device_.InScene()) return false;
-  const Rect src = draw.source.value_or(Rect{0, 0, texture->Width(), texture->Height()});
+  const TexelRect src = draw.source.value_or(TexelRect{0, 0, texture->Width(), texture->Height()});
   if (src.right <= src.left || src.bottom <= src.top) return false;
 
   const float w = static_cast<float>(src.right - src.left), h = static_cast<float>(src.bottom - src.top);

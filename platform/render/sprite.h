@@ -11,12 +11,12 @@
 
 namespace plat {
 
-struct Rect {
+struct TexelRect {
   int left = 0, top = 0, right = 0, bottom = 0;
 };
 
 struct SpriteDraw {
-  std::optional<Rect> source;  // texels to draw; none: the whole texture
+  std::optional<TexelRect> source;  // texels to draw; none: the whole texture
   Vector2 scale{1, 1};
   Vector2 centre;       // rotation centre, in scaled sprite pixels from its top-left
   float rotation = 0;   // radians, clockwise on screen

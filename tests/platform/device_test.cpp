@@ -187,7 +187,8 @@ TEST(Device, BoundTextureOutlivesItsOwner) {
 TEST(Device, StripsKeepTheirWindingAndMatchLists) {
   std::vector<plat::ScreenVertex> strip;
   for (int i = 0; i < 6; ++i)
-    strip.push_back({static_cast<float>(i / 2 * 8), static_cast<float>((1 - i % 2) * 8), 0, 1, 0xFFFFFFFF, 0, 0});
+    strip.push_back(
+        {static_cast<float>(i / 2 * 8), static_cast<float>((1 - i % 2) * 8), 0, 1, 0xFFFFFFFF, 0, 0});
   std::vector<plat::ScreenVertex> list;
   for (int t = 0; t < 4; ++t) {
     const int a = t, b = t % 2 ? t + 2 : t + 1, c = t % 2 ? t + 1 : t + 2;

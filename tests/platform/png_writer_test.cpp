@@ -164,7 +164,7 @@ TEST(PngWriter, WritesATestSceneToLookAt) {
   // A turned sprite.
   auto sprite = plat::Sprite::Create(d);
   plat::SpriteDraw turn;
-  turn.source = plat::Rect{0, 0, 100, 60};
+  turn.source = plat::TexelRect{0, 0, 100, 60};
   turn.centre = {50, 30};
   turn.rotation = 0.4f;
   turn.translation = {200, 150};

@@ -32,7 +32,7 @@ struct SpriteScene {
 TEST(Sprite, DrawsTheSourceRectangleAtTheTranslation) {
   SpriteScene s;
   plat::SpriteDraw d;
-  d.source = plat::Rect{2, 1, 6, 4};
+  d.source = plat::TexelRect{2, 1, 6, 4};
   d.translation = {5, 6};
   ASSERT_TRUE(s.sprite->Draw(s.texture, d));
   for (int y = 0; y < 48; ++y)
@@ -46,7 +46,7 @@ TEST(Sprite, DrawsTheSourceRectangleAtTheTranslation) {
 TEST(Sprite, ScalesTurnsAndTints) {
   SpriteScene s;
   plat::SpriteDraw d;
-  d.source = plat::Rect{0, 0, 4, 2};
+  d.source = plat::TexelRect{0, 0, 4, 2};
   d.rotation = static_cast<float>(M_PI) / 2;  // (x, y) turns to (-y, x)
   d.translation = {10.5f, 10.5f};
   ASSERT_TRUE(s.sprite->Draw(s.texture, d));
@@ -58,7 +58,7 @@ TEST(Sprite, ScalesTurnsAndTints) {
   EXPECT_EQ(s.At(9, 15), kBackground);
 
   plat::SpriteDraw big;
-  big.source = plat::Rect{0, 0, 2, 2};
+  big.source = plat::TexelRect{0, 0, 2, 2};
   big.scale = {2, 3};
   big.translation = {30, 30};
   big.colour = 0xFF808080;
@@ -101,7 +101,7 @@ TEST(Sprite, RefusesWhatItCannotDraw) {
   SpriteScene s;
   plat::SpriteDraw d;
   EXPECT_FALSE(s.sprite->Draw(nullptr, d));
-  d.source = plat::Rect{4, 0, 4, 2};
+  d.source = plat::TexelRect{4, 0, 4, 2};
   EXPECT_FALSE(s.sprite->Draw(s.texture, d));
   d.source.reset();
   s.dev->EndScene();
