@@ -5,6 +5,7 @@
 #include "platform/glyph/freetype_glyphs.h"
 #include "platform/message_box.h"
 #include "platform/process.h"
+#include "platform/sound/mixer_sound.h"
 #include "platform/window/sdl_window.h"
 
 namespace plat {
@@ -27,6 +28,7 @@ void InstallDesktopServices() {
   InstallForGood<ProcessRunner, PosixProcessRunner>();
   InstallForGood<DialogHost, GtkDialogHost>();
   InstallForGood<FileDialogs, GtkFileDialogs>();
+  InstallForGood<SoundService, MixerSound>();
 }
 
 }  // namespace plat

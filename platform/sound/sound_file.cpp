@@ -1,0 +1,54 @@
+#include "platform/sound/sound_file.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/paths.h"
+
+namespace plat {
+
+SoundFileKind SoundFileKindOf(const std::vector<std::uint8_t>& bytes) {
+  auto has = [&](std::size_t at, const char* tag) {
+    return bytes.size() >= at + 4 && std::memcmp(bytes.data() + at, tag, 4) == 0;
+  };
+  if (has(0, "RIFF") && has(8, "WAVE")) return SoundFileKind::Wave;
+  if (has(0, "MThd")) return SoundFileKind::Midi;
+  return SoundFileKind::Unknown;
+}
+
+std::string SoundFilePath(const std::string& folder, std::string_view fileName) {
+  // Only the game's part is mapped: a native folder may hold a real backslash.
+  if (folder.empty()) return NativePath(fileName);
+  std::string path = folder;
+  if (path.back() != '/') path += '/';
+  return path + NativePath(fileName);
+}
+
+bool IsSoundFolder(const std::string& folder) {
+  struct stat st {};
+  return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool ReadSoundFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::size_t limit) {
+  bytes.clear();
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  std::uint8_t buf[8192];
+  bool ok = true;
+  while (bytes.size() < limit) {
+    const std::size_t want = std::min(sizeof buf, limit - bytes.size());
+    const std::size_t n = std::fread(buf, 1, want, f);
+    bytes.insert(bytes.end(), buf, buf + n);
+    if (n < want) {
+      ok = !std::ferror(f);
+      break;
+    }
+  }
+  std::fclose(f);
+  return ok;
+}
+
+}  // namespace plat
