@@ -39,6 +39,7 @@ bool Audio::PlaySegment(plat::SoundSegment* segment, std::uint32_t /*flags*/,
 }
 
 bool Audio::InitAudio(plat::Window* const* /*window*/) {
+  CloseDown();  // a second call starts over rather than mixing old and new objects
   performance_ = plat::GetSound().CreatePlayer();
   if (!performance_) {
     LogEntry("ERROR!! Audio::パフォーマンスの作成に失敗しました！");

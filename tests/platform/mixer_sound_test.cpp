@@ -173,6 +173,12 @@ TEST_F(MixerFixture, ReleasingAPlayingSegmentStopsIt) {
   EXPECT_FALSE(player->IsPlaying(*again));
   ASSERT_TRUE(player->Play(*again, nullptr));
   EXPECT_TRUE(player->IsPlaying(*again));
+
+  // A segment kept after every player has left the device is still released safely.
+  auto wave = Load("b.wav");
+  player.reset();
+  again.reset();
+  wave.reset();
 }
 
 TEST_F(MixerFixture, LoadingNeedsAnOpenDeviceAndAWaveOrMidiFile) {
