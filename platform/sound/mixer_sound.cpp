@@ -28,8 +28,9 @@ struct Mixer {
 };
 
 Mixer& TheMixer() {
-  static Mixer mixer;
-  return mixer;
+  // Never destroyed: players inside the game's static objects leave it at exit.
+  static Mixer* mixer = new Mixer;
+  return *mixer;
 }
 
 bool JoinMixer() {
