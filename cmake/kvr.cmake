@@ -10,6 +10,13 @@ if(KVR_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# A fuzz build instruments every library for coverage and runs it under the
+# sanitizers; the programs in fuzz/ add libFuzzer's main.
+if(KVR_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 # Adds the folders that exist; later work adds folders without touching this file.
 function(kvr_add_subdirectories)
   foreach(dir ${ARGN})
@@ -19,6 +26,14 @@ function(kvr_add_subdirectories)
   endforeach()
 endfunction()
 
+# The libraries a program names in a line "<marker> lib..." of its source.
+function(kvr_named_deps src marker out)
+  file(STRINGS ${src} line REGEX "^${marker}" LIMIT_COUNT 1)
+  string(REPLACE "${marker}" "" deps "${line}")
+  separate_arguments(deps)
+  set(${out} ${deps} PARENT_SCOPE)
+endfunction()
+
 # Project warnings on a target.
 function(kvr_warnings target)
   target_compile_options(${target} PRIVATE ${KVR_WARNINGS})
@@ -26,6 +41,11 @@ endfunction()
 
 # The game's texts are Shift-JIS at run time: narrow literals are compiled to code page 932.
 function(kvr_sjis target)
+  # clang has no CP932 execution charset: a fuzz build keeps its literals in
+  # UTF-8, which no reader's bounds depend on.
+  if(KVR_FUZZ)
+    return()
+  endif()
   target_compile_options(${target} PRIVATE -finput-charset=UTF-8 -fexec-charset=CP932)
 endfunction()
 

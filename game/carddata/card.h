@@ -105,7 +105,7 @@ class CCard {
   std::uint8_t GetSetFlags() const { return setFlags; }
   std::uint8_t GetRarity() const { return rarity; }
   std::int32_t GetCost() const { return manaValue; }
-  std::int32_t GetAbilities() const { return currentAbilities; }
+  std::int32_t GetAbilities() const { return abilities; }
   const std::string& GetText() const { return text; }
   std::uint8_t GetHoldPoints() const { return holdPoints; }
   std::uint8_t GetDeathPoints() const { return deathPoints; }

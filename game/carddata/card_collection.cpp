@@ -1,6 +1,7 @@
 #include "game/carddata/card_collection.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "game/carddata/deck_entry.h"
 #include "game/carddata/record_bytes.h"
@@ -62,7 +63,11 @@ std::int32_t IdAt(const Table& table, int index) {
 }
 
 // One copy more of an owned card, or the card owned once; copies stop at 4.
+// The save file keeps ids in 16 bits; a card whose id does not fit cannot be owned.
+bool FitsSaveFile(std::int32_t id) { return id >= INT16_MIN && id <= INT16_MAX; }
+
 void GrantCopy(std::vector<std::int16_t>& ids, std::vector<std::uint8_t>& copies, std::int32_t id) {
+  if (!FitsSaveFile(id)) return;
   const std::ptrdiff_t k = FindId(ids, id);
   if (k < 0) {
     ids.push_back(static_cast<std::int16_t>(id));
@@ -168,7 +173,7 @@ void CCardCollection::AddCastle(std::int32_t id) {
 }
 
 void CCardCollection::AddRuler(std::int32_t id) {
-  if (FindId(ownedRulers_, id) < 0) ownedRulers_.push_back(static_cast<std::int16_t>(id));
+  if (FitsSaveFile(id) && FindId(ownedRulers_, id) < 0) ownedRulers_.push_back(static_cast<std::int16_t>(id));
 }
 
 bool CCardCollection::OwnsRuler(std::int32_t id) const { return FindId(ownedRulers_, id) >= 0; }

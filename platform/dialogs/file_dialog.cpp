@@ -2,6 +2,8 @@
 
 #include <gtk/gtk.h>
 
+#include <cstring>
+
 #include "platform/gtk/gtk_session.h"
 #include "platform/text.h"
 
@@ -47,6 +49,11 @@ bool RunChooser(bool save, const FileDialogRequest& request, std::string& path) 
     std::string picked(name);
     g_free(name);
     if (request.fileMustExist && !g_file_test(picked.c_str(), G_FILE_TEST_IS_REGULAR)) continue;
+    // A name left as the pre-filled pattern is not a file to create.
+    gchar* base = g_path_get_basename(picked.c_str());
+    const bool pattern = std::strpbrk(base, "*?") != nullptr;
+    g_free(base);
+    if (save && pattern) continue;
     if (picked.size() + 1 > request.pathBufferSize) break;
     path = picked;
     chosen = true;

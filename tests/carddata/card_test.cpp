@@ -193,9 +193,10 @@ TEST(CardRecords, StatsSkillUsesAndSelection) {
   c.abilities = 0x100;
   c.currentAbilities = 0;
   c.AddAbilities(0x03);
-  EXPECT_EQ(c.GetAbilities(), 3);
-  c.ResetAbilities();
+  EXPECT_EQ(c.currentAbilities, 3);
   EXPECT_EQ(c.GetAbilities(), 0x100);
+  c.ResetAbilities();
+  EXPECT_EQ(c.currentAbilities, 0x100);
 }
 
 TEST(CardRecords, SummonResetFollowsActsAtOnce) {

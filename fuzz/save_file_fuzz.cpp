@@ -1,0 +1,30 @@
+// fuzz-deps: kvr_carddata
+// The collection's save file, read over a small valid card set, then browsed and rewarded.
+#include "fuzz/master_sample.h"
+#include "game/carddata/card_collection.h"
+#include "game/carddata/deck_entry.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static kvrfuzz::MemoryFiles& files = kvrfuzz::Install();
+  files.files.clear();
+  kvrfuzz::AddSampleMaster(files);
+  files.files["save\\save_basic.dat"] = kvrfuzz::Bytes(data, size);
+  CCardCollection collection;
+  collection.Init(1);
+  if (!collection.LoadSaveData(1)) return 0;
+  CDeckEntry deck;
+  deck.AddMainCard(4, collection.GetServant(0));
+  deck.AddSubCard(4, collection.GetCastle(0));
+  for (std::int16_t key : {1, -1, 3, -5}) {
+    collection.SetSortKey(key);
+    collection.BuildCardLists(deck, 1, 1);
+    for (int i = 0; i < collection.GetBrowseServantCount(); ++i) collection.TakeBrowseServant(i);
+    collection.ReturnBrowseServant(1);
+    collection.ReturnBrowseCastle(1);
+  }
+  deck.rewardRulerId = 902;
+  for (int j = 0; j < kRewardEntries; ++j) deck.rewardEntries[static_cast<std::size_t>(j)] = j % 16;
+  collection.ApplyBattleRewards(deck, collection.GetProgress(), 1, 1, 5);
+  const std::vector<std::uint8_t> back = collection.SaveBytes(1);
+  return back.empty();
+}
