@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "game/carddata/deck_records.h"
 #include "game/carddata/master_data.h"
 #include "game/carddata/record_bytes.h"
 #include "platform/files.h"
@@ -11,9 +12,6 @@
 namespace cardgen {
 namespace {
 
-constexpr std::size_t kDeckRecordSize = 584;
-constexpr std::size_t kEnemyRecordSize = 476;
-constexpr std::int32_t kDeckVersion = 400;
 constexpr std::int32_t kEdition = 1;
 constexpr std::uint8_t kRulesMode = 1;
 
@@ -33,22 +31,22 @@ void PutIds(std::uint8_t* p, const std::vector<std::int32_t>& ids, int places) {
   }
 }
 
+// The game's own deck record; the roster's record has no writer in the game.
 Bytes DeckFileBytes(const DeckList& d) {
-  Bytes b(kDeckRecordSize, 0);
-  std::uint8_t* p = b.data();
-  PutLe32(p + 0, kDeckVersion);
-  PutLe32(p + 4, d.rulerId);
-  PutIds(p + 8, d.mainIds, kDeckMainCards);
-  PutIds(p + 168, d.subIds, kDeckSubCards);
-  PutLe32(p + 248, kEdition);
-  p[252] = kRulesMode;
-  PutFieldText(p + 253, d.shortText, 29);
-  PutFieldText(p + 283, d.longText, 300);
-  return b;
+  DeckFileRecord r;
+  r.rulerId = d.rulerId;
+  for (std::size_t i = 0; i < r.mainIds.size(); ++i) r.mainIds[i] = i < d.mainIds.size() ? d.mainIds[i] : -1;
+  for (std::size_t i = 0; i < r.subIds.size(); ++i) r.subIds[i] = i < d.subIds.size() ? d.subIds[i] : -1;
+  r.edition = kEdition;
+  r.rulesMode = kRulesMode;
+  r.shortText = d.shortText;
+  r.longText = d.longText;
+  const auto bytes = r.ToBytes();
+  return Bytes(bytes.begin(), bytes.end());
 }
 
 Bytes EnemyRecordBytes(const EnemyDeck& e) {
-  Bytes b(kEnemyRecordSize, 0);
+  Bytes b(EnemyDeckRecord::kSize, 0);
   std::uint8_t* p = b.data();
   PutLe32(p + 0, e.deck.rulerId);
   PutIds(p + 4, e.deck.mainIds, kDeckMainCards);
@@ -56,7 +54,7 @@ Bytes EnemyRecordBytes(const EnemyDeck& e) {
   PutLe16(p + 244, static_cast<std::int16_t>(e.rewardRulerId));
   for (std::size_t i = 0; i < e.rewards.size() && i < kRewardSlots; ++i)
     p[246 + i] = static_cast<std::uint8_t>(e.rewards[i]);
-  PutFieldText(p + 276, e.text, 199);
+  PutFieldText(p + 276, e.text, EnemyDeckRecord::kTextMax);
   return b;
 }
 
