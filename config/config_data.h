@@ -10,6 +10,19 @@ struct ConfigData {
   std::uint8_t autoPhaseCommands = 0;
   std::uint8_t fastScroll = 0;
   std::uint8_t fastAiPhase = 0;
+
+  // Option byte i (0 to 5) in file order; 0 for any other i.
+  std::uint8_t Byte(int i) const {
+    switch (i) {
+      case 0: return skipConfigAtStartup;
+      case 1: return playBgm;
+      case 2: return playSoundEffects;
+      case 3: return autoPhaseCommands;
+      case 4: return fastScroll;
+      case 5: return fastAiPhase;
+      default: return 0;
+    }
+  }
 };
 static_assert(sizeof(ConfigData) == 6);
 

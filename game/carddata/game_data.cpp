@@ -11,9 +11,7 @@ const char kFirstDeckPath[] = "data\\basic\\firstdeck.dat";
 }  // namespace
 
 bool CGameDataPart::LoadConfig() {
-  std::vector<std::uint8_t> bytes;
-  ReadFilePart("config.dat", 0, ConfigData::kSize, bytes);
-  options_ = ConfigData::FromBytes(bytes.data(), bytes.size());
+  options_ = ReadConfigData();
   return true;
 }
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "game/carddata/card_collection.h"
-#include "game/carddata/config_data.h"
+#include "config/config_data.h"
 #include "game/carddata/deck_entry.h"
 
 constexpr int kDeckSlots = 20;
