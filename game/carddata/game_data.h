@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/carddata/card_collection.h"
 #include "config/config_data.h"
+#include "game/carddata/card_collection.h"
 #include "game/carddata/deck_entry.h"
 
 constexpr int kDeckSlots = 20;
