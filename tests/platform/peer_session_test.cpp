@@ -1,0 +1,354 @@
+#include "platform/net/peer_session.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/net/frame_codec.h"
+#include "platform/net/loopback_probe.h"
+#include "tests/support/peer_events.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using kvrtest::PeerEvents;
+using plat::PeerEvent;
+using plat::PeerResult;
+
+constexpr std::uint32_t kProbeWait = 20000;
+constexpr std::size_t kMax = 4000;
+const plat::Guid kApp{{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}};
+const plat::Guid kStranger{{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 17}};
+
+plat::PeerSettings Settings(std::uint32_t handshakeMs = 10000, std::uint32_t sendMs = 10000) {
+  return kvrtest::TestSettings(kMax, handshakeMs, sendMs);
+}
+
+struct Peer : kvrtest::TestPeer {
+  explicit Peer(const plat::PeerSettings& settings = Settings()) : TestPeer(settings) {
+    EXPECT_TRUE(initialized);
+  }
+  PeerResult Host(const plat::Guid& app = kApp, std::uint32_t port = 0) { return TestPeer::Host(app, port); }
+  PeerResult Join(std::uint16_t port, const plat::Guid& app = kApp, std::u16string_view name = u"127.0.0.1") {
+    return TestPeer::Join(port, app, name);
+  }
+};
+
+Bytes Encode(plat::FrameKind kind, const plat::Guid& app = {}, plat::PlayerId player = 0,
+             plat::PlayerId host = 0, const Bytes& payload = {}) {
+  plat::Frame f;
+  f.kind = kind;
+  f.application = app;
+  f.player = player;
+  f.host = host;
+  f.payload = payload.data();
+  f.payloadSize = payload.size();
+  return plat::EncodeFrame(f);
+}
+
+Bytes Concat(std::initializer_list<Bytes> parts) {
+  Bytes all;
+  for (const Bytes& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+
+Bytes Header(std::uint32_t length) {
+  return {static_cast<std::uint8_t>(length), static_cast<std::uint8_t>(length >> 8),
+          static_cast<std::uint8_t>(length >> 16), static_cast<std::uint8_t>(length >> 24)};
+}
+
+const std::size_t kWelcomeSize = Encode(plat::FrameKind::Welcome).size();
+
+TEST(PeerSession, ThreePlayersMeetAndEachMessageReachesEveryPlayer) {
+  Peer host, a, b;
+  ASSERT_EQ(host.Host(), PeerResult::Ok);
+  const std::uint16_t port = host.session->BoundPort();
+  ASSERT_NE(port, 0);
+  const plat::PlayerId hostId = host.LocalId();
+  ASSERT_NE(hostId, 0u);
+  plat::PlayerInfo info;
+  ASSERT_EQ(host.session->PeerInfo(hostId, &info), PeerResult::Ok);
+  EXPECT_TRUE(info.local && info.host);
+
+  ASSERT_EQ(a.Join(port), PeerResult::Ok);
+  const plat::PlayerId aId = a.LocalId();
+  ASSERT_NE(aId, 0u);
+  ASSERT_NE(aId, hostId);
+  // By the time Connect returns the joiner knows itself, the host and that it is in.
+  const auto aEvents = a.events.Entries();
+  ASSERT_EQ(aEvents.size(), 3u);
+  EXPECT_EQ(aEvents[2].event, PeerEvent::Connected);
+  ASSERT_EQ(a.session->PeerInfo(hostId, &info), PeerResult::Ok);
+  EXPECT_TRUE(!info.local && info.host);
+  ASSERT_TRUE(host.events.WaitFor(PeerEvent::PlayerCreated, 2));
+  EXPECT_TRUE(host.Got(PeerEvent::JoinRequest, aId));
+  EXPECT_TRUE(host.Got(PeerEvent::PlayerCreated, aId));
+  ASSERT_EQ(host.session->PeerInfo(aId, &info), PeerResult::Ok);
+  EXPECT_TRUE(!info.local && !info.host);
+
+  ASSERT_EQ(b.Join(port, kApp, u"localhost"), PeerResult::Ok);
+  const plat::PlayerId bId = b.LocalId();
+  ASSERT_TRUE(a.events.WaitFor(PeerEvent::PlayerCreated, 3));
+  ASSERT_TRUE(b.events.WaitFor(PeerEvent::PlayerCreated, 3));
+  EXPECT_TRUE(a.Got(PeerEvent::PlayerCreated, bId));
+  EXPECT_TRUE(b.Got(PeerEvent::PlayerCreated, aId));
+  EXPECT_NE(aId, bId);
+
+  ASSERT_EQ(a.Send("from a"), PeerResult::Ok);
+  EXPECT_TRUE(a.Got(PeerEvent::Received, aId, "from a")) << "the sender is in the group of all players";
+  ASSERT_TRUE(host.events.WaitFor(PeerEvent::Received));
+  ASSERT_TRUE(b.events.WaitFor(PeerEvent::Received));
+  EXPECT_TRUE(host.Got(PeerEvent::Received, aId, "from a"));
+  EXPECT_TRUE(b.Got(PeerEvent::Received, aId, "from a"));
+
+  ASSERT_EQ(host.Send("from the host"), PeerResult::Ok);
+  ASSERT_TRUE(a.events.WaitFor(PeerEvent::Received, 2));
+  ASSERT_TRUE(b.events.WaitFor(PeerEvent::Received, 2));
+  EXPECT_TRUE(a.Got(PeerEvent::Received, hostId, "from the host"));
+  EXPECT_TRUE(b.Got(PeerEvent::Received, hostId, "from the host"));
+
+  a.session->Close();
+  ASSERT_TRUE(host.events.WaitFor(PeerEvent::PlayerDestroyed));
+  ASSERT_TRUE(b.events.WaitFor(PeerEvent::PlayerDestroyed));
+  EXPECT_TRUE(host.Got(PeerEvent::PlayerDestroyed, aId));
+  EXPECT_TRUE(b.Got(PeerEvent::PlayerDestroyed, aId));
+  EXPECT_EQ(host.session->PeerInfo(aId, &info), PeerResult::NoSuchPlayer);
+
+  host.session->Close();
+  ASSERT_TRUE(b.events.WaitFor(PeerEvent::SessionEnded));
+  EXPECT_TRUE(b.Got(PeerEvent::PlayerDestroyed, hostId));
+  EXPECT_EQ(b.Send("alone"), PeerResult::NoConnection);
+  EXPECT_EQ(a.events.Of(PeerEvent::Received).size(), 2u) << "nothing arrives after Close";
+}
+
+TEST(PeerSession, TheHostAdmitsOnlyPeersThatGreetItWithItsIdentifier) {
+  Peer host, stranger, friendly;
+  ASSERT_EQ(host.Host(), PeerResult::Ok);
+  const std::uint16_t port = host.session->BoundPort();
+  EXPECT_NE(stranger.Join(port, kStranger), PeerResult::Ok);
+  EXPECT_TRUE(stranger.events.Entries().empty());
+  ASSERT_EQ(friendly.Join(port), PeerResult::Ok);
+  ASSERT_TRUE(host.events.WaitFor(PeerEvent::PlayerCreated, 2));
+  EXPECT_EQ(host.events.Of(PeerEvent::JoinRequest).size(), 1u);
+  EXPECT_TRUE(host.events.Of(PeerEvent::PlayerDestroyed).empty());
+}
+
+TEST(PeerSession, AJoinerGivesUpOnAHostThatIsNotThisProgram) {
+  struct Row {
+    std::string name;
+    Bytes reply;  // empty: the host says nothing
+    PeerResult result;
+  } rows[] = {
+      {"a welcome for another program", Encode(plat::FrameKind::Welcome, kStranger, 2, 1),
+       PeerResult::Refused},
+      {"a welcome without ids", Encode(plat::FrameKind::Welcome, kApp, 0, 0), PeerResult::Refused},
+      {"data before the welcome", Encode(plat::FrameKind::Data, {}, 1, 0, {1, 2}), PeerResult::Refused},
+      {"another protocol", {'H', 'T', 'T', 'P', '/', '1', '.', '0', ' ', '2', '0', '0'}, PeerResult::Refused},
+      {"silence", {}, PeerResult::TimedOut},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    plat::LoopbackProbe fake;
+    const std::uint16_t port = fake.Listen();
+    ASSERT_NE(port, 0);
+    bool greeted = false;
+    std::thread hostSide([&] {
+      if (!fake.Accept(kProbeWait)) return;
+      greeted = fake.ReadAtLeast(Encode(plat::FrameKind::Hello).size(), kProbeWait);
+      if (!r.reply.empty()) fake.Write(r.reply);
+      fake.WaitForClose(kProbeWait);
+    });
+    Peer joiner(Settings(300));
+    EXPECT_EQ(joiner.Join(port), r.result);
+    joiner.session->Close();
+    hostSide.join();
+    EXPECT_TRUE(greeted);
+    const Bytes hello = Encode(plat::FrameKind::Hello, kApp);
+    ASSERT_GE(fake.Received().size(), hello.size());
+    EXPECT_TRUE(std::equal(hello.begin(), hello.end(), fake.Received().begin()));
+    EXPECT_TRUE(joiner.events.Entries().empty());
+  }
+}
+
+TEST(PeerSession, AHostileStreamCostsTheHostOnlyThatConnection) {
+  const Bytes hello = Encode(plat::FrameKind::Hello, kApp);
+  const std::uint32_t maxBody = static_cast<std::uint32_t>(plat::MaxFrameBody(kMax));
+  struct Row {
+    std::string name;
+    bool greetFirst;
+    Bytes bytes;
+  } rows[] = {
+      {"a length of 4 GiB", true, Concat({Header(0xFFFFFFFF), Bytes(64, 0x41)})},
+      {"a message one byte over the packet", true,
+       Concat({Header(maxBody + 1), {5, 2, 0, 0, 0}, Bytes(4001, 1)})},
+      {"a length of 0", true, Header(0)},
+      {"an unknown kind", true, Concat({Header(5), {0x7F, 0, 0, 0, 0}})},
+      {"a second greeting", true, hello},
+      {"a welcome sent to the host", true, Encode(plat::FrameKind::Welcome, kApp, 2, 1)},
+      {"data before the greeting", false, Encode(plat::FrameKind::Data, {}, 1, 0, {1, 2, 3})},
+      {"another protocol",
+       false,
+       {'G', 'E', 'T', ' ', '/', ' ', 'H', 'T', 'T', 'P', '/', '1', '.', '0', '\r', '\n'}},
+      {"a greeting for another program", false, Encode(plat::FrameKind::Hello, kStranger)},
+  };
+  Peer host;
+  ASSERT_EQ(host.Host(), PeerResult::Ok);
+  const std::uint16_t port = host.session->BoundPort();
+  std::size_t admitted = 0;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    plat::LoopbackProbe probe;
+    ASSERT_TRUE(probe.Connect(port));
+    if (r.greetFirst) {
+      ASSERT_TRUE(probe.Write(hello));
+      ASSERT_TRUE(probe.ReadAtLeast(kWelcomeSize, kProbeWait));
+      ++admitted;
+    }
+    probe.Write(r.bytes);  // the host may hang up before it has all of them
+    EXPECT_TRUE(probe.WaitForClose(kProbeWait));
+    if (r.greetFirst) {
+      EXPECT_TRUE(host.events.WaitFor(PeerEvent::PlayerDestroyed, admitted));
+    }
+  }
+
+  // A frame cut short by the end of the stream is never delivered.
+  {
+    plat::LoopbackProbe probe;
+    ASSERT_TRUE(probe.Connect(port));
+    ASSERT_TRUE(probe.Write(hello));
+    ASSERT_TRUE(probe.ReadAtLeast(kWelcomeSize, kProbeWait));
+    ++admitted;
+    const Bytes data = Encode(plat::FrameKind::Data, {}, 0, 0, Bytes(122, 7));
+    ASSERT_TRUE(probe.Write(Bytes(data.begin(), data.begin() + 60)));
+    probe.Close();
+    EXPECT_TRUE(host.events.WaitFor(PeerEvent::PlayerDestroyed, admitted));
+  }
+
+  Peer good;
+  ASSERT_EQ(good.Join(port), PeerResult::Ok);
+  ASSERT_EQ(good.Send("still here"), PeerResult::Ok);
+  ASSERT_TRUE(host.events.WaitFor(PeerEvent::Received));
+  const auto received = host.events.Of(PeerEvent::Received);
+  ASSERT_EQ(received.size(), 1u) << "nothing of the hostile streams was delivered";
+  EXPECT_EQ(received[0].player, good.LocalId());
+  EXPECT_EQ(host.events.Of(PeerEvent::PlayerCreated).size(), admitted + 2);
+}
+
+TEST(PeerSession, APeerThatNeverGreetsIsLetGo) {
+  Peer host(Settings(200));
+  ASSERT_EQ(host.Host(), PeerResult::Ok);
+  plat::LoopbackProbe silent;
+  ASSERT_TRUE(silent.Connect(host.session->BoundPort()));
+  EXPECT_TRUE(silent.WaitForClose(kProbeWait));
+  EXPECT_EQ(host.events.Entries().size(), 1u) << "only the host's own player";
+}
+
+TEST(PeerSession, APeerThatStopsReadingFailsTheSendInsteadOfHoldingTheSender) {
+  Peer host(Settings(10000, 200));
+  ASSERT_EQ(host.Host(), PeerResult::Ok);
+  plat::LoopbackProbe stalled;
+  ASSERT_TRUE(stalled.Connect(host.session->BoundPort()));
+  ASSERT_TRUE(stalled.Write(Encode(plat::FrameKind::Hello, kApp)));
+  ASSERT_TRUE(stalled.ReadAtLeast(kWelcomeSize, kProbeWait));
+  ASSERT_TRUE(host.events.WaitFor(PeerEvent::PlayerCreated, 2));
+  const Bytes message(kMax, 0x5A);
+  PeerResult result = PeerResult::Ok;
+  // Loopback buffers hold a few MiB; far fewer sends than this fill them.
+  for (int i = 0; i < 50000 && result == PeerResult::Ok; ++i)
+    result = host.session->SendToAll(message.data(), message.size());
+  EXPECT_EQ(result, PeerResult::TimedOut);
+  EXPECT_TRUE(host.events.WaitFor(PeerEvent::PlayerDestroyed));
+  EXPECT_EQ(host.session->SendToAll(message.data(), message.size()), PeerResult::Ok)
+      << "the host alone again";
+}
+
+// Calls from inside an event would wait for the thread that runs them.
+struct Reentrant {
+  plat::PeerSession* session = nullptr;
+  PeerResult sendFromEvent = PeerResult::Ok;
+  static PeerResult Handler(void* context, PeerEvent event, const plat::PeerEventData&) {
+    auto* self = static_cast<Reentrant*>(context);
+    if (event == PeerEvent::PlayerCreated) self->sendFromEvent = self->session->SendToAll("x", 1);
+    self->session->Close();
+    return PeerResult::Ok;
+  }
+};
+
+TEST(PeerSession, CallsOutOfTurnAreRefused) {
+  auto fresh = plat::TcpPeerNetwork().CreatePeer();
+  plat::PeerAddress device;
+  device.SetTransport(plat::Transport::Tcp);
+  EXPECT_EQ(fresh->Host({kApp, {}}, device), PeerResult::InvalidCall);
+  EXPECT_EQ(fresh->SendToAll("x", 1), PeerResult::InvalidCall);
+  fresh->Close();
+  PeerEvents ignored;
+  EXPECT_FALSE(fresh->Initialize(nullptr, nullptr, Settings()));
+  EXPECT_FALSE(fresh->Initialize(&PeerEvents::Handler, &ignored, plat::PeerSettings{}));
+
+  Peer peer;
+  EXPECT_EQ(peer.Send("nobody"), PeerResult::NoConnection);
+  EXPECT_EQ(peer.Join(0), PeerResult::InvalidArgument);
+  EXPECT_EQ(peer.Host(kApp, 70000), PeerResult::InvalidArgument);
+  EXPECT_EQ(peer.session->Host({kApp, {}}, plat::PeerAddress()), PeerResult::InvalidArgument)
+      << "no transport";
+  ASSERT_EQ(peer.Host(), PeerResult::Ok);
+  EXPECT_EQ(peer.Host(), PeerResult::InvalidCall);
+  EXPECT_EQ(peer.Join(peer.session->BoundPort()), PeerResult::InvalidCall);
+  const Bytes tooLong(kMax + 1, 1);
+  EXPECT_EQ(peer.session->SendToAll(tooLong.data(), tooLong.size()), PeerResult::InvalidArgument);
+  EXPECT_EQ(peer.session->SendToAll(nullptr, 3), PeerResult::InvalidArgument);
+  EXPECT_EQ(peer.session->SendToAll(tooLong.data(), kMax), PeerResult::Ok);
+
+  Peer rival;
+  EXPECT_EQ(rival.Host(kApp, peer.session->BoundPort()), PeerResult::Failed) << "the port is taken";
+  const std::uint16_t port = peer.session->BoundPort();
+  peer.session->Close();
+  peer.session->Close();
+  EXPECT_EQ(peer.session->BoundPort(), 0);
+  EXPECT_EQ(peer.Host(), PeerResult::InvalidCall);
+  EXPECT_FALSE(peer.session->Initialize(&PeerEvents::Handler, &peer.events, Settings()));
+  Peer late;
+  EXPECT_EQ(late.Join(port), PeerResult::NoConnection) << "nobody listens there any more";
+
+  Reentrant reentrant;
+  auto inner = plat::TcpPeerNetwork().CreatePeer();
+  reentrant.session = inner.get();
+  ASSERT_TRUE(inner->Initialize(&Reentrant::Handler, &reentrant, Settings()));
+  EXPECT_EQ(inner->Host({kApp, {}}, device), PeerResult::Ok);
+  EXPECT_EQ(reentrant.sendFromEvent, PeerResult::InvalidCall);
+  EXPECT_EQ(inner->SendToAll("y", 1), PeerResult::Ok) << "Close from an event did nothing";
+}
+
+TEST(PeerAddress, HostNamesArePrintableAscii) {
+  struct Row {
+    std::u16string name;
+    bool ok;
+  } rows[] = {{u"127.0.0.1", true},
+              {u"localhost", true},
+              {u"game-host.example", true},
+              {u"::1", true},
+              {u"", false},
+              {u"two words", false},
+              {u"host\u00e9", false},
+              {std::u16string(1, u'\0'), false},
+              {u"\u30db\u30b9\u30c8", false}};
+  for (const Row& r : rows) {
+    plat::PeerAddress a;
+    EXPECT_EQ(a.SetHostName(r.name), r.ok) << std::string(r.name.begin(), r.name.end());
+    if (r.ok) {
+      EXPECT_EQ(a.HostName(), std::string(r.name.begin(), r.name.end()));
+    }
+  }
+  plat::PeerAddress a;
+  EXPECT_FALSE(a.Port().has_value());
+  EXPECT_TRUE(a.SetPort(70000)) << "kept; refused where it is used";
+  EXPECT_TRUE(a.SetTransport(plat::Transport::Tcp));
+  const auto copy = a.Duplicate();
+  EXPECT_EQ(copy->Port(), 70000u);
+  EXPECT_TRUE(copy->HasTransport());
+}
+
+}  // namespace
