@@ -141,7 +141,7 @@ TEST_F(NetworkTest, ConnectsAndClosesTwiceAndSeesTheHostLeave) {
     ASSERT_TRUE(WaitUntil([&] { return ReceiveQueue.Count() == before + 1; }));
     EXPECT_EQ(Queued(before), InPacket("hello"));
     ASSERT_TRUE(net.SendToAll("back", 4));
-    ASSERT_TRUE(host.events.WaitFor(PeerEvent::Received));
+    ASSERT_TRUE(host.events.WaitFor(PeerEvent::Received, 2)) << "its own hello, then ours";
     EXPECT_TRUE(host.Got(PeerEvent::Received, me, "back"));
 
     net.CloseDirectPlay();
@@ -382,6 +382,7 @@ TEST_F(NetworkTest, HostNamesUpTo127CharactersReachTheAddressWhole) {
   EXPECT_FALSE(net.ConnectToHost(name.c_str(), 2302));
   EXPECT_EQ(seen, std::u16string(name.begin(), name.end()));
   EXPECT_EQ(LogLines(), std::vector<std::string>{"ERROR!! AddComponent. portの設定に失敗しました！"});
+  net.CloseDirectPlay();  // while the stand-in network is still there
 }
 
 TEST_F(NetworkTest, AFailedInitLeavesItsObjectsUntilCloseReleasesThem) {

@@ -237,6 +237,23 @@ TEST(PeerSession, AHostileStreamCostsTheHostOnlyThatConnection) {
   EXPECT_EQ(host.events.Of(PeerEvent::PlayerCreated).size(), admitted + 2);
 }
 
+TEST(PeerSession, APeerCannotSpeakForAnotherPlayer) {
+  Peer host, bystander;
+  ASSERT_EQ(host.Host(), PeerResult::Ok);
+  ASSERT_EQ(bystander.Join(host.Port()), PeerResult::Ok);
+  plat::LoopbackProbe liar;
+  ASSERT_TRUE(liar.Connect(host.Port()));
+  ASSERT_TRUE(liar.Write(Encode(plat::FrameKind::Hello, kApp)));
+  ASSERT_TRUE(liar.ReadAtLeast(kWelcomeSize, kProbeWait));
+  ASSERT_TRUE(host.events.WaitFor(PeerEvent::PlayerCreated, 3));
+  const plat::PlayerId liarId = host.events.Of(PeerEvent::PlayerCreated)[2].player;
+  ASSERT_TRUE(liar.Write(Encode(plat::FrameKind::Data, {}, host.LocalId(), 0, {'h', 'i'})));
+  ASSERT_TRUE(host.events.WaitFor(PeerEvent::Received));
+  ASSERT_TRUE(bystander.events.WaitFor(PeerEvent::Received));
+  EXPECT_TRUE(host.Got(PeerEvent::Received, liarId, "hi"));
+  EXPECT_TRUE(bystander.Got(PeerEvent::Received, liarId, "hi"));
+}
+
 TEST(PeerSession, APeerThatNeverGreetsIsLetGo) {
   Peer host(Settings(200));
   ASSERT_EQ(host.Host(), PeerResult::Ok);
