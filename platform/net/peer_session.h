@@ -57,7 +57,7 @@ class PeerAddress {
 
 struct SessionDesc {
   Guid application;
-  std::u16string name;  // kept by the host, sent to no one
+  std::u16string name;  // the host names its session; joining peers are not told it
 };
 
 struct PeerSettings {
