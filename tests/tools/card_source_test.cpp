@@ -41,6 +41,8 @@ TEST(CardSource, ReadsEveryField) {
   std::vector<std::string> errors;
   ASSERT_TRUE(cardgen::ParseCardSet(Utf8(kSmall), set, errors)) << (errors.empty() ? "" : errors[0]);
   ASSERT_EQ(set.skills.size(), 2u);
+  EXPECT_EQ(set.skillKeys, (std::vector<std::string>{"cut", "aid"}));
+  EXPECT_EQ(set.natureKeys, (std::vector<std::string>{"hard"}));
   const CSkill& k = set.skills[0];
   EXPECT_EQ(k.name, "斬");
   EXPECT_EQ(k.text, "説明");

@@ -51,6 +51,9 @@ struct EnemyDeck {
 struct CardSet {
   std::vector<CSkill> skills;
   std::vector<CSkill> natures;
+  // The keys the source names skills and natures by, parallel to the tables.
+  std::vector<std::string> skillKeys;
+  std::vector<std::string> natureKeys;
   std::vector<ServantEntry> servants;
   std::vector<ServantEntry> rulers;
   std::vector<CastleEntry> castles;

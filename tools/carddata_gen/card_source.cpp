@@ -274,7 +274,7 @@ void ReadCardCommon(SourceReader& in, const Json& j, const std::string& where, c
 }
 
 void ReadSkills(SourceReader& in, const Json& list, const std::string& where, std::vector<CSkill>& out,
-                std::map<std::string, int>& numbers) {
+                std::vector<std::string>& keys, std::map<std::string, int>& numbers) {
   ForEachEntry(in, list, where,
                {"key", "name", "text", "attribute", "uses", "extra", "range", "cost", "target", "effect"},
                [&](const Json& j, const std::string& at, std::size_t i) {
@@ -294,6 +294,7 @@ void ReadSkills(SourceReader& in, const Json& list, const std::string& where, st
                  in.Program(j, "effect", at, s.effectProgram);
                  s.recordIndex = static_cast<std::int32_t>(i);
                  out.push_back(std::move(s));
+                 keys.push_back(key);
                });
 }
 
@@ -406,8 +407,8 @@ bool ParseCardSet(std::string_view json, CardSet& set, std::vector<std::string>&
     const Json* j = in.Member(root, key, "source", true);
     return j ? *j : kNone;
   };
-  ReadSkills(in, list("skills"), "skills", set.skills, skillNos);
-  ReadSkills(in, list("natures"), "natures", set.natures, natureNos);
+  ReadSkills(in, list("skills"), "skills", set.skills, set.skillKeys, skillNos);
+  ReadSkills(in, list("natures"), "natures", set.natures, set.natureKeys, natureNos);
   const SlotNumbers numbers{skillNos, natureNos};
   ReadServants(in, list("servants"), "servants", numbers, set.servants);
   ReadServants(in, list("rulers"), "rulers", numbers, set.rulers);
