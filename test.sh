@@ -40,4 +40,17 @@ run_suite build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   LSAN_OPTIONS=suppressions=$PWD/tests/sanitizer/lsan.supp:print_suppressions=0 \
   run_suite build/sanitize -DCMAKE_BUILD_TYPE=Debug -DKVR_SANITIZE=ON -DKVR_BENCH=OFF
+# Every reader of outside input under libFuzzer for a few seconds each (clang only).
+echo "== build build/fuzz"
+CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DKVR_WERROR=ON -DKVR_FUZZ=ON -DKVR_TESTS=OFF \
+  -DKVR_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build/fuzz -j "$jobs"
+for target in build/fuzz/fuzz/*_fuzz; do
+  [ -x "$target" ] || continue
+  name=$(basename "$target")
+  echo "== fuzz $name"
+  mkdir -p "build/fuzz/corpus/$name"
+  "$target" -max_total_time=5 -runs=500000 -print_final_stats=0 "build/fuzz/corpus/$name" 2>"build/fuzz/$name.log" ||
+    { tail -n 40 "build/fuzz/$name.log"; exit 1; }
+done
 echo "== all tests passed"

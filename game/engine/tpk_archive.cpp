@@ -1,0 +1,132 @@
+#include "game/engine/tpk_archive.h"
+
+#include <bit>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "game/engine/dib.h"
+#include "platform/files.h"
+#include "platform/message_box.h"
+
+static_assert(std::endian::native == std::endian::little, "archive pixels are read as little-endian words");
+
+namespace {
+
+std::uint32_t ReadU32(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+// Closes the file on every way out of the read.
+struct FileCloser {
+  std::FILE* f;
+  ~FileCloser() {
+    if (f) std::fclose(f);
+  }
+};
+
+bool FileSize(std::FILE* f, long& size) {
+  if (std::fseek(f, 0, SEEK_END) != 0) return false;
+  size = std::ftell(f);
+  return size >= 0 && std::fseek(f, 0, SEEK_SET) == 0;
+}
+
+}  // namespace
+
+bool TpkImage::SetPixels(const std::uint32_t* source, std::int32_t w, std::int32_t h, std::int32_t n) {
+  width = w;
+  height = h;
+  count = n;
+  FreePixels();
+  if (n < 0 || (n > 0 && !source)) return false;
+  pixels.reset(new (std::nothrow) std::uint32_t[static_cast<std::size_t>(n)]);
+  if (!pixels) return false;
+  if (n > 0) std::memcpy(pixels.get(), source, static_cast<std::size_t>(n) * sizeof(std::uint32_t));
+  return true;
+}
+
+void TpkImage::FreePixels() { pixels.reset(); }
+
+bool TpkImage::CopyFrom(const TpkImage& other) {
+  return SetPixels(other.pixels.get(), other.width, other.height, other.count);
+}
+
+bool TpkImage::FromDib(kvrCDib& dib, std::uint32_t key, std::uint8_t alpha) {
+  FreePixels();
+  width = dib.GetWidth();
+  height = dib.GetHeight();
+  count = width * height;
+  // Only a 24-bit bitmap has the three bytes per pixel read below.
+  if (dib.GetBitCount() != 24 || !dib.GetBits()) return false;
+  pixels.reset(new (std::nothrow) std::uint32_t[static_cast<std::size_t>(count)]);
+  if (!pixels) {
+    plat::ShowMessageBox("!ERROR! メモリの確保に失敗しました！", "ERROR!!");
+    return false;
+  }
+  const std::uint32_t k0 = key & 0xFF, k1 = (key >> 8) & 0xFF, k2 = (key >> 16) & 0xFF;
+  std::uint32_t* out = pixels.get();
+  for (std::int32_t y = 0; y < height; ++y) {
+    const std::uint8_t* src = dib.PixelAddress(0, y);
+    for (std::int32_t x = 0; x < width; ++x, src += 3) {
+      const std::uint32_t b0 = src[0], b1 = src[1], b2 = src[2];
+      *out++ = (b0 == k0 && b1 == k1 && b2 == k2)
+                   ? 0u
+                   : static_cast<std::uint32_t>(alpha) << 24 | b0 << 16 | b1 << 8 | b2;
+    }
+  }
+  return true;
+}
+
+void TpkArchive::Clear() {
+  images_.reset();
+  header_ = TpkHeader{};
+  loaded_ = false;
+}
+
+TpkImage* TpkArchive::GetImage(std::uint32_t i) {
+  return images_ && i < header_.imageCount ? &images_[i] : nullptr;
+}
+
+bool TpkArchive::ReadTpkFile(const std::string& path) {
+  Clear();
+  FileCloser file{plat::GetFiles().Open(path, "rb")};
+  if (!file.f) return false;
+  long fileSize = 0;
+  if (!FileSize(file.f, fileSize)) return false;
+
+  std::uint8_t head[kHeaderSize];
+  if (std::fread(head, 1, kHeaderSize, file.f) != kHeaderSize) return false;
+  TpkHeader header;
+  header.version = head[0];
+  std::memcpy(header.reserved, head + 1, 3);
+  header.imageCount = ReadU32(head + 4);
+  header.reserved2 = ReadU32(head + 8);
+  if (header.imageCount == 0 || header.version != kVersion) return false;
+  // The smallest record is its header and one pixel: a count the file cannot
+  // hold is refused before anything is allocated for it.
+  const auto smallestRecord = static_cast<std::uint64_t>(kRecordHeaderSize + 4);
+  if (header.imageCount > (static_cast<std::uint64_t>(fileSize) - kHeaderSize) / smallestRecord) return false;
+
+  std::unique_ptr<std::uint32_t[]> scratch(new (std::nothrow) std::uint32_t[kScratchBytes / 4]);
+  std::unique_ptr<TpkImage[]> images(new (std::nothrow) TpkImage[header.imageCount]);
+  if (!scratch || !images) return false;
+
+  for (std::uint32_t i = 0; i < header.imageCount; ++i) {
+    std::uint8_t rec[kRecordHeaderSize];
+    if (std::fread(rec, 1, kRecordHeaderSize, file.f) != kRecordHeaderSize) return false;
+    const std::uint32_t width = ReadU32(rec + 4), height = ReadU32(rec + 8), count = ReadU32(rec + 12);
+    if (rec[0] != kImageTag) return false;
+    if (width < 1 || width > kMaxSide || height < 1 || height > kMaxSide || count != width * height)
+      return false;
+    const std::size_t bytes = static_cast<std::size_t>(count) * 4;
+    if (std::fread(scratch.get(), 1, bytes, file.f) != bytes) return false;
+    if (!images[i].SetPixels(scratch.get(), static_cast<std::int32_t>(width),
+                             static_cast<std::int32_t>(height), static_cast<std::int32_t>(count)))
+      return false;
+  }
+  header_ = header;
+  images_ = std::move(images);
+  loaded_ = true;
+  return true;
+}
