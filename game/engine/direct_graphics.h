@@ -1,0 +1,38 @@
+#pragma once
+// The graphics holder: the graphics system, the device made for the game's window
+// and the text font. Every part that draws or makes textures reaches the device here.
+#include <cstdint>
+#include <memory>
+
+#include "platform/render/device.h"
+#include "platform/render/text_font.h"
+#include "platform/window/window.h"
+
+// Display-format numbers, as the log names them.
+enum DisplayFormat : std::uint32_t { kFormatUnknown = 0, kFormatA8R8G8B8 = 21, kFormatX8R8G8B8 = 22 };
+
+class kvrCDirectGraphics {
+ public:
+  kvrCDirectGraphics() = default;
+  ~kvrCDirectGraphics();
+  kvrCDirectGraphics(const kvrCDirectGraphics&) = delete;
+  kvrCDirectGraphics& operator=(const kvrCDirectGraphics&) = delete;
+
+  bool Initialize(plat::Window** window, std::int32_t width, std::int32_t height, bool windowed);
+  void ReleaseDirectXObject();
+  void BeginFrame();
+  bool EndFrame();
+  bool InitializeCOM();
+  void UninitializeCOM();
+  // The name in one buffer that the next call overwrites.
+  static const char* GetFormatName(std::uint32_t format);
+  bool CreateTextFont();
+
+  plat::Device* GetDevice() const { return device_.get(); }
+  plat::TextFont* GetTextFont() const { return textFont_.get(); }
+
+ private:
+  std::unique_ptr<plat::GraphicsAdapter> direct3d_;
+  std::unique_ptr<plat::Device> device_;
+  std::unique_ptr<plat::TextFont> textFont_;
+};

@@ -1,0 +1,101 @@
+#include "game/engine/font.h"
+
+#include <cstring>
+
+#include "game/engine/graphics.h"
+#include "game/engine/log_file.h"
+#include "platform/text.h"
+
+kvrCFont::kvrCFont() : slots_(new CResItem[kSlots]) {
+  plat::FontRequest request;
+  request.faceName = "ＭＳ　明朝";
+  request.height = 14;
+  request.weight = 600;
+  font_ = plat::GetGlyphs().CreateFont(request);
+}
+
+kvrCFont::~kvrCFont() {
+  font_.reset();
+  ReleaseGlyphs();
+}
+
+void kvrCFont::ReleaseGlyphs() {
+  for (int i = 0; i < kSlots; ++i) slots_[i].Release();
+}
+
+void kvrCFont::DrawTextLine(kvrCGraphics& graphics, const char* text, float x, float y, std::uint8_t alpha) {
+  if (!text) return;
+  DrawText(graphics, text, x, y, static_cast<std::uint32_t>(std::strlen(text)), 0, alpha);
+}
+
+void kvrCFont::DrawText(kvrCGraphics& graphics, const char* text, float x, float y, std::uint32_t wrap,
+                        std::uint32_t lineHeight, std::uint8_t alpha) {
+  if (!text) return;
+  const std::size_t n = std::strlen(text);
+  std::size_t p = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text);
+    std::uint32_t code = bytes[i];
+    char character[3] = {text[i], 0, 0};
+    if (plat::IsLeadByte(bytes[i])) {
+      // A lone lead byte at the end pairs with the zero byte after it.
+      code = code * 256 + bytes[i + 1];
+      character[1] = text[i + 1];
+      if (i + 1 < n) ++i;
+    }
+    CResItem& slot = slots_[code];
+    if (!slot.GetTexture()) CreateGlyph(slot, graphics.GetDirectGraphics(), font_.get(), character);
+    const std::size_t column = wrap ? p % wrap : p;
+    const std::size_t line = wrap ? p / wrap : 0;
+    graphics.DrawTexture(&slot, x + static_cast<float>(column * kByteAdvance),
+                         y + static_cast<float>(line * lineHeight), alpha);
+    p = i + 1;
+  }
+}
+
+std::uint32_t kvrCFont::GetGlyphBitmap(std::uint32_t code, plat::Glyph& glyph, plat::Font* font) {
+  glyph = plat::Glyph{};
+  if (font) font->GetGlyph(code, glyph);
+  return static_cast<std::uint32_t>(glyph.bitmap.size());
+}
+
+bool kvrCFont::CreateGlyph(CResItem& slot, kvrCDirectGraphics* holder, plat::Font* font,
+                           const char* character) {
+  slot.Release();
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(character);
+  std::uint32_t code = bytes[0];
+  if (plat::IsLeadByte(bytes[0])) code = code * 256 + bytes[1];
+
+  // A code the font lacks (or a lone lead byte) gets an empty glyph that stays cached.
+  plat::Glyph glyph;
+  const std::uint32_t size = GetGlyphBitmap(code, glyph, font);
+  const plat::FontMetrics metrics = font ? font->Metrics() : plat::FontMetrics{};
+  const int height = glyph.blackBoxHeight;
+  const int width = glyph.blackBoxWidth;
+  const std::uint32_t pitch = height > 0 ? (size / static_cast<std::uint32_t>(height)) & ~3u : 0;
+  const int top = metrics.ascent - glyph.originY;
+
+  plat::LockedRect locked;
+  if (!slot.CreateSurface(holder, kGlyphSize, kGlyphSize, kGlyphSize, kGlyphSize) ||
+      !slot.GetTexture()->Lock(locked)) {
+    slot.Release();
+    LogEntry("!-ERROR-! CreateTextureFromBMP.");
+    return false;
+  }
+  if (size > 0 && pitch >= static_cast<std::uint32_t>(width)) {
+    for (int r = 0; r < height; ++r) {
+      const int ty = top + r;
+      if (ty < 0 || ty >= kGlyphSize) continue;
+      auto* row =
+          reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(locked.bits) + ty * locked.pitch);
+      for (int c = 0; c < width && c < kGlyphSize; ++c) {
+        const std::uint32_t level =
+            glyph.bitmap[static_cast<std::size_t>(r) * pitch + static_cast<std::size_t>(c)];
+        const std::uint32_t a = level >= plat::kFullCoverage ? 255u : level * 4;
+        row[c] = a << 24 | 0x00FFFFFFu;
+      }
+    }
+  }
+  slot.GetTexture()->Unlock();
+  return true;
+}

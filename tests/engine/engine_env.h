@@ -1,0 +1,75 @@
+#pragma once
+// What engine tests run in: a fresh folder with its log, recorded boxes, a manual
+// clock, scripted windows, the built-in glyph font and a graphics holder whose
+// device presents into the window.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/engine/graphics.h"
+#include "game/engine/log_file.h"
+#include "platform/clock.h"
+#include "platform/glyph/builtin_glyphs.h"
+#include "platform/message_box.h"
+#include "platform/render/device.h"
+#include "platform/window/scripted_window.h"
+#include "tests/support/headless_device.h"
+#include "tests/support/temp_folder.h"
+
+namespace kvrtest {
+
+// The log's lines, CR LF ended, without the start line.
+inline std::vector<std::string> LogLines() {
+  const std::string text = ReadFileBytes("log.txt");
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+    lines.push_back(text.substr(start, end - start));
+  if (!lines.empty()) lines.erase(lines.begin());
+  return lines;
+}
+
+struct EngineEnv : ::testing::Test {
+  TempFolder dir;
+  plat::ManualClock clock;
+  plat::ScopedClock useClock{&clock};
+  plat::RecordedMessageBoxes boxes;
+  plat::ScopedMessageBoxes useBoxes{&boxes};
+  plat::ScriptedWindowSystem windows;
+  plat::ScopedWindows useWindows{&windows};
+  plat::BuiltinGlyphSource glyphs;
+  plat::ScopedGlyphs useGlyphs{&glyphs};
+  plat::GraphicsFaults faults;
+  plat::ScopedGraphicsFaults useFaults{&faults};
+  std::optional<CLogFile> log{std::in_place};
+  plat::Window* window = nullptr;
+
+  // A window with a client area of the given size.
+  plat::Window** MakeWindow(int width, int height) {
+    plat::WindowSpec spec;
+    spec.width = width + (width - plat::ClientWidthFor(width));
+    spec.height = height + (height - plat::ClientHeightFor(height));
+    window = windows.CreateMainWindow(spec);
+    return &window;
+  }
+
+  // A graphics base whose device is ready for 2-D drawing inside a scene.
+  std::unique_ptr<kvrCGraphics> MakeGraphics(int width = 160, int height = 120) {
+    auto g = std::make_unique<kvrCGraphics>();
+    if (!g->GetDirectGraphics()->Initialize(MakeWindow(width, height), width, height, true)) return nullptr;
+    g->GetDirectGraphics()->BeginFrame();
+    Set2DStates(*g->GetDirectGraphics()->GetDevice());
+    return g;
+  }
+
+  // The back buffer as drawn so far.
+  static std::uint32_t Pixel(kvrCGraphics& g, int x, int y) {
+    return g.GetDirectGraphics()->GetDevice()->BackBuffer().At(x, y) & 0xFFFFFF;
+  }
+};
+
+}  // namespace kvrtest
