@@ -918,3 +918,203 @@ TEST(SkillCode, ResolverPassesOverProgramBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+struct CostRow {
+  const char* name;
+  Program cost;
+  bool allowed;
+  // Side before: mana, land, losses; cards in hand and in the main pile.
+  int mana = 10, land = 4, losses = 3, hand = 2, pile = 3;
+  // After paying: mana, losses, hand, pile, the unit's HP; random draws made.
+  int manaAfter = 10, lossesAfter = 3, handAfter = 2, pileAfter = 3, hpAfter = 30, draws = 0;
+  std::uint8_t maxUses = 0, usesLeft = 0;
+};
+
+const std::vector<CostRow>& CostRows() {
+  static const std::vector<CostRow> rows = {
+      {"empty sentence", {}, true},
+      {"mana fixed at the bound", {4, 11, 10}, true, 10, 4, 3, 2, 3, 0},
+      {"mana fixed above the bound", {4, 11, 11}, false, 10, 4, 3, 2, 3, 0},
+      {"three mana with two", {4, 11, 3}, false, 2, 4, 3, 2, 3, 2},
+      {"three mana with three", {4, 11, 3}, true, 3, 4, 3, 2, 3, 0},
+      {"at least pays nothing", {4, 13, 10}, true, 10, 4, 3, 2, 3, 10},
+      {"at most refuses above", {4, 14, 3}, false, 4, 4, 3, 2, 3, 4},
+      {"at most at the bound", {4, 14, 4}, true, 4, 4, 3, 2, 3, 4},
+      {"mana percentage tests nothing", {4, 12, 200}, true, 10, 4, 3, 2, 3, 5},
+      {"mana percentage of 0 pays nothing", {4, 12, 0}, true, 10, 4, 3, 2, 3, 10},
+      {"land at the bound", {5, 11, 4}, true, 10, 4, 3, 2, 3, 10},
+      {"land beside the bound", {5, 11, 5}, false, 10, 4},
+      {"losses fixed", {6, 11, 2}, true, 10, 4, 3, 2, 3, 10, 1},
+      {"losses too few", {6, 11, 4}, false},
+      {"losses percentage", {6, 12, 100}, true, 10, 4, 3, 2, 3, 10, 0},
+      {"losses percentage of 0", {6, 12, 0}, true, 10, 4, 3, 2, 3, 10, 3},
+      {"two hand cards", {7, 11, 2}, true, 10, 4, 3, 2, 3, 10, 5, 0, 3, 30, 2},
+      {"three hand cards of two", {7, 11, 3}, false},
+      {"hand percentage stops when empty", {7, 12, 50}, true, 10, 4, 3, 2, 3, 10, 5, 0, 3, 30, 2},
+      {"hand percentage takes the bound anew", {7, 12, 200}, true, 10, 4, 3, 2, 3, 10, 4, 1, 3, 30, 1},
+      {"hand percentage of 0", {7, 12, 0}, true, 10, 4, 3, 2, 3, 10, 3, 2, 3, 30, 0},
+      {"hand at most 0 with cards", {7, 14, 0}, false},
+      {"pile cards", {8, 11, 2}, true, 10, 4, 3, 2, 3, 10, 5, 2, 1, 30, 2},
+      {"pile fixed stops when the pile is empty",
+       {8, 11, 3, 8, 11, 3},
+       true,
+       10,
+       4,
+       3,
+       2,
+       3,
+       10,
+       6,
+       2,
+       0,
+       30,
+       3},
+      {"hand fixed stops when the hand is empty",
+       {7, 11, 2, 7, 11, 2},
+       true,
+       10,
+       4,
+       3,
+       2,
+       3,
+       10,
+       5,
+       0,
+       3,
+       30,
+       2},
+      {"pile percentage stops when empty", {8, 12, 10}, true, 10, 4, 3, 2, 3, 10, 6, 2, 0, 30, 3},
+      {"hit points are never tested", {1, 11, 50}, true, 10, 4, 3, 2, 3, 10, 3, 2, 3, 0},
+      {"hit points percentage", {1, 12, 200}, true, 10, 4, 3, 2, 3, 10, 3, 2, 3, 15},
+      {"hit points percentage of 0", {1, 12, 0}, true, 10, 4, 3, 2, 3, 10, 3, 2, 3, 30},
+      {"code 2 is stepped over and ends the payment", {2, 11, 1, 4, 11, 2}, true, 10, 4, 3, 2, 3, 10},
+      {"code 3 before a failing test", {3, 11, 1, 4, 11, 20}, false},
+      {"element set is stepped over", {81, 1, 2, 1, 3, 11, 9, 4, 11, 2}, true, 10, 4, 3, 2, 3, 8},
+      {"element set before a failing test", {81, 1, 2, 11, 9, 4, 11, 20}, false},
+      {"unknown code ends the sentence", {99, 4, 11, 20}, true, 10, 4, 3, 2, 3, 10},
+      {"items in order", {4, 11, 2, 6, 11, 1}, true, 10, 4, 3, 2, 3, 8, 2},
+      {"no use left", {}, false, 10, 4, 3, 2, 3, 10, 3, 2, 3, 30, 0, 2, 0},
+      {"a use left", {}, true, 10, 4, 3, 2, 3, 10, 3, 2, 3, 30, 0, 2, 1},
+      {"unlimited skill with no use count", {}, true, 10, 4, 3, 2, 3, 10, 3, 2, 3, 30, 0, 0, 0},
+  };
+  return rows;
+}
+
+TEST(SkillCode, CostSentenceCheckAndPayment) {
+  for (const CostRow& row : CostRows()) {
+    SCOPED_TRACE(row.name);
+    HitFixture f;
+    CPlayer& p = f.first;
+    p.mana = row.mana;
+    p.landSize = row.land;
+    p.deadUnitCount = row.losses;
+    for (int i = 0; i < row.hand + row.pile; ++i) p.mainList.push_back(f.defender);
+    for (int i = 0; i < row.hand; ++i) p.DrawCard();
+    const CSkill* skill = f.Add(MakeSkill({}, row.cost, {}, 1, row.maxUses));
+    f.attacker->skills[1] = skill;
+    f.attacker->usesLeft[1] = row.usesLeft;
+    EXPECT_EQ(f.turn.CheckSkillCost(f.attacker, 1, &p), row.allowed);
+    if (!row.allowed) continue;
+    const std::size_t drawsBefore = f.env.random.Draws();
+    f.turn.PaySkillCost(f.attacker, skill, &p);
+    EXPECT_EQ(p.mana, row.manaAfter);
+    EXPECT_EQ(p.deadUnitCount, row.lossesAfter);
+    EXPECT_EQ(p.GetHandSize(), row.handAfter);
+    EXPECT_EQ(p.GetPileSize(), row.pileAfter);
+    EXPECT_EQ(f.attacker->GetHitPoints(), row.hpAfter);
+    EXPECT_EQ(static_cast<int>(f.env.random.Draws() - drawsBefore), row.draws);
+  }
+}
+
+TEST(SkillCode, CostOfAnEmptySlotIsRefused) {
+  HitFixture f;
+  EXPECT_FALSE(f.turn.CheckSkillCost(f.attacker, 0, &f.first));
+  EXPECT_FALSE(f.turn.CheckSkillCost(f.attacker, 2, &f.first));
+}
+
+TEST(SkillCode, RandomCardsOfTheCostComeFromEitherPile) {
+  HitFixture f;
+  CPlayer& p = f.first;
+  CCastle castle;
+  castle.kind = 100;
+  p.mainList = {f.attacker, f.defender};
+  p.subList = {&castle};
+  const CSkill* skill = f.Add(MakeSkill({}, {8, 11, 2}));
+  f.env.random.Push(2);  // 2 of 3: the sub pile's first card
+  f.env.random.Push(1);  // 1 of 2: main card 1
+  f.turn.PaySkillCost(f.attacker, skill, &p);
+  EXPECT_EQ(p.GetSubCount(), 0);
+  ASSERT_EQ(p.GetMainCount(), 1);
+  EXPECT_EQ(p.GetMainCard(0), f.attacker);
+  EXPECT_EQ(p.deadUnitCount, 2);
+}
+
+struct TargetRow {
+  const char* name;
+  Program target;
+  std::uint8_t kind;  // the candidate's kind
+  bool sameSide;
+  bool accepted;
+  bool area = false;
+  int boxes = 0;
+};
+
+TEST(SkillCode, TargetSentence) {
+  const std::vector<TargetRow> rows = {
+      {"mode 0 takes anything", {0, 99, 99}, 100, true, true},
+      {"mode 3 takes anything", {3}, 1, false, true},
+      {"empty sentence is mode 0", {}, 10, true, true},
+      {"enemy servants only: enemy servant", {1, 11, 13}, 10, false, true},
+      {"enemy servants only: own servant", {1, 11, 13}, 10, true, false},
+      {"enemy servants only: enemy ruler", {1, 11, 13}, 1, false, false},
+      {"enemy servants only: enemy castle", {1, 11, 13}, 100, false, false},
+      {"servant kind 99", {1, 12, 13}, 99, true, true},
+      {"servant kind 2", {1, 12, 13}, 2, true, true},
+      {"own side", {1, 10, 0}, 1, true, true},
+      {"own side refuses the enemy", {1, 10, 0}, 1, false, false},
+      {"castles of both sides, own", {2, 12, 14}, 100, true, true, true},
+      {"castles of both sides, enemy", {2, 12, 14}, 104, false, true, true},
+      {"castles only refuses kind 99", {2, 12, 14}, 99, false, false, true},
+      {"unknown mode", {4, 12, 0}, 10, false, false},
+      {"bad side byte is read as the kind", {1, 14}, 100, false, true, false, 1},
+      {"bad side byte read as kind refuses", {1, 14}, 10, true, false, false, 1},
+      {"bad side byte of an area skill", {2, 9, 13}, 10, false, true, true, 1},
+  };
+  for (const TargetRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    HitFixture f;
+    f.attacker->skills[0] = f.Add(MakeSkill({}, {}, row.target));
+    f.defender->kind = row.kind;
+    f.defender->side = row.sameSide ? 1 : 0;
+    EXPECT_EQ(f.turn.CheckSkillTarget(f.attacker, 0, f.defender), row.accepted);
+    EXPECT_EQ(f.turn.NeedsBoardTarget(f.attacker, 0), row.area);
+    EXPECT_EQ(static_cast<int>(f.env.boxes.shown.size()), row.boxes);
+  }
+}
+
+TEST(SkillCode, MalformedTargetSentenceIsReportedOncePerSkill) {
+  HitFixture f;
+  f.attacker->skills[0] = f.Add(MakeSkill({}, {}, {1, 9, 0}));
+  f.attacker->skills[1] = f.Add(MakeSkill({}, {}, {2, 0, 0}));
+  for (int i = 0; i < 5; ++i) {
+    f.turn.CheckSkillTarget(f.attacker, 0, f.defender);
+    f.turn.CheckSkillTarget(f.attacker, 1, f.defender);
+  }
+  ASSERT_EQ(f.env.boxes.shown.size(), 2u);
+  EXPECT_EQ(f.env.boxes.shown[0].text, "対象文が異常です！");
+  EXPECT_EQ(f.env.boxes.shown[0].caption, "");
+  EXPECT_EQ(f.env.boxes.shown[0].icon, plat::BoxIcon::None);
+  EXPECT_EQ(f.env.boxes.shown[0].buttons, plat::BoxButtons::Ok);
+}
+
+TEST(SkillCode, TargetOfAnEmptySlotOrNoCandidateIsRefused) {
+  HitFixture f;
+  EXPECT_FALSE(f.turn.CheckSkillTarget(f.attacker, 0, f.defender));
+  f.attacker->skills[0] = f.Add(MakeSkill({}, {}, {1, 12, 0}));
+  EXPECT_FALSE(f.turn.CheckSkillTarget(f.attacker, 0, nullptr));
+  EXPECT_FALSE(f.turn.NeedsBoardTarget(nullptr, 0));
+}
+
+}  // namespace
