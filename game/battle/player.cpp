@@ -9,8 +9,14 @@ namespace {
 constexpr int kSixElements = 6;
 }  // namespace
 
-void CPlayer::Init(const CDeck& deck, std::uint8_t side) {
-  CopyCards(deck);
+void CPlayer::Init(const CDeck* deck, std::uint8_t side) {
+  if (deck) {
+    CopyCards(*deck);
+  } else {
+    mainList.clear();
+    subList.clear();
+    ruler = nullptr;
+  }
   mana = holdPoints = pointsWon = income = castleIncome = deadUnitCount = livingCastleCount = 0;
   specialCounter = 0;
   castles.clear();
@@ -21,7 +27,7 @@ void CPlayer::Init(const CDeck& deck, std::uint8_t side) {
   elementProduction = {};
   elementBonus = {};
   rulerUnit = CServant();
-  if (deck.GetRuler()) rulerUnit.InitFromMaster(*deck.GetRuler(), side);
+  if (const CServant* record = CDeck::GetRuler()) rulerUnit.InitFromMaster(*record, side);
   rulerUnit.side = side;
   rulerUnit.SetPosition(1, side != 0 ? 0 : 9);
   mana = rulerUnit.GetCost();
@@ -237,7 +243,7 @@ bool CPlayer::UniqueRarityTaken(const CCard& card) const {
 
 bool CPlayer::AddServantById(std::int32_t id) {
   const CServant* record = CMasterData::Instance ? CMasterData::Instance->ServantById(id) : nullptr;
-  if (!record || UniqueRarityTaken(*record)) return false;
+  if (!record || !record->IsServant() || UniqueRarityTaken(*record)) return false;
   servants.emplace_back().InitFromMaster(*record, rulerUnit.GetSide());
   return true;
 }

@@ -41,7 +41,8 @@ class CPlayer : public CDeck {
   CServant rulerUnit;
   std::int32_t specialCounter = 0;
 
-  void Init(const CDeck& deck, std::uint8_t side);
+  // A null deck gives empty piles and a ruler made of nothing.
+  void Init(const CDeck* deck, std::uint8_t side);
   void Recount();
   void RecalcIncome();
   void AddIncomeToMana() { mana += income; }

@@ -34,6 +34,11 @@ struct PlayerTest : ::testing::Test {
   kvrtest::CardEnv env;
   Cards cards;
   CPlayer player;
+  CDeck deck;
+  void Init(int servants, int castles, std::uint8_t side) {
+    deck = cards.Deck(servants, castles);
+    player.Init(&deck, side);
+  }
   // Draws n cards; each scripted value picks the card index of the piles.
   void Draw(std::initializer_list<int> picks) {
     for (int v : picks) {
@@ -44,8 +49,8 @@ struct PlayerTest : ::testing::Test {
 };
 
 TEST_F(PlayerTest, InitPlacesTheRulerBySide) {
-  const CDeck deck = cards.Deck(3, 2);
-  player.Init(deck, 0);
+  deck = cards.Deck(3, 2);
+  player.Init(&deck, 0);
   EXPECT_EQ(player.GetRuler()->GetRow(), 1);
   EXPECT_EQ(player.GetRuler()->GetCol(), 9);
   EXPECT_EQ(player.GetRuler()->GetSide(), 0);
@@ -53,7 +58,7 @@ TEST_F(PlayerTest, InitPlacesTheRulerBySide) {
   EXPECT_EQ(player.GetPileSize(), 5);
   player.landSize = 6;
   player.mana = 1;
-  player.Init(deck, 1);
+  player.Init(&deck, 1);
   EXPECT_EQ(player.GetRuler()->GetCol(), 0);
   EXPECT_EQ(player.GetLandSize(), 6);
   EXPECT_EQ(player.GetMana(), 7);
@@ -62,7 +67,7 @@ TEST_F(PlayerTest, InitPlacesTheRulerBySide) {
 
 TEST_F(PlayerTest, IncomeWithRulerElementsOfOneTwoAndThree) {
   cards.ruler.baseElements = {1, 2, 3, 0, 0, 0};
-  player.Init(cards.Deck(0, 2), 1);
+  Init(0, 2, 1);
   Draw({0, 0});
   ASSERT_NE(player.PlaceCastle(0, 0, 0), nullptr);
   player.Recount();
@@ -79,7 +84,7 @@ TEST_F(PlayerTest, IncomeWithRulerElementsOfOneTwoAndThree) {
 }
 
 TEST_F(PlayerTest, DeadCastleLowersIncomeAtTheNextRecount) {
-  player.Init(cards.Deck(0, 2), 1);
+  Init(0, 2, 1);
   Draw({0, 0});
   CCastle* a = player.PlaceCastle(0, 0, 0);
   player.PlaceCastle(0, 2, 0);
@@ -116,7 +121,7 @@ TEST_F(PlayerTest, SummonCodes) {
     SCOPED_TRACE(row.name);
     cards.servant.summonRequirement = static_cast<std::uint8_t>(row.requirement);
     cards.servant.baseElements = cards.servant.elements = row.need;
-    player.Init(cards.Deck(1, 1), 1);
+    Init(1, 1, 1);
     Draw({0, 0});  // the servant, then the castle
     player.elementResources[2] = 1;
     player.mana = row.mana;
@@ -141,7 +146,7 @@ TEST_F(PlayerTest, SummonCodes) {
 
 TEST_F(PlayerTest, ServantActingAtOnceGetsAllFlags) {
   cards.servant.abilities = AbilityActsAtOnce;
-  player.Init(cards.Deck(1, 0), 0);
+  Init(1, 0, 0);
   Draw({0});
   CServant* unit = player.SummonUnit(0, 0, 0);
   ASSERT_NE(unit, nullptr);
@@ -150,7 +155,7 @@ TEST_F(PlayerTest, ServantActingAtOnceGetsAllFlags) {
 }
 
 TEST_F(PlayerTest, HandHoldsAtMostEight) {
-  player.Init(cards.Deck(10, 0), 1);
+  Init(10, 0, 1);
   for (int i = 0; i < 9; ++i) Draw({0});
   EXPECT_EQ(player.GetHandSize(), 8);
   EXPECT_EQ(player.GetPileSize(), 2);
@@ -164,13 +169,13 @@ TEST_F(PlayerTest, HandHoldsAtMostEight) {
 }
 
 TEST_F(PlayerTest, EmptyPilesDrawNothing) {
-  player.Init(cards.Deck(0, 0), 1);
+  Init(0, 0, 1);
   EXPECT_EQ(player.DrawCard(), nullptr);
   EXPECT_EQ(player.GetHandSize(), 0);
 }
 
 TEST_F(PlayerTest, HandWithoutCastleIsDiscarded) {
-  player.Init(cards.Deck(3, 1), 1);
+  Init(3, 1, 1);
   EXPECT_TRUE(player.DiscardHandWithoutCastle());  // an empty hand too
   EXPECT_EQ(player.deadUnitCount, 8);
   Draw({0, 0});
@@ -186,7 +191,7 @@ TEST_F(PlayerTest, HandWithoutCastleIsDiscarded) {
 TEST_F(PlayerTest, AttackOnTheThirdCastleAfterTheFirstDied) {
   CSkill skill;
   cards.castle.skills[1] = &skill;
-  player.Init(cards.Deck(0, 3), 1);
+  Init(0, 3, 1);
   Draw({0, 0, 0});
   CCastle* first = player.PlaceCastle(0, 0, 0);
   player.PlaceCastle(0, 1, 1);
@@ -204,7 +209,7 @@ TEST_F(PlayerTest, AttackOnTheThirdCastleAfterTheFirstDied) {
 
 TEST_F(PlayerTest, EndTurnResetClearsSelectionsOfLivingUnits) {
   CSkill skill;
-  player.Init(cards.Deck(2, 0), 1);
+  Init(2, 0, 1);
   Draw({0, 0});
   player.mana = 10;
   CServant* alive = player.SummonUnit(0, 0, 1);
@@ -222,7 +227,7 @@ TEST_F(PlayerTest, EndTurnResetClearsSelectionsOfLivingUnits) {
 }
 
 TEST_F(PlayerTest, UnitsStayInPlaceWhileUnitsAreAdded) {
-  player.Init(cards.Deck(1, 1), 1);
+  Init(1, 1, 1);
   Draw({0, 0});
   player.mana = 1000;
   CServant* servant = player.SummonUnit(0, 0, 1);
@@ -244,7 +249,7 @@ TEST_F(PlayerTest, UnitsStayInPlaceWhileUnitsAreAdded) {
 TEST_F(PlayerTest, RecordWhoseKindDisagreesWithItsPileIsNeitherPlacedNorSummoned) {
   cards.castle.kind = 10;  // a castle record claiming to be a servant
   cards.servant.kind = 100;
-  player.Init(cards.Deck(1, 1), 1);
+  Init(1, 1, 1);
   Draw({0, 0});
   player.mana = 100;
   EXPECT_EQ(player.PlaceCastle(0, 0, 0), nullptr);
@@ -256,7 +261,7 @@ TEST_F(PlayerTest, RecordWhoseKindDisagreesWithItsPileIsNeitherPlacedNorSummoned
 
 TEST_F(PlayerTest, MoveServantTogglesMayMove) {
   cards.servant.abilities = AbilityActsAtOnce;
-  player.Init(cards.Deck(1, 0), 1);
+  Init(1, 0, 1);
   Draw({0});
   player.SummonUnit(0, 0, 1);
   player.MoveServant(0, 2, 4);
@@ -276,7 +281,7 @@ TEST_F(PlayerTest, ElementIndexesOutsideTheTenDoNothing) {
 
 TEST_F(PlayerTest, AddedServantsKeepTheRarityRule) {
   cards.servant.rarity = 2;
-  player.Init(cards.Deck(0, 0), 1);
+  Init(0, 0, 1);
   EXPECT_TRUE(player.AddServantCard(cards.servant));
   EXPECT_FALSE(player.AddServantCard(cards.servant));
   cards.servant.rarity = 3;
