@@ -49,3 +49,53 @@ void HitFixture::Hit(bool previewOnly) {
 }
 
 }  // namespace kvrtest
+
+#include "tests/battle/field_fixture.h"
+
+namespace kvrtest {
+
+void FieldFixture::MakeRulers() {
+  for (bool first : {true, false}) {
+    CServant& r = *Side(first).GetRuler();
+    r.kind = CardKind::Ruler;
+    r.flags = CardFlag::Alive;
+    r.baseStats = r.stats = {50, 8, 6, 4, 1, 5};
+    r.hp = 50;
+    r.deathPoints = 5;
+  }
+  field.RecalcBoard();
+}
+
+CServant& FieldFixture::AddServant(bool first, int row, int col, CardPattern move, std::int16_t speed) {
+  CServant& s = Side(first).servants.emplace_back(MakeServant(Side(first).GetServantListSize() + 1,
+                                                              {20, 8, 4, speed, 0, 2}));
+  s.side = first ? 1 : 0;
+  s.movePattern = move;
+  s.flags = CardFlag::Alive | CardFlag::MayMove | CardFlag::MayAct;
+  s.SetPosition(static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(col));
+  field.RecalcBoard();
+  return s;
+}
+
+CCastle& FieldFixture::AddCastle(bool first, int row, int col, CardPattern territory) {
+  CCastle& c = Side(first).castles.emplace_back();
+  c.kind = 100;
+  c.name = "castle";
+  c.side = first ? 1 : 0;
+  c.flags = CardFlag::Alive | CardFlag::MayMove | CardFlag::MayAct;
+  c.baseStats = c.stats = {30, 0, 5, 1, 1, 1};
+  c.hp = 30;
+  c.deathPoints = 1;
+  c.territoryPattern = territory;
+  c.SetPosition(static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(col));
+  field.RecalcBoard();
+  return c;
+}
+
+CSkill* FieldFixture::Skill(const Program& effect, const Program& target, CardPattern range, const Program& cost) {
+  CSkill& s = skills.emplace_back(MakeSkill(effect, cost, target));
+  s.rangePattern = range;
+  return &s;
+}
+
+}  // namespace kvrtest
