@@ -15,8 +15,10 @@ TEST(BattleField, RulersOwnFourCellsAtTheStart) {
   f.MakeRulers();
   EXPECT_EQ(f.field.GetFirstLandSize(), 4);
   EXPECT_EQ(f.field.GetSecondLandSize(), 4);
-  for (auto [r, c] : {std::pair{0, 0}, {1, 0}, {2, 0}, {1, 1}}) EXPECT_EQ(f.field.GetCell(r, c).GetTerritory(), 1);
-  for (auto [r, c] : {std::pair{0, 9}, {1, 9}, {2, 9}, {1, 8}}) EXPECT_EQ(f.field.GetCell(r, c).GetTerritory(), -1);
+  for (auto [r, c] : {std::pair{0, 0}, {1, 0}, {2, 0}, {1, 1}})
+    EXPECT_EQ(f.field.GetCell(r, c).GetTerritory(), 1);
+  for (auto [r, c] : {std::pair{0, 9}, {1, 9}, {2, 9}, {1, 8}})
+    EXPECT_EQ(f.field.GetCell(r, c).GetTerritory(), -1);
   EXPECT_EQ(CBattleField::CastleLimitForLand(f.field.GetFirstLandSize()), 1);
   EXPECT_TRUE(f.field.CanPlaceCastle(true));
   EXPECT_TRUE(f.field.CanPlaceCastle(false));
@@ -27,8 +29,8 @@ TEST(BattleField, CastlePatternsAreMirroredForTheTwoSides) {
     const char* name;
     std::pair<int, int> patternCell;
     bool first;
-    int row, col;                   // the castle's cell
-    std::pair<int, int> claimed;    // {-1, -1}: nothing on the board
+    int row, col;                 // the castle's cell
+    std::pair<int, int> claimed;  // {-1, -1}: nothing on the board
   };
   const Row rows[] = {
       {"right of the centre, second", {1, 6}, false, 1, 4, {1, 5}},
@@ -89,10 +91,10 @@ TEST(BattleField, DeadUnitsLeaveTheirCellsButADeadRulerStays) {
 }
 
 TEST(BattleField, CastleLimitTable) {
-  const std::pair<int, int> rows[] = {{-1, 1}, {0, 1},   {4, 1},   {5, 2},   {6, 2},   {7, 3},   {9, 3},
-                                      {10, 4}, {13, 4},  {14, 5},  {15, 6},  {16, 7},  {17, 8},  {19, 8},
-                                      {20, 9}, {23, 9},  {24, 10}, {25, 10}, {26, 11}, {29, 11}, {30, 12},
-                                      {31, 12}};
+  const std::pair<int, int> rows[] = {{-1, 1},  {0, 1},   {4, 1},   {5, 2},  {6, 2},   {7, 3},
+                                      {9, 3},   {10, 4},  {13, 4},  {14, 5}, {15, 6},  {16, 7},
+                                      {17, 8},  {19, 8},  {20, 9},  {23, 9}, {24, 10}, {25, 10},
+                                      {26, 11}, {29, 11}, {30, 12}, {31, 12}};
   for (auto [land, limit] : rows) EXPECT_EQ(CBattleField::CastleLimitForLand(land), limit) << land;
 }
 

@@ -58,7 +58,7 @@ void FieldFixture::MakeRulers() {
   for (bool first : {true, false}) {
     CServant& r = *Side(first).GetRuler();
     r.kind = CardKind::Ruler;
-    r.flags = CardFlag::Alive;
+    r.flags = CardFlag::Alive | CardFlag::MayAct;
     r.baseStats = r.stats = {50, 8, 6, 4, 1, 5};
     r.hp = 50;
     r.deathPoints = 5;
@@ -67,8 +67,8 @@ void FieldFixture::MakeRulers() {
 }
 
 CServant& FieldFixture::AddServant(bool first, int row, int col, CardPattern move, std::int16_t speed) {
-  CServant& s = Side(first).servants.emplace_back(MakeServant(Side(first).GetServantListSize() + 1,
-                                                              {20, 8, 4, speed, 0, 2}));
+  CServant& s = Side(first).servants.emplace_back(
+      MakeServant(Side(first).GetServantListSize() + 1, {20, 8, 4, speed, 0, 2}));
   s.side = first ? 1 : 0;
   s.movePattern = move;
   s.flags = CardFlag::Alive | CardFlag::MayMove | CardFlag::MayAct;
@@ -92,7 +92,8 @@ CCastle& FieldFixture::AddCastle(bool first, int row, int col, CardPattern terri
   return c;
 }
 
-CSkill* FieldFixture::Skill(const Program& effect, const Program& target, CardPattern range, const Program& cost) {
+CSkill* FieldFixture::Skill(const Program& effect, const Program& target, CardPattern range,
+                            const Program& cost) {
   CSkill& s = skills.emplace_back(MakeSkill(effect, cost, target));
   s.rangePattern = range;
   return &s;

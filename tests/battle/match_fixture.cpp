@@ -82,17 +82,17 @@ MatchCards::MatchCards() {
       master.AddSkill(RangedSkill("melee", {253, 0, 0}, {}, enemy, PatternOf({{0, 4}, {1, 4}, {2, 4}})));
   const CSkill* ranged = master.AddSkill(RangedSkill("ranged", {253, 0, 16, 2, 0, 50, 85}, {4, 11, 1}, enemy,
                                                      PatternOf({{1, 1}, {1, 2}, {1, 3}, {0, 3}, {2, 3}})));
-  const CSkill* area =
-      master.AddSkill(RangedSkill("area", {253, 0, 11, 6, 0}, {4, 11, 3}, {2, 11, 0},
-                                  PatternOf({{0, 2}, {1, 2}, {2, 2}, {0, 3}, {1, 3}, {2, 3}, {0, 4}, {1, 4}}), 2));
-  const CSkill* heal = master.AddSkill(RangedSkill("heal", {253, 105, 11, 8, 0}, {4, 11, 2}, {1, 10, 13},
-                                                   PatternOf({{0, 4}, {2, 4}, {0, 5}, {2, 5}, {1, 4}, {1, 6}})));
+  const CSkill* area = master.AddSkill(
+      RangedSkill("area", {253, 0, 11, 6, 0}, {4, 11, 3}, {2, 11, 0},
+                  PatternOf({{0, 2}, {1, 2}, {2, 2}, {0, 3}, {1, 3}, {2, 3}, {0, 4}, {1, 4}}), 2));
+  const CSkill* heal =
+      master.AddSkill(RangedSkill("heal", {253, 105, 11, 8, 0}, {4, 11, 2}, {1, 10, 13},
+                                  PatternOf({{0, 4}, {2, 4}, {0, 5}, {2, 5}, {1, 4}, {1, 6}})));
   const CSkill* drain = master.AddSkill(RangedSkill("drain", {253, 103, 0}, {}, enemy, PatternOf({{1, 4}})));
-  const CSkill* cannon = master.AddSkill(
-      RangedSkill("cannon", {253, 0, 11, 4, 0}, {}, enemy, PatternOf({{0, 2}, {1, 1}, {1, 2}, {1, 3}, {2, 2}})));
-  const CSkill* charge =
-      master.AddSkill(RangedSkill("charge", {253, 0, 15, 2, 0, 30, 6, 7, 16, 5}, {}, enemy,
-                                  PatternOf({{1, 3}, {1, 4}, {0, 4}, {2, 4}})));
+  const CSkill* cannon = master.AddSkill(RangedSkill("cannon", {253, 0, 11, 4, 0}, {}, enemy,
+                                                     PatternOf({{0, 2}, {1, 1}, {1, 2}, {1, 3}, {2, 2}})));
+  const CSkill* charge = master.AddSkill(RangedSkill("charge", {253, 0, 15, 2, 0, 30, 6, 7, 16, 5}, {}, enemy,
+                                                     PatternOf({{1, 3}, {1, 4}, {0, 4}, {2, 4}})));
   const CSkill* guard = master.AddNature(MakeSkill({31, 7, 11, 2}, {}, {}, 1, 0, "guard"));
   const CSkill* dodge = master.AddNature(MakeSkill({53, 30}, {}, {}, 1, 0, "dodge"));
   const CSkill* ward = master.AddNature(MakeSkill({250, 1, 2, 2, 0, 31, 7, 12, 50}, {}, {}, 1, 0, "ward"));
@@ -116,10 +116,11 @@ MatchCards::MatchCards() {
   servants.push_back(master.AddServant(scale));
 
   std::vector<const CCastle*> castles;
-  castles.push_back(master.AddCastle(
-      Castle(1, 100, {40, 0, 8, 1, 1, 1}, 2, 0, PatternOf({{1, 4}, {1, 3}, {0, 4}, {2, 4}, {1, 6}}), nullptr)));
-  castles.push_back(master.AddCastle(Castle(2, 101, {50, 0, 10, 1, 1, 1}, 1, 1,
-                                            PatternOf({{0, 3}, {1, 3}, {2, 3}, {0, 4}, {1, 4}, {2, 4}}), nullptr)));
+  castles.push_back(master.AddCastle(Castle(1, 100, {40, 0, 8, 1, 1, 1}, 2, 0,
+                                            PatternOf({{1, 4}, {1, 3}, {0, 4}, {2, 4}, {1, 6}}), nullptr)));
+  castles.push_back(
+      master.AddCastle(Castle(2, 101, {50, 0, 10, 1, 1, 1}, 1, 1,
+                              PatternOf({{0, 3}, {1, 3}, {2, 3}, {0, 4}, {1, 4}, {2, 4}}), nullptr)));
   castles.push_back(master.AddCastle(
       Castle(3, 104, {30, 6, 4, 3, 1, 1}, 1, 2, PatternOf({{1, 4}, {1, 6}, {0, 5}, {2, 5}}), cannon)));
 
