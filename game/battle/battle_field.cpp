@@ -2,8 +2,6 @@
 
 namespace {
 
-bool OnBoard(int row, int col) { return row >= 0 && row < kBoardRows && col >= 0 && col < kBoardCols; }
-
 // Upper land size of each castle limit 1..11; 30 cells or more allow 12.
 constexpr int kLandForLimit[] = {4, 6, 9, 13, 14, 15, 16, 19, 23, 25, 29};
 
@@ -36,7 +34,7 @@ void CBattleField::RecalcBoard() {
     for (BoardCell& cell : row) cell.Clear();
   }
   auto put = [this](CCard& unit) {
-    if (OnBoard(unit.GetRow(), unit.GetCol())) cells_[unit.GetRow()][unit.GetCol()].SetUnit(&unit);
+    if (IsOnBoard(unit.GetRow(), unit.GetCol())) cells_[unit.GetRow()][unit.GetCol()].SetUnit(&unit);
   };
   for (CPlayer* side : {&firstPlayer_, &secondPlayer_}) {
     for (CServant& s : side->servants) {
@@ -88,7 +86,7 @@ void CBattleField::ApplyTerritory() {
 }
 
 void CBattleField::ClaimCell(int row, int col, std::uint8_t sideValue) {
-  if (!OnBoard(row, col)) return;
+  if (!IsOnBoard(row, col)) return;
   if (sideValue != 0) {
     cells_[row][col].IncTerritory();
   } else {
@@ -124,7 +122,7 @@ bool CBattleField::CanPlaceCastle(bool side) const {
 }
 
 bool CBattleField::PlaceCastleAt(bool side, int handIndex, int row, int col) {
-  if (!OnBoard(row, col) || !IsOwnCell(side, row, col) || cells_[row][col].GetUnit()) return false;
+  if (!IsOnBoard(row, col) || !IsOwnCell(side, row, col) || cells_[row][col].GetUnit()) return false;
   // A hand index or card that is no castle is refused here rather than read past.
   if (!SideOf(side).PlaceCastle(handIndex, row, col)) return false;
   RecalcBoard();
@@ -136,7 +134,7 @@ bool CBattleField::CanSummon(bool side, int handIndex) const {
 }
 
 bool CBattleField::SummonAt(bool side, int handIndex, int row, int col) {
-  if (!OnBoard(row, col) || !IsOwnCell(side, row, col) || cells_[row][col].GetUnit()) return false;
+  if (!IsOnBoard(row, col) || !IsOwnCell(side, row, col) || cells_[row][col].GetUnit()) return false;
   if (!SideOf(side).SummonUnit(handIndex, row, col)) return false;
   RecalcBoard();
   return true;
@@ -145,5 +143,5 @@ bool CBattleField::SummonAt(bool side, int handIndex, int row, int col) {
 CCard* CBattleField::UnitAtEntry(std::uint8_t entry) const {
   if (entry == kOrderRemoved) return nullptr;
   const int row = entry % 3, col = entry / 3;
-  return OnBoard(row, col) ? cells_[row][col].GetUnit() : nullptr;
+  return IsOnBoard(row, col) ? cells_[row][col].GetUnit() : nullptr;
 }

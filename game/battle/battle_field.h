@@ -11,6 +11,10 @@ constexpr int kBoardRows = 3;
 constexpr int kBoardCols = 10;
 constexpr std::uint8_t kOrderRemoved = 255;
 
+inline bool IsOnBoard(int row, int col) {
+  return row >= 0 && row < kBoardRows && col >= 0 && col < kBoardCols;
+}
+
 class BoardCell {
  public:
   void Clear() {

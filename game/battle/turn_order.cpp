@@ -6,8 +6,6 @@
 
 namespace {
 
-bool OnBoard(int row, int col) { return row >= 0 && row < kBoardRows && col >= 0 && col < kBoardCols; }
-
 std::uint8_t CellEntry(int row, int col) { return static_cast<std::uint8_t>(col * 3 + row); }
 
 bool HasAnySkill(const CCard& unit) { return unit.GetSkill(0) || unit.GetSkill(1); }
@@ -82,7 +80,7 @@ void CBattleField::CalcMoveReach() {
   }
   if (orderIndex_ < 1) return;
   const CCard* unit = UnitAtEntry(GetOrderEntry(orderIndex_ - 1));
-  if (!unit || unit->IsCastle() || !OnBoard(unit->GetRow(), unit->GetCol())) return;
+  if (!unit || unit->IsCastle() || !IsOnBoard(unit->GetRow(), unit->GetCol())) return;
   // Castles are excluded above; every other unit on the board is a servant or a ruler record.
   const CServant& mover = static_cast<const CServant&>(*unit);
   const int ur = mover.GetRow(), uc = mover.GetCol();
@@ -99,7 +97,8 @@ void CBattleField::CalcMoveReach() {
     for (int dr = -1; dr <= 1; ++dr) {
       for (int dc = -1; dc <= 1; ++dc) {
         const int nr = r + dr, nc = c + dc;
-        if ((dr == 0 && dc == 0) || !OnBoard(nr, nc) || reach_[nr][nc] || cells_[nr][nc].GetUnit()) continue;
+        if ((dr == 0 && dc == 0) || !IsOnBoard(nr, nc) || reach_[nr][nc] || cells_[nr][nc].GetUnit())
+          continue;
         if (!allowed(nr, nc)) continue;
         reach_[nr][nc] = 1;
         stack[top][0] = nr;
@@ -116,9 +115,9 @@ void CBattleField::CalcMoveReach() {
 }
 
 void CBattleField::MoveUnit(int row, int col, int newRow, int newCol) {
-  CCard* unit = OnBoard(row, col) ? cells_[row][col].GetUnit() : nullptr;
+  CCard* unit = IsOnBoard(row, col) ? cells_[row][col].GetUnit() : nullptr;
   bool moved = false;
-  if (unit && OnBoard(newRow, newCol)) {
+  if (unit && IsOnBoard(newRow, newCol)) {
     CPlayer& side = SideOfUnit(*unit);
     for (int i = 0; i < side.GetServantListSize(); ++i) {
       if (side.GetServant(i) != unit) continue;

@@ -8,14 +8,6 @@ namespace {
 using kvrtest::FieldFixture;
 using kvrtest::PatternOf;
 
-CCard* MakeCurrent(FieldFixture& f, const CCard& unit) {
-  f.field.BuildActionOrder();
-  while (CCard* u = f.field.NextActingUnit()) {
-    if (u == &unit) return u;
-  }
-  return nullptr;
-}
-
 TEST(AttackStep, SingleTargetTakesTwoCalls) {
   FieldFixture f;
   f.MakeRulers();
@@ -26,7 +18,7 @@ TEST(AttackStep, SingleTargetTakesTwoCalls) {
   unit.skills[1] = unit.skills[0];  // the same skill in both slots: slot 1 is the one used
   unit.usesLeft = {3, 3};
   f.field.GetFirstPlayer().mana = 5;
-  ASSERT_NE(MakeCurrent(f, unit), nullptr);
+  ASSERT_NE(f.MakeCurrent(&unit), nullptr);
   f.field.SelectAttack(1, &enemy);
   EXPECT_FALSE(f.field.AttackStep());
   EXPECT_EQ(f.field.GetTarget(), &enemy);
@@ -56,7 +48,7 @@ TEST(AttackStep, AreaAttackHitsInColumnOrderAndItsUserOnce) {
   }
   user.skills[0] = f.Skill({253, 0, 11, 30, 0}, {2, 12, 13}, all);
   user.deathPoints = 3;
-  ASSERT_NE(MakeCurrent(f, user), nullptr);
+  ASSERT_NE(f.MakeCurrent(&user), nullptr);
   f.field.SelectAttack(0, nullptr);
   std::vector<CCard*> hits;
   while (!f.field.AttackStep()) hits.push_back(f.field.GetTarget());
@@ -79,7 +71,7 @@ TEST(AttackStep, AreaAttackWithoutTargetsStillPays) {
   user.skills[0] = skill;
   user.usesLeft[0] = 2;
   f.field.GetFirstPlayer().mana = 4;
-  ASSERT_NE(MakeCurrent(f, user), nullptr);
+  ASSERT_NE(f.MakeCurrent(&user), nullptr);
   f.field.SelectAttack(0, nullptr);
   EXPECT_TRUE(f.field.AttackStep());
   EXPECT_EQ(user.usesLeft[0], 1);
@@ -115,7 +107,7 @@ TEST(AttackStep, ADeadRulerIsNotKilledAgain) {
   user.skills[0] = f.Skill({253, 0, 11, 60, 0}, {1, 11, 0}, {});
   for (int round = 0; round < 2; ++round) {
     f.field.EndTurn();
-    ASSERT_NE(MakeCurrent(f, user), nullptr);
+    ASSERT_NE(f.MakeCurrent(&user), nullptr);
     f.field.SelectAttack(0, ruler);
     while (!f.field.AttackStep()) {
     }
@@ -153,7 +145,7 @@ TEST(AttackStep, StartBattleResetsTheScanPosition) {
   f.AddServant(false, 1, 3);
   f.AddServant(false, 1, 5);
   user.skills[0] = f.Skill({253, 0, 11, 1, 0}, {2, 11, 0}, PatternOf({{1, 4}, {1, 6}}));
-  ASSERT_NE(MakeCurrent(f, user), nullptr);
+  ASSERT_NE(f.MakeCurrent(&user), nullptr);
   f.field.SelectAttack(0, nullptr);
   EXPECT_FALSE(f.field.AttackStep());  // one of two hits, then the match is given up
   f.field.StartBattle(&cards.first, &cards.second);
@@ -164,7 +156,7 @@ TEST(AttackStep, StartBattleResetsTheScanPosition) {
   next.flags = CardFlag::Alive | CardFlag::MayAct;
   next.skills[0] = f.Skill({253, 0, 0}, {2, 11, 0}, {}, {4, 11, 1});
   f.field.RecalcBoard();
-  ASSERT_NE(MakeCurrent(f, next), nullptr);
+  ASSERT_NE(f.MakeCurrent(&next), nullptr);
   f.field.SelectAttack(0, nullptr);
   EXPECT_TRUE(f.field.AttackStep());
   EXPECT_EQ(p.GetMana(), 4);  // the cost of a fresh attack

@@ -22,6 +22,8 @@ struct FieldFixture {
   void MakeRulers();
   CServant& AddServant(bool first, int row, int col, CardPattern move = {}, std::int16_t speed = 5);
   CCastle& AddCastle(bool first, int row, int col, CardPattern territory = {});
+  // Builds the action order and advances it to the unit; nullptr when it does not act.
+  CCard* MakeCurrent(const CCard* unit);
   CSkill* Skill(const Program& effect, const Program& target, CardPattern range, const Program& cost = {});
 };
 

@@ -92,6 +92,14 @@ CCastle& FieldFixture::AddCastle(bool first, int row, int col, CardPattern terri
   return c;
 }
 
+CCard* FieldFixture::MakeCurrent(const CCard* unit) {
+  field.BuildActionOrder();
+  while (CCard* u = field.NextActingUnit()) {
+    if (u == unit) return u;
+  }
+  return nullptr;
+}
+
 CSkill* FieldFixture::Skill(const Program& effect, const Program& target, CardPattern range,
                             const Program& cost) {
   CSkill& s = skills.emplace_back(MakeSkill(effect, cost, target));

@@ -12,11 +12,7 @@ std::uint8_t Entry(int row, int col) { return static_cast<std::uint8_t>(col * 3 
 
 // Makes the unit at (row, col) the current one.
 CCard* MakeCurrent(FieldFixture& f, int row, int col) {
-  f.field.BuildActionOrder();
-  while (CCard* u = f.field.NextActingUnit()) {
-    if (u->GetRow() == row && u->GetCol() == col) return u;
-  }
-  return nullptr;
+  return f.MakeCurrent(f.field.GetCell(row, col).GetUnit());
 }
 
 TEST(TurnOrder, MovementPatternsAreMirroredForBothSides) {
