@@ -147,16 +147,21 @@ class ConfigWindowTest : public ::testing::Test {
     return false;
   }
 
-  // Waits until the window shows text (many dark pixels), then keeps it as PNG.
-  bool Screenshot(const std::string& window, const std::string& file) {
+  // Waits until the window shows text (many dark pixels): before that, keys may
+  // reach a window that cannot take them yet.
+  bool WaitPainted(const std::string& window) {
     for (int i = 0; i < kPolls; ++i) {
-      if (DarkPixels(Run("import -window " + window + " -depth 8 ppm:-")) > 300) {
-        Run("import -window " + window + " " + (output_ / file).string());
-        return std::filesystem::exists(output_ / file);
-      }
+      if (DarkPixels(Run("import -window " + window + " -depth 8 ppm:-")) > 300) return true;
       Pause();
     }
     return false;
+  }
+
+  // Keeps the painted window as PNG.
+  bool Screenshot(const std::string& window, const std::string& file) {
+    if (!WaitPainted(window)) return false;
+    Run("import -window " + window + " " + (output_ / file).string());
+    return std::filesystem::exists(output_ / file);
   }
 
   static int DarkPixels(const std::string& ppm) {
@@ -215,6 +220,7 @@ TEST_F(ConfigWindowTest, EscapeKeepsTheFile) {
   Start();
   const std::string window = WaitForWindow("Tessmoor Config");
   ASSERT_FALSE(window.empty());
+  ASSERT_TRUE(WaitPainted(window));
   Keys(window, "Tab space Escape");
   EXPECT_EQ(WaitForExit(), 0);
   EXPECT_EQ(kvrtest::ReadFileBytes("config.dat"), before);
@@ -226,6 +232,7 @@ TEST_F(ConfigWindowTest, AnUnwritableFileIsReportedAndTheDialogStays) {
   Start();
   const std::string window = WaitForWindow("Tessmoor Config");
   ASSERT_FALSE(window.empty());
+  ASSERT_TRUE(WaitPainted(window));
   Keys(window, "Return");
   const std::string box = WaitForWindow("ERROR!!");
   ASSERT_FALSE(box.empty());
