@@ -136,7 +136,7 @@ MatchCards::MatchCards() {
   std::swap(second.mainList[0], second.mainList[39]);
 }
 
-std::string BoardViolation(const CBattleField& field, const int discarded[2]) {
+std::string BoardViolation(const CBattleField& field, const int discarded[2], bool countCards) {
   std::set<std::pair<int, int>> taken;
   std::string out;
   auto occupy = [&](const CCard& unit) {
@@ -172,7 +172,7 @@ std::string BoardViolation(const CBattleField& field, const int discarded[2]) {
   }
   const CDeck* decks[2] = {field.GetSecondDeck(), field.GetFirstDeck()};
   const CPlayer* sides[2] = {&field.GetSecondPlayer(), &field.GetFirstPlayer()};
-  for (int s = 0; s < 2; ++s) {
+  for (int s = 0; countCards && s < 2; ++s) {
     const CPlayer& p = *sides[s];
     const int held = p.GetPileSize() + p.GetHandSize() + p.GetServantListSize() + p.GetCastleListSize();
     if (decks[s] && held + discarded[s] != decks[s]->GetPileSize()) out = "cards not conserved";
@@ -189,7 +189,7 @@ bool HeadlessMatch::Over() const {
 
 void HeadlessMatch::Check(const char* step) {
   if (violation_.empty()) {
-    const std::string v = BoardViolation(field_, discarded_);
+    const std::string v = BoardViolation(field_, discarded_, countCards);
     if (!v.empty()) violation_ = std::string(step) + ": " + v;
   }
   if (afterStep) afterStep(step);

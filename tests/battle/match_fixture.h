@@ -44,6 +44,9 @@ class HeadlessMatch {
   MatchResult Play(int turnCap);
   // Called after every step with the step's name.
   std::function<void(const char*)> afterStep;
+  // Skills that discard, spend pile cards or send units back to the hand move
+  // cards in and out of the count; such card sets turn it off.
+  bool countCards = true;
 
  private:
   bool Over() const;
@@ -64,6 +67,6 @@ class HeadlessMatch {
 };
 
 // Empty when every invariant of the board and the sides holds.
-std::string BoardViolation(const CBattleField& field, const int discarded[2]);
+std::string BoardViolation(const CBattleField& field, const int discarded[2], bool countCards = true);
 
 }  // namespace kvrtest

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "platform/text.h"
+#include "tools/carddata_gen/program_check.h"
 
 namespace cardgen {
 namespace {
@@ -41,6 +42,7 @@ class Checker {
     if (set_.enemyDecks.empty()) Fail("enemy_decks", "the roster holds no deck");
     for (std::size_t i = 0; i < set_.enemyDecks.size(); ++i)
       CheckEnemy(set_.enemyDecks[i], Place("enemy_decks", i));
+    for (std::string& e : CheckProgramsByBattleRules(set_)) errors_.push_back(std::move(e));
     return std::move(errors_);
   }
 
