@@ -35,4 +35,17 @@ struct PipelineState {
   bool operator==(const PipelineState&) const = default;
 };
 
+// `base` with what the sprite and the text font draw with: alpha-blended,
+// texture times diffuse, no depth test and no culling.
+inline PipelineState OverlayState(PipelineState base) {
+  base.depthTest = false;
+  base.blending = true;
+  base.sourceBlend = BlendFactor::SourceAlpha;
+  base.targetBlend = BlendFactor::InverseSourceAlpha;
+  base.cull = CullMode::None;
+  base.colour = {StageOp::Modulate, StageInput::Texture, StageInput::Diffuse};
+  base.alpha = {StageOp::Modulate, StageInput::Texture, StageInput::Diffuse};
+  return base;
+}
+
 }  // namespace plat

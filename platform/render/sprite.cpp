@@ -13,15 +13,7 @@ std::unique_ptr<Sprite> Sprite::Create(Device& device) {
 void Sprite::SaveAndSetState() {
   saved_ = device_.State();
   savedTexture_ = device_.BoundTexture();
-  PipelineState s = saved_;
-  s.depthTest = false;
-  s.blending = true;
-  s.sourceBlend = BlendFactor::SourceAlpha;
-  s.targetBlend = BlendFactor::InverseSourceAlpha;
-  s.cull = CullMode::None;
-  s.colour = {StageOp::Modulate, StageInput::Texture, StageInput::Diffuse};
-  s.alpha = {StageOp::Modulate, StageInput::Texture, StageInput::Diffuse};
-  device_.SetState(s);
+  device_.SetState(OverlayState(saved_));
 }
 
 void Sprite::RestoreState() {

@@ -70,15 +70,7 @@ int TextFont::DrawText(std::string_view text, const TextBox& box, unsigned forma
                                 {fx + fw, fy + fh, 0, 1, colour, 1, 1}};
   const PipelineState saved = device_.State();
   const std::shared_ptr<Texture> savedTexture = device_.BoundTexture();
-  PipelineState s = saved;
-  s.depthTest = false;
-  s.blending = true;
-  s.sourceBlend = BlendFactor::SourceAlpha;
-  s.targetBlend = BlendFactor::InverseSourceAlpha;
-  s.cull = CullMode::None;
-  s.colour = {StageOp::Modulate, StageInput::Texture, StageInput::Diffuse};
-  s.alpha = {StageOp::Modulate, StageInput::Texture, StageInput::Diffuse};
-  device_.SetState(s);
+  device_.SetState(OverlayState(saved));
   device_.SetTexture(line);
   const bool drawn = device_.DrawScreenPrimitives(PrimitiveType::TriangleStrip, 2, quad);
   device_.SetState(saved);
