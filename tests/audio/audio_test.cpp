@@ -10,11 +10,14 @@
 #include "platform/message_box.h"
 #include "platform/program_file.h"
 #include "platform/sound/recorded_sound.h"
+#include "tests/support/log_lines.h"
 #include "tests/support/temp_folder.h"
 #include "tools/soundgen/midi_file.h"
 #include "tools/soundgen/wave_file.h"
 
 namespace {
+
+using kvrtest::LogLines;
 
 using Action = plat::RecordedSound::Action;
 using Failure = plat::RecordedSound::Failure;
@@ -43,16 +46,6 @@ struct AudioFixture : ::testing::Test {
     WriteMidi("midi/infinitdreme_gm.mid");
     kvrtest::WriteFileBytes("wave/empty.wav", "");
     log.emplace();
-  }
-  // The log's entries after its start line.
-  std::vector<std::string> LogLines() {
-    std::vector<std::string> lines;
-    const std::string text = kvrtest::ReadFileBytes("log.txt");
-    std::size_t start = text.find("\r\n") + 2;
-    for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
-      lines.push_back(text.substr(start, end - start));
-    }
-    return lines;
   }
 
   kvrtest::TempFolder dir;

@@ -12,10 +12,13 @@
 #include "platform/message_box.h"
 #include "platform/net/frame_codec.h"
 #include "platform/net/loopback_probe.h"
+#include "tests/support/log_lines.h"
 #include "tests/support/peer_events.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
+
+using kvrtest::LogLines;
 
 using Bytes = std::vector<std::uint8_t>;
 using kvrtest::WaitUntil;
@@ -63,17 +66,6 @@ struct NetworkTest : ::testing::Test {
   kvrCNetwork net;
 
   void TearDown() override { net.CloseDirectPlay(); }
-
-  // The entries after the start line.
-  std::vector<std::string> LogLines() const {
-    const std::string text = kvrtest::ReadFileBytes("log.txt");
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
-      lines.push_back(text.substr(start, end - start));
-    if (!lines.empty()) lines.erase(lines.begin());
-    return lines;
-  }
 
   // The packet at `index` of the receive queue as bytes.
   static Bytes Queued(std::size_t index) {
