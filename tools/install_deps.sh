@@ -7,7 +7,7 @@ packages=(
   googletest libgtest-dev libbenchmark-dev clang clang-format
   libsdl2-dev libsdl2-mixer-dev libgtk-3-dev libfreetype-dev libfontconfig-dev libpng-dev
   fonts-ipafont-mincho fonts-ipafont-gothic timgm6mb-soundfont
-  nlohmann-json3-dev libasio-dev
+  nlohmann-json3-dev libasio-dev librsvg2-dev libcairo2-dev libsdl2-image-dev zlib1g-dev
   xvfb xauth xdotool imagemagick zenity
 )
 
