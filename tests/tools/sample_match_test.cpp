@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "game/carddata/game_data_holder.h"
+#include "game/gamedata/game_data_holder.h"
 #include "tests/battle/match_fixture.h"
 #include "tests/carddata/card_env.h"
 #include "tests/tools/sample_set.h"

@@ -1,4 +1,4 @@
-#include "game/carddata/game_data_holder.h"
+#include "game/gamedata/game_data_holder.h"
 
 #include <gtest/gtest.h>
 
