@@ -89,8 +89,8 @@ class kvrCResource : public kvrCGraphics {
   std::int16_t ListPageSize = 0;
   std::int32_t DeckTab = 0;
   std::int32_t CommandMode = 0;
-  CCard* DetailCard = nullptr;
-  CSkill* DetailSkill = nullptr;
+  const CCard* DetailCard = nullptr;
+  const CSkill* DetailSkill = nullptr;
   bool DetailPinned = false;
   bool HotSeat = false;
   bool SecondPlayerActing = false;

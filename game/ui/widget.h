@@ -154,11 +154,12 @@ class CCardWidget : public CWidget {
   void DrawOverlay(std::uint8_t alpha) override { DrawCardFace(alpha); }
   void DrawCardFace(std::uint8_t alpha);
 
-  CCard* GetCard() const { return card_; }
-  void SetCard(CCard* card) { card_ = card; }
+  // Cards are shown, never changed: hand cards are master records.
+  const CCard* GetCard() const { return card_; }
+  void SetCard(const CCard* card) { card_ = card; }
 
  protected:
-  CCard* card_ = nullptr;
+  const CCard* card_ = nullptr;
 };
 
 class CWidgetList {
