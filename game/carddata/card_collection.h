@@ -47,6 +47,10 @@ class CCardCollection : public CMasterData {
   int GetRewardCastleCount() const { return static_cast<int>(rewardCastles_.size()); }
   const CServant* GetRewardServant(int i) const;
   const CCastle* GetRewardCastle(int i) const;
+  void ClearRewards() {
+    rewardServants_.clear();
+    rewardCastles_.clear();
+  }
 
   const std::vector<std::int16_t>& GetOwnedRulers() const { return ownedRulers_; }
   const std::vector<std::int16_t>& GetOwnedServants() const { return ownedServants_; }
