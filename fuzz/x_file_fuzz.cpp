@@ -1,0 +1,75 @@
+// fuzz-deps: kvr_platform z
+// Any bytes as an X file, plain or compressed: the read either fails with a reason and
+// an empty document, or every object's data and children can be walked.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "fuzz/seeds.h"
+#include "platform/xfile/x_file.h"
+#include "tests/support/x_file_builder.h"
+
+namespace {
+
+const char kSeedText[] = R"(
+template Pair { <01234567-89AB-CDEF-0123-456789ABCDEF> WORD a; array SDWORD b[2]; STRING tag; [...] }
+Pair P { 7; -1, 5; "one"; }
+Frame Root { FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1;; }
+  Mesh M { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;;
+    MeshMaterialList { 1; 1; 0;; Material { 1;1;1;1;; 8; 0;0;0;; 0;0;0;; TextureFilename { "t.png"; } } }
+    XSkinMeshHeader { 1; 1; 1; }
+    SkinWeights { "Root"; 1; 0; 1.0; 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1;; } } }
+AnimationSet S { Animation { { Root } AnimationKey { 2; 1; 0;3;0,0,0;;; } } }
+)";
+
+std::string AsString(const kvrtest::XBytes& b) { return std::string(b.begin(), b.end()); }
+
+std::size_t Walk(const plat::xfile::DataObject& o, int depth) {
+  std::size_t sum = o.GetData().size() + o.GetName().size();
+  for (std::uint8_t b : o.GetData()) sum += b;
+  if (depth > 100) return sum;
+  for (const plat::xfile::Child& c : o.GetChildren()) {
+    if (!c.object) __builtin_trap();
+    if (!c.reference) sum += Walk(*c.object, depth + 1);
+  }
+  return sum;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  const kvrtest::XBytes text = kvrtest::XText(kSeedText);
+  kvrtest::XBinary bin;
+  bin.Name("Frame")
+      .Name("A")
+      .Open()
+      .Name("Mesh")
+      .Open()
+      .Ints({1})
+      .Floats({1, 2, 3})
+      .Ints({0})
+      .Close()
+      .Close();
+  kvrfuzz::WriteSeeds(*argc, *argv,
+                      {AsString(text), AsString(bin.Bytes()), AsString(kvrtest::XCompress(text, 100)),
+                       AsString(kvrtest::XCompress(bin.Bytes(), 20))});
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const plat::xfile::TemplateSet standard = [] {
+    plat::xfile::TemplateSet s;
+    std::string error;
+    if (!s.RegisterStandard(&error)) __builtin_trap();
+    return s;
+  }();
+  plat::xfile::Document doc;
+  std::string error;
+  if (!plat::xfile::Load({data, size}, standard, &doc, &error)) {
+    if (error.empty() || !doc.Objects().empty()) __builtin_trap();
+    return 0;
+  }
+  volatile std::size_t sum = 0;
+  for (const auto& o : doc.Objects()) sum = sum + Walk(*o, 0);
+  return 0;
+}

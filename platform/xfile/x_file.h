@@ -1,0 +1,150 @@
+#pragma once
+// A reader of X files: text and binary encodings, 32- and 64-bit floats, and the
+// compressed forms of both. It turns a file into templates and data objects; what the
+// objects mean is left to the callers (mesh services, scenes, animations).
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plat::xfile {
+
+struct Guid {
+  std::array<std::uint8_t, 16> bytes{};
+  bool operator==(const Guid&) const = default;
+  // "xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx", the way the text form writes it.
+  static bool Parse(std::string_view text, Guid* out);
+  std::string ToString() const;
+};
+
+enum class Primitive : std::uint8_t {
+  Word,
+  Dword,
+  Float,
+  Double,
+  Char,
+  Uchar,
+  Sword,
+  Sdword,
+  String,
+  Template
+};
+
+// Bytes a primitive takes in an object's raw data; a string is a pointer to its text.
+std::size_t PrimitiveSize(Primitive type);
+
+struct Template;
+
+struct ArrayDim {
+  std::uint32_t fixed = 0;
+  std::string member;  // the earlier member that holds the count, when not fixed
+};
+
+struct Member {
+  Primitive type = Primitive::Dword;
+  std::string typeName;  // for Primitive::Template
+  const Template* templ = nullptr;
+  std::string name;
+  std::vector<ArrayDim> dims;  // empty: not an array
+};
+
+struct Template {
+  enum class Children : std::uint8_t { Closed, Open, Restricted };
+  std::string name;
+  Guid id;
+  std::vector<Member> members;
+  Children children = Children::Closed;
+  std::vector<std::string> allowed;  // restricted: the template names a child may have
+};
+
+// The templates a file may use: the registered ones and those the file declares.
+class TemplateSet {
+ public:
+  TemplateSet() = default;
+  // A copy points its members at its own templates, not at the original's.
+  TemplateSet(const TemplateSet& other);
+  TemplateSet& operator=(const TemplateSet& other);
+  TemplateSet(TemplateSet&&) = default;
+  TemplateSet& operator=(TemplateSet&&) = default;
+
+  // Templates written in the text form's syntax; false with the reason on a syntax error.
+  bool Register(std::string_view text, std::string* error);
+  // The standard templates of meshes, frames, materials, skinning and animation.
+  bool RegisterStandard(std::string* error);
+  const Template* Find(std::string_view name) const;
+  const Template* Find(const Guid& id) const;
+  bool Add(Template t, std::string* error);
+  std::size_t Size() const { return templates_.size(); }
+
+ private:
+  std::deque<Template> templates_;
+};
+
+class DataObject;
+
+struct Child {
+  const DataObject* object = nullptr;
+  bool reference = false;  // named by reference, not written inside its parent
+};
+
+class DataObject {
+ public:
+  const Template& GetTemplate() const { return *templ_; }
+  const Guid& GetType() const { return templ_->id; }
+  const std::string& GetName() const { return name_; }
+  bool HasId() const { return hasId_; }
+  const Guid& GetId() const { return id_; }
+  // The members packed in template order with no padding: WORD 2 bytes, DWORD and FLOAT
+  // 4, DOUBLE 8, CHAR and UCHAR 1, a string a pointer to its NUL-terminated text (read
+  // it with memcpy). FLOAT members are 32-bit whatever the file's float size.
+  std::span<const std::uint8_t> GetData() const { return data_; }
+  const std::vector<Child>& GetChildren() const { return children_; }
+
+ private:
+  friend class Parser;
+  const Template* templ_ = nullptr;
+  std::string name_;
+  Guid id_{};
+  bool hasId_ = false;
+  std::vector<std::uint8_t> data_;
+  std::deque<std::string> strings_;
+  std::vector<Child> children_;
+  std::vector<std::unique_ptr<DataObject>> owned_;
+  // References are resolved once the whole file is read.
+  struct PendingRef {
+    std::size_t child;
+    std::string name;
+    Guid id;
+    bool hasId;
+  };
+  std::vector<PendingRef> pending_;
+};
+
+class Document {
+ public:
+  const std::vector<std::unique_ptr<DataObject>>& Objects() const { return objects_; }
+  const TemplateSet& Templates() const { return templates_; }
+
+ private:
+  friend class Parser;
+  friend bool Load(std::span<const std::uint8_t>, const TemplateSet&, Document*, std::string*);
+  TemplateSet templates_;
+  std::vector<std::unique_ptr<DataObject>> objects_;
+};
+
+// Reads a whole file. The registered templates are copied into the document, which then
+// also holds those the file declares. On failure the document is left empty and the
+// reason is in `error`.
+bool Load(std::span<const std::uint8_t> bytes, const TemplateSet& registered, Document* out,
+          std::string* error);
+
+// Unpacks the compressed forms' blocks into the plain file they hold (header included,
+// with its format changed to "txt " or "bin "); other files are returned as they are.
+bool Decompress(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>* out, std::string* error);
+
+}  // namespace plat::xfile

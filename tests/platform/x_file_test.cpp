@@ -1,0 +1,233 @@
+#include "platform/xfile/x_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tests/support/x_file_builder.h"
+
+namespace {
+
+using kvrtest::XBytes;
+using plat::xfile::DataObject;
+using plat::xfile::Document;
+using plat::xfile::TemplateSet;
+
+const TemplateSet& Standard() {
+  static const TemplateSet set = [] {
+    TemplateSet s;
+    std::string error;
+    EXPECT_TRUE(s.RegisterStandard(&error)) << error;
+    return s;
+  }();
+  return set;
+}
+
+bool LoadBytes(const XBytes& bytes, Document* doc, std::string* error) {
+  return plat::xfile::Load(bytes, Standard(), doc, error);
+}
+
+template <class T>
+T At(const DataObject& o, std::size_t offset) {
+  T v;
+  EXPECT_LE(offset + sizeof(T), o.GetData().size());
+  std::memcpy(&v, o.GetData().data() + offset, sizeof(T));
+  return v;
+}
+
+// One frame holding a triangle mesh with a texture name, an animation set pointing at the
+// frame by reference.
+const char kTriangleText[] = R"(
+// a comment
+Frame Root {
+  FrameTransformMatrix { 1.0,0.0,0.0,0.0, 0.0,1.0,0.0,0.0, 0.0,0.0,1.0,0.0, 2.5,0.0,-1.0,1.0;; }
+  Mesh Tri {
+    3;
+    0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;;
+    1;
+    3;0,1,2;;
+    MeshMaterialList { 1; 1; 0;; Material { 1.0;0.5;0.25;1.0;; 8.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;;
+      TextureFilename { "skin.png"; } } }
+  }
+}
+AnimationSet Walk { Animation { { Root } AnimationKey { 2; 2; 0;3;0.0,0.0,0.0;;, 10;3;1.0,2.0,3.0;;; } } }
+)";
+
+void WriteTriangleBinary(kvrtest::XBinary& b) {
+  b.Name("Frame").Name("Root").Open();
+  b.Name("FrameTransformMatrix").Open().Floats({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 2.5, 0, -1, 1}).Close();
+  b.Name("Mesh").Name("Tri").Open().Ints({3}).Floats({0, 0, 0, 1, 0, 0, 0, 1, 0}).Ints({1, 3, 0, 1, 2});
+  b.Name("MeshMaterialList").Open().Ints({1, 1, 0});
+  b.Name("Material").Open().Floats({1.0, 0.5, 0.25, 1.0, 8.0, 0, 0, 0, 0, 0, 0});
+  b.Name("TextureFilename").Open().String("skin.png").Close();
+  b.Close().Close().Close().Close();
+  b.Name("AnimationSet").Name("Walk").Open().Name("Animation").Open();
+  b.Open().Name("Root").Close();
+  b.Name("AnimationKey").Open().Ints({2, 2, 0, 3}).Floats({0, 0, 0}).Ints({10, 3}).Floats({1, 2, 3}).Close();
+  b.Close().Close();
+}
+
+// Everything the readers of meshes and animations rely on, the same for every encoding.
+void CheckTriangle(const Document& doc) {
+  ASSERT_EQ(doc.Objects().size(), 2u);
+  const DataObject& root = *doc.Objects()[0];
+  EXPECT_EQ(root.GetTemplate().name, "Frame");
+  EXPECT_EQ(root.GetName(), "Root");
+  ASSERT_EQ(root.GetChildren().size(), 2u);
+  const DataObject& matrix = *root.GetChildren()[0].object;
+  ASSERT_EQ(matrix.GetData().size(), 64u);
+  EXPECT_FLOAT_EQ(At<float>(matrix, 48), 2.5f);
+  EXPECT_FLOAT_EQ(At<float>(matrix, 56), -1.0f);
+  const DataObject& mesh = *root.GetChildren()[1].object;
+  EXPECT_EQ(mesh.GetName(), "Tri");
+  // nVertices, 3 vectors, nFaces, one face of 3 indices.
+  ASSERT_EQ(mesh.GetData().size(), 4u + 36 + 4 + 16);
+  EXPECT_EQ(At<std::uint32_t>(mesh, 0), 3u);
+  EXPECT_FLOAT_EQ(At<float>(mesh, 4 + 12), 1.0f);
+  EXPECT_EQ(At<std::uint32_t>(mesh, 40), 1u);
+  EXPECT_EQ(At<std::uint32_t>(mesh, 44), 3u);
+  EXPECT_EQ(At<std::uint32_t>(mesh, 56), 2u);
+  const DataObject& list = *mesh.GetChildren().at(0).object;
+  const DataObject& material = *list.GetChildren().at(0).object;
+  EXPECT_FLOAT_EQ(At<float>(material, 4), 0.5f);
+  EXPECT_FLOAT_EQ(At<float>(material, 16), 8.0f);
+  const DataObject& texture = *material.GetChildren().at(0).object;
+  EXPECT_STREQ(At<const char*>(texture, 0), "skin.png");
+  const DataObject& walk = *doc.Objects()[1];
+  const DataObject& anim = *walk.GetChildren().at(0).object;
+  ASSERT_EQ(anim.GetChildren().size(), 2u);
+  EXPECT_TRUE(anim.GetChildren()[0].reference);
+  EXPECT_EQ(anim.GetChildren()[0].object, &root);
+  const DataObject& key = *anim.GetChildren()[1].object;
+  EXPECT_EQ(key.GetTemplate().name, "AnimationKey");
+  // keyType, nKeys, then per key: time, nValues, values.
+  ASSERT_EQ(key.GetData().size(), 8u + 2 * (8 + 12));
+  EXPECT_EQ(At<std::uint32_t>(key, 8 + 20), 10u);
+  EXPECT_FLOAT_EQ(At<float>(key, 8 + 20 + 8 + 8), 3.0f);
+}
+
+TEST(XFile, EveryEncodingReadsTheSameObjects) {
+  kvrtest::XBinary bin32;
+  WriteTriangleBinary(bin32);
+  kvrtest::XBinary bin64(true);
+  WriteTriangleBinary(bin64);
+  const XBytes text = kvrtest::XText(kTriangleText);
+  struct Row {
+    const char* name;
+    XBytes bytes;
+  } rows[] = {
+      {"text", text},
+      {"text with 64-bit floats", kvrtest::XText(kTriangleText, "0064")},
+      {"binary", bin32.Bytes()},
+      {"binary with 64-bit floats", bin64.Bytes()},
+      {"compressed text", kvrtest::XCompress(text)},
+      {"compressed text in small blocks", kvrtest::XCompress(text, 64)},
+      {"compressed binary in small blocks", kvrtest::XCompress(bin32.Bytes(), 50)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Document doc;
+    std::string error;
+    ASSERT_TRUE(LoadBytes(row.bytes, &doc, &error)) << error;
+    CheckTriangle(doc);
+  }
+}
+
+TEST(XFile, DeclaredTemplatesAndReferencesById) {
+  const XBytes file = kvrtest::XText(R"(
+template Pair { <01234567-89AB-CDEF-0123-456789ABCDEF> WORD a; array SDWORD b[2]; STRING tag; [...] }
+Pair First { <11111111-2222-3333-4444-555555555555> 7; -1, 5; "one"; }
+Pair { 1; 2, 3; "two"; { <11111111-2222-3333-4444-555555555555> } }
+)");
+  Document doc;
+  std::string error;
+  ASSERT_TRUE(LoadBytes(file, &doc, &error)) << error;
+  ASSERT_EQ(doc.Objects().size(), 2u);
+  const DataObject& first = *doc.Objects()[0];
+  EXPECT_EQ(first.GetType().ToString(), "01234567-89AB-CDEF-0123-456789ABCDEF");
+  ASSERT_EQ(first.GetData().size(), 2u + 8 + sizeof(const char*));
+  EXPECT_EQ(At<std::uint16_t>(first, 0), 7u);
+  EXPECT_EQ(At<std::int32_t>(first, 2), -1);
+  EXPECT_STREQ(At<const char*>(first, 10), "one");
+  const DataObject& second = *doc.Objects()[1];
+  ASSERT_EQ(second.GetChildren().size(), 1u);
+  EXPECT_EQ(second.GetChildren()[0].object, &first);
+}
+
+TEST(XFile, MalformedFilesAreRefusedWithTheirReason) {
+  XBytes truncatedList = kvrtest::XBinary().Name("Vector").Open().Code(7).Word32(1000).Bytes();
+  XBytes badBlock = kvrtest::XCompress(kvrtest::XText(kTriangleText));
+  badBlock[badBlock.size() / 2] ^= 0x55;
+  XBytes badSignature = kvrtest::XCompress(kvrtest::XText(kTriangleText));
+  badSignature[24] = 'X';
+  XBytes shortCompressed = kvrtest::XCompress(kvrtest::XText(kTriangleText));
+  shortCompressed.resize(shortCompressed.size() - 3);
+  struct Row {
+    const char* name;
+    XBytes bytes;
+    const char* reason;
+  } rows[] = {
+      {"truncated header", XBytes{'x', 'o', 'f', ' ', '0'}, "shorter than its header"},
+      {"wrong magic", kvrtest::XText("Frame {}"), "not an X file"},
+      {"unknown version", {}, "version"},
+      {"unknown float size", kvrtest::XText("", "0016"), "float size"},
+      {"unknown format", {}, "format"},
+      {"more vertices than the file holds", kvrtest::XText("Mesh { 100000; 0;0;0;; 0;; }"),
+       "longer than the file"},
+      {"too few values", kvrtest::XText("Mesh { 2; 0;0;0;; 0;; }"), "expected"},
+      {"unknown template", kvrtest::XText("Frame A { Gadget {} }"), "unknown template Gadget"},
+      {"dangling reference", kvrtest::XText("Frame A { { Nobody } }"), "dangling reference to Nobody"},
+      {"unterminated object", kvrtest::XText("Frame A { Frame B {"), "unterminated"},
+      {"unterminated string", kvrtest::XText("TextureFilename { \"abc"), "unterminated string"},
+      {"binary list past the end", truncatedList, "list longer than the file"},
+      {"bad compressed block", badBlock, ""},
+      {"block without its signature", badSignature, "bad compressed block"},
+      {"compressed file cut short", shortCompressed, "bad compressed block"},
+      {"template member of unknown type",
+       kvrtest::XText("template T { <01234567-89AB-CDEF-0123-456789ABCDEF> Gizmo g; }"),
+       "unknown template Gizmo"},
+      {"array size naming no member",
+       kvrtest::XText("template T { <01234567-89AB-CDEF-0123-456789ABCDEF> array DWORD v[n]; }\nT { 1; }"),
+       "names no earlier member"},
+  };
+  rows[1].bytes[0] = 'y';
+  rows[2].bytes = kvrtest::XText("");
+  std::memcpy(rows[2].bytes.data() + 4, "0402", 4);
+  rows[4].bytes = kvrtest::XText("");
+  std::memcpy(rows[4].bytes.data() + 8, "wav ", 4);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Document doc;
+    std::string error;
+    EXPECT_FALSE(LoadBytes(row.bytes, &doc, &error));
+    EXPECT_NE(error.find(row.reason), std::string::npos) << error;
+    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(doc.Objects().empty());
+  }
+}
+
+TEST(XFile, DeepNestingIsRefusedNotFollowed) {
+  std::string body;
+  for (int i = 0; i < 5000; ++i) body += "Frame {";
+  Document doc;
+  std::string error;
+  EXPECT_FALSE(LoadBytes(kvrtest::XText(body), &doc, &error));
+  EXPECT_NE(error.find("nested too deeply"), std::string::npos) << error;
+}
+
+TEST(XFile, TemplateSetCopiesStandOnTheirOwn) {
+  Document doc;
+  {
+    TemplateSet local = Standard();
+    std::string error;
+    ASSERT_TRUE(plat::xfile::Load(kvrtest::XText("Mesh { 1; 1;2;3;; 0;; }"), local, &doc, &error)) << error;
+  }
+  // The document's templates outlive the set they were copied from.
+  const plat::xfile::Template* mesh = doc.Templates().Find("Mesh");
+  ASSERT_NE(mesh, nullptr);
+  EXPECT_EQ(mesh->members[1].templ, doc.Templates().Find("Vector"));
+}
+
+}  // namespace
