@@ -178,11 +178,27 @@ void CWidget::DrawImage(std::int32_t archive, std::int32_t index, float x, float
   if (item) GetOwnerApp()->DrawTexture(item, x, y, alpha);
 }
 
+void CWidget::DrawImageScaled(std::int32_t archive, std::int32_t index, float x, float y, std::uint8_t alpha,
+                              float scaleX, float scaleY) const {
+  CResItem* item = ArchiveImage(archive, index);
+  if (item) GetOwnerApp()->DrawTextureScaled(item, x, y, alpha, scaleX, scaleY);
+}
+
+void CWidget::DrawTextAt(const char* text, float x, float y, std::uint8_t alpha) const {
+  kvrCResource* game = GetOwnerApp();
+  if (game && text) game->Font.DrawTextLine(*game, text, x, y, alpha);
+}
+
+void CWidget::DrawPortrait(const CCard& card, float x, float y, std::uint8_t alpha, float scale) const {
+  DrawImageScaled(card.IsCastle() ? kArcCastle : kArcCharactor, card.GetImageNo() - 1, x, y, alpha, scale,
+                  scale);
+}
+
 void CCardWidget::DrawCardFace(std::uint8_t alpha) {
   if (!card_ || !GetOwnerApp()) return;
   const ScreenPoint p = ScreenPos();
   const bool castle = card_->IsCastle();
-  DrawImage(castle ? kArcCastle : kArcCharactor, card_->GetImageNo() - 1, p.x, p.y, alpha);
+  DrawPortrait(*card_, p.x, p.y, alpha, 1);
   DrawImage(kArcResBox, castle ? 5 : 4, p.x + 65, p.y - 10, alpha);
   const std::int32_t mana = card_->GetCost();
   if (mana < 0) DrawImage(kArcNumbers, 10, p.x + 45, p.y, alpha);

@@ -119,6 +119,12 @@ class CWidget {
   // Item `index` of archive `archive`, or null when the archive has no such item.
   CResItem* ArchiveImage(std::int32_t archive, std::int32_t index) const;
   void DrawImage(std::int32_t archive, std::int32_t index, float x, float y, std::uint8_t alpha) const;
+  void DrawImageScaled(std::int32_t archive, std::int32_t index, float x, float y, std::uint8_t alpha,
+                       float scaleX, float scaleY) const;
+  // One line of text in the game object's glyph font.
+  void DrawTextAt(const char* text, float x, float y, std::uint8_t alpha) const;
+  // The card's portrait: the castle archive for castles, the character archive for the rest.
+  void DrawPortrait(const CCard& card, float x, float y, std::uint8_t alpha, float scale) const;
 
  private:
   void DrawCopies(float px, float py, std::uint8_t alpha);
