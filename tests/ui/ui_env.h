@@ -1,0 +1,199 @@
+#pragma once
+// What widget and popup tests run in: a fresh folder holding the 13 archives built
+// here (each image one flat colour, so a pixel tells which image lies there) and the
+// sound files, a game object whose device draws headless into an 800 x 600 window,
+// its sound player recorded, and the game data with a match field.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/gamedata/game_data_holder.h"
+#include "game/engine/task_scheduler.h"
+#include "game/flow/resource.h"
+#include "platform/image/png_writer.h"
+#include "platform/sound/recorded_sound.h"
+#include "tests/battle/hit_fixture.h"
+#include "tests/engine/engine_env.h"
+#include "tests/engine/image_builders.h"
+#include "tests/support/headless_device.h"
+
+namespace kvrtest {
+
+// The size of image `index` of archive `archive` in the archives built here.
+struct ArtSize {
+  std::uint32_t width, height;
+};
+inline ArtSize ArtSizeOf(int archive, int index) {
+  switch (archive) {
+    case kArcCard: return {80, 96};
+    case kArcMap:
+      if (index == 10) return {60, 16};  // the plate under a unit's values
+      return {100, 60};
+    case kArcMapCharactor: return {40, 50};
+    case kArcMapCastle: return {50, 40};
+    case kArcResBox: return index == 17 ? ArtSize{30, 24} : ArtSize{120, 28};
+    case kArcSys: return {4, 8};
+    case kArcNumbers: return index >= 42 ? ArtSize{40, 20} : ArtSize{20, 28};
+    case kArcDeckMake: return index == 1 ? ArtSize{40, 20} : ArtSize{200, 20};
+    case kArcBattleEffect: return {64, 64};
+    case kArcPhaseEffect: return {400, 80};
+    default: return {16, 16};
+  }
+}
+inline int ArtCount(int archive) { return archive == kArcNumbers ? 50 : 32; }
+
+// The one colour of image `index` of archive `archive`: no two of the archives share one.
+inline std::uint32_t ArtColour(int archive, int index) {
+  const std::uint32_t r = 40 + static_cast<std::uint32_t>(archive) * 16;
+  const std::uint32_t g = 30 + static_cast<std::uint32_t>(index) * 4;
+  const std::uint32_t b =
+      200 - static_cast<std::uint32_t>(archive) * 8 - static_cast<std::uint32_t>(index) % 3;
+  return (r << 16) | (g << 8) | b;
+}
+
+inline void WriteArchives() {
+  std::filesystem::create_directories("resource");
+  for (int a = 0; a < kArchiveCount; ++a) {
+    TpkBuilder b;
+    for (int i = 0; i < ArtCount(a); ++i) {
+      const ArtSize s = ArtSizeOf(a, i);
+      b.Add(s.width, s.height, std::vector<std::uint32_t>(s.width * s.height, 0xFF000000u | ArtColour(a, i)));
+    }
+    std::string path = kArchivePaths[a];
+    for (char& c : path)
+      if (c == '\\') c = '/';
+    WriteFileBytes(path, b.Bytes());
+  }
+}
+
+// A WAV file of a few silent samples: the recorded service only checks the header.
+inline void WriteSounds() {
+  std::filesystem::create_directories("wave");
+  std::string wav = "RIFF";
+  PutU32(wav, 36 + 8);
+  wav += "WAVEfmt ";
+  PutU32(wav, 16);
+  PutU16(wav, 1);
+  PutU16(wav, 1);
+  PutU32(wav, 22050);
+  PutU32(wav, 44100);
+  PutU16(wav, 2);
+  PutU16(wav, 16);
+  wav += "data";
+  PutU32(wav, 8);
+  wav.append(8, '\0');
+  for (const char* name : kSoundFiles) {
+    std::string path = name;
+    for (char& c : path)
+      if (c == '\\') c = '/';
+    WriteFileBytes(path, wav);
+  }
+}
+
+// Where tests leave their pictures: a folder of the build.
+inline std::string ShotPath(const std::string& name) {
+  std::filesystem::create_directories(KVR_UI_SHOTS);
+  return std::string(KVR_UI_SHOTS) + "/" + name;
+}
+
+// The game data with a way to set the last hit's result, which the resolver keeps.
+struct TestGameData : CGameData {
+  TestGameData() : CGameData(1) {}
+  void SetHit(std::int32_t kind, std::int32_t damage, std::int32_t attackerEffect = 0,
+              std::int32_t defenderEffect = 0) {
+    resultKind_ = kind;
+    damage_ = damage;
+    attackerEffect_ = attackerEffect;
+    defenderEffect_ = defenderEffect;
+  }
+};
+
+struct UiEnv : EngineEnv {
+  plat::RecordedSound sound;
+  plat::ScopedSound useSound{&sound};
+  kvrCTask scheduler;
+  std::unique_ptr<kvrCResource> game;
+  std::unique_ptr<TestGameData> data = std::make_unique<TestGameData>();
+
+  UiEnv() {
+    WriteArchives();
+    WriteSounds();
+    game = std::make_unique<kvrCResource>();
+    initialised = game->GetDirectGraphics()->Initialize(MakeWindow(800, 600), 800, 600, true) &&
+                  game->EffectPlayer.InitAudio(&window) && game->InitResource();
+    data->StartBattle(nullptr, nullptr);
+  }
+  ~UiEnv() override {
+    kvrCTask::ClearTasks();
+    game.reset();  // textures go before the device's window
+  }
+
+  void SetUp() override { ASSERT_TRUE(initialised); }
+
+  plat::Device& Device() { return *game->GetDirectGraphics()->GetDevice(); }
+  // Starts a frame: cleared to `background`, the 2-D states of every frame.
+  void BeginFrame(std::uint32_t background = 0) {
+    Device().BeginScene();
+    Device().Clear(plat::kClearTarget, 0xFF000000u | background, 1.0f);
+    Set2DStates(Device());
+  }
+  std::uint32_t Pixel(int x, int y) { return EngineEnv::Pixel(*game, x, y); }
+  bool Shot(const std::string& name) {
+    Device().EndScene();
+    return plat::WritePng(ShotPath(name), Device().BackBuffer());
+  }
+  // The sound numbers played so far, in order.
+  std::vector<int> SoundsPlayed() const {
+    std::vector<int> out;
+    for (const auto& r : sound.Of(plat::RecordedSound::Action::Play)) {
+      for (int i = 0; i < kSoundCount; ++i) {
+        if (r.file == kSoundFiles[i]) out.push_back(i);
+      }
+    }
+    return out;
+  }
+
+  CPlayer& Side(bool first) { return first ? data->GetFirstPlayer() : data->GetSecondPlayer(); }
+  // A servant of the side standing on (row, col), alive and free to move and act.
+  CServant& AddServant(bool first, int row, int col, std::int16_t hp = 20) {
+    CServant& s = Side(first).servants.emplace_back(
+        MakeServant(Side(first).GetServantListSize() + 1, {hp, 8, 4, 5, 0, 2}));
+    s.side = first ? 1 : 0;
+    s.flags = CardFlag::Alive | CardFlag::MayMove | CardFlag::MayAct;
+    s.imageNo = 3;
+    s.SetPosition(static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(col));
+    data->RecalcBoard();
+    return s;
+  }
+  // Makes the unit current through the action order; false when it does not act.
+  bool MakeCurrent(const CCard* unit) {
+    data->BuildActionOrder();
+    while (CCard* u = data->NextActingUnit()) {
+      if (u == unit) return true;
+    }
+    return false;
+  }
+
+  bool initialised = false;
+};
+
+// The colour a flat image of colour `c` leaves on black when drawn with alpha `a`
+// (within 1 of the device's rounding).
+inline bool NearColour(std::uint32_t got, std::uint32_t want, int tolerance = 2) {
+  for (int shift : {0, 8, 16}) {
+    const int g = static_cast<int>((got >> shift) & 0xFF), w = static_cast<int>((want >> shift) & 0xFF);
+    if (g - w > tolerance || w - g > tolerance) return false;
+  }
+  return true;
+}
+inline std::uint32_t Scaled(std::uint32_t c, int a) {
+  std::uint32_t out = 0;
+  for (int shift : {0, 8, 16}) out |= (((c >> shift) & 0xFF) * static_cast<std::uint32_t>(a) / 255) << shift;
+  return out;
+}
+
+}  // namespace kvrtest
