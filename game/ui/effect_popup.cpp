@@ -1,9 +1,9 @@
 #include "game/ui/effect_popup.h"
 
 #include "game/battle/one_turn.h"
-#include "game/gamedata/game_data_holder.h"
 #include "game/engine/effect_task.h"
 #include "game/flow/resource.h"
+#include "game/gamedata/game_data_holder.h"
 
 namespace {
 

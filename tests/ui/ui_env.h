@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "game/gamedata/game_data_holder.h"
 #include "game/engine/task_scheduler.h"
 #include "game/flow/resource.h"
+#include "game/gamedata/game_data_holder.h"
 #include "platform/image/png_writer.h"
 #include "platform/sound/recorded_sound.h"
 #include "tests/battle/hit_fixture.h"
