@@ -1,8 +1,8 @@
 #pragma once
 // The graphics device: a software renderer with one back buffer, an optional float depth
 // buffer and one texture stage, presenting each finished frame to a PresentTarget.
-// Screen-space primitives are drawn now; the transforms, viewport and lights are kept for
-// the vertex pipeline that will feed the same rasterizer.
+// Screen-space primitives go straight to the rasterizer; vertices from buffers pass the
+// vertex pipeline (transforms, blending, lighting or a vertex program, clipping) first.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -10,6 +10,7 @@
 #include "platform/image/pixel_view.h"
 #include "platform/math/matrix.h"
 #include "platform/present_target.h"
+#include "platform/render/geometry_state.h"
 #include "platform/render/pipeline_state.h"
 #include "platform/render/rasterizer.h"
 #include "platform/render/texture.h"
@@ -24,11 +25,6 @@ enum class PrimitiveType : std::uint8_t { TriangleStrip, TriangleList };
 enum class TransformKind : std::uint8_t { World, View, Projection };
 
 enum ClearFlag : unsigned { kClearTarget = 1, kClearDepth = 2 };
-
-struct ColourValue {
-  float r = 0, g = 0, b = 0, a = 0;
-  bool operator==(const ColourValue&) const = default;
-};
 
 struct DirectionalLight {
   Vector3 direction;
@@ -61,6 +57,8 @@ struct GraphicsFaults {
   bool refuseSoftwareProcessing = false;
   bool refuseSprite = false;
   int texturesLeft = -1;  // texture creations that still succeed; negative: no limit
+  int buffersLeft = -1;   // vertex and index buffer creations that still succeed
+  bool refuseBufferLock = false;
 };
 
 template <>
@@ -137,6 +135,36 @@ class Device {
   // False outside a scene or for no primitives.
   bool DrawScreenPrimitives(PrimitiveType type, int primitiveCount, const ScreenVertex* vertices);
 
+  // The vertex pipeline (device_geometry.cpp): buffers, vertex formats and programs,
+  // blend matrices, lighting, clipping, then the same rasterizer as the screen vertices.
+  std::shared_ptr<VertexBuffer> CreateVertexBuffer(std::uint32_t length, std::uint32_t fvf);
+  std::shared_ptr<IndexBuffer> CreateIndexBuffer(std::uint32_t length);
+  // Stream 0 only; a null buffer unbinds it.
+  bool SetStreamSource(int stream, std::shared_ptr<VertexBuffer> buffer, std::uint32_t stride);
+  bool SetIndices(std::shared_ptr<IndexBuffer> buffer, std::uint32_t baseVertexIndex);
+  // A vertex format, or a handle from CreateVertexProgram.
+  bool SetVertexShader(std::uint32_t handle);
+  std::uint32_t VertexShader() const { return geometry_.shader; }
+  bool CreateVertexProgram(const VertexDeclaration& declaration, const VertexProgram& program,
+                           std::uint32_t& handle);
+  bool DeleteVertexProgram(std::uint32_t handle);
+  // False when the registers run past the last constant.
+  bool SetVertexShaderConstant(int first, const float* values, int count);
+  // Matrix 0 is the world transform; blending reaches 1..255 too.
+  bool SetWorldMatrix(int index, const Matrix& m);
+  const Matrix& WorldMatrix(int index) const;
+  VertexStates& VertexStage() { return geometry_.states; }
+  const VertexStates& VertexStage() const { return geometry_.states; }
+  DeviceCaps Caps() const { return {}; }
+  // Vertices from stream 0. False outside a scene, for no primitives, a vertex or index
+  // range past its buffer, an index outside minIndex..minIndex+vertexCount-1, or a shader
+  // or blend the bound format cannot serve; nothing is drawn then.
+  bool DrawPrimitive(PrimitiveType type, std::uint32_t startVertex, std::uint32_t primitiveCount);
+  bool DrawIndexedPrimitive(PrimitiveType type, std::uint32_t minIndex, std::uint32_t vertexCount,
+                            std::uint32_t startIndex, std::uint32_t primitiveCount);
+  // Runs the vertex stage alone on stream 0's vertices first..first+count-1.
+  bool ProcessVertices(std::uint32_t first, std::uint32_t count, ShadedVertex* out);
+
   // The frame last handed to the target (black before the first Present).
   PixelView PresentedFrame() const { return View(front_.get()); }
   PixelView BackBuffer() const { return View(back_.get()); }
@@ -159,6 +187,11 @@ class Device {
   std::array<Matrix, 3> transforms_{Matrix::Identity(), Matrix::Identity(), Matrix::Identity()};
   std::array<DirectionalLight, kLights> lights_{};
   std::array<bool, kLights> lightOn_{};
+  GeometryState geometry_;
+
+  bool ShadeRange(std::uint32_t first, std::uint32_t count, ShadedVertex* out);
+  ShadedVertex* Scratch(std::size_t count);
+  void DrawShadedTriangle(const ShadedVertex& a, const ShadedVertex& b, const ShadedVertex& c);
 };
 
 }  // namespace plat
