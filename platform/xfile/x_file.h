@@ -137,6 +137,39 @@ class Document {
   std::vector<std::unique_ptr<DataObject>> objects_;
 };
 
+// Reads an object's data in order; every read is checked against what is left.
+class DataCursor {
+ public:
+  explicit DataCursor(std::span<const std::uint8_t> data) : data_(data) {}
+  bool Word(std::uint16_t& v) { return Get(&v, 2); }
+  bool Dword(std::uint32_t& v) { return Get(&v, 4); }
+  bool Float(float& v) { return Get(&v, 4); }
+  bool String(const char*& v) { return Get(&v, sizeof v); }
+  bool Skip(std::size_t n);
+  // The next n bytes, or null when fewer are left.
+  const std::uint8_t* Take(std::size_t n);
+  std::size_t Left() const { return data_.size() - at_; }
+
+ private:
+  bool Get(void* out, std::size_t n);
+  std::span<const std::uint8_t> data_;
+  std::size_t at_ = 0;
+};
+
+// Calls `visit` for every primitive value of the object's data, in order, with its type and
+// its bytes (PrimitiveSize of them); false when the data does not fit its template.
+template <class Visit>
+bool VisitValues(const DataObject& object, Visit&& visit);
+bool VisitValuesOf(const Template& t, DataCursor& cursor,
+                   void (*visit)(void*, Primitive, const std::uint8_t*), void* context);
+
+template <class Visit>
+bool VisitValues(const DataObject& object, Visit&& visit) {
+  DataCursor cursor(object.GetData());
+  auto call = [](void* c, Primitive p, const std::uint8_t* b) { (*static_cast<Visit*>(c))(p, b); };
+  return VisitValuesOf(object.GetTemplate(), cursor, call, &visit) && cursor.Left() == 0;
+}
+
 // Reads a whole file. The registered templates are copied into the document, which then
 // also holds those the file declares. On failure the document is left empty and the
 // reason is in `error`.
