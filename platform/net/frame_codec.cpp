@@ -39,6 +39,7 @@ bool ParseBody(const std::uint8_t* body, std::size_t size, Frame* frame) {
       if (size != kPlayerBody) return false;
       frame->player = GetU32(body + 1);
       return true;
+    case FrameKind::KeepAlive: return size == 1;
     case FrameKind::Data:
       if (size < kPlayerBody) return false;
       frame->player = GetU32(body + 1);
@@ -67,6 +68,7 @@ std::vector<std::uint8_t> EncodeFrame(const Frame& frame) {
       break;
     case FrameKind::PlayerJoined:
     case FrameKind::PlayerLeft: PutU32(body, frame.player); break;
+    case FrameKind::KeepAlive: break;
     case FrameKind::Data:
       PutU32(body, frame.player);
       if (frame.payloadSize != 0) body.insert(body.end(), frame.payload, frame.payload + frame.payloadSize);

@@ -17,6 +17,7 @@ enum class FrameKind : std::uint8_t {
   PlayerJoined = 3,  // host -> peer: another player is in the session
   PlayerLeft = 4,    // host -> peer: that player has gone
   Data = 5,          // a message and the id of its sender
+  KeepAlive = 6,     // either way: nothing to say, but still here
 };
 
 struct Frame {

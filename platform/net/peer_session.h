@@ -64,8 +64,20 @@ struct PeerSettings {
   std::size_t maxMessage = 0;  // longest message sent or accepted, in bytes
   // Milliseconds. A peer that has not finished its greeting by then is let go; Connect gives up.
   std::uint32_t handshakeTimeoutMs = 10000;
-  // Milliseconds. A peer that has not taken a message by then is let go and the send fails.
+  // Milliseconds. A connection that keeps more than a quarter of its queue limit
+  // waiting for this long is let go.
   std::uint32_t sendTimeoutMs = 10000;
+  // Bytes waiting to go out on one connection; a frame that would pass it lets the
+  // connection go. 0: 1 MiB. Never less than four of the largest frames.
+  std::size_t queueLimit = 0;
+  // Milliseconds. An admitted connection with nothing to send gets a keep-alive this
+  // often; one from which nothing at all has arrived for the idle time-out is let go.
+  std::uint32_t keepAliveMs = 2000;
+  std::uint32_t idleTimeoutMs = 15000;
+  // Players in a session, the host included; the joining side refuses a host that names more.
+  std::size_t maxPlayers = 32;
+  // Connections that have not greeted yet; a newer one pushes out the oldest.
+  std::size_t maxPending = 16;
 };
 
 enum class PeerEvent : std::uint32_t {
@@ -73,7 +85,8 @@ enum class PeerEvent : std::uint32_t {
   JoinRequest,      // host: a copy of this program has greeted it
   PlayerCreated,    // a player (the local one too) is in the session
   PlayerDestroyed,  // a player has left
-  Received,         // a message from `player`, the local player included
+  Received,         // a message from `player`, the local player included; a result other
+                    // than Ok lets go the connection it came on
   SessionEnded,     // the connection to the host is gone
 };
 
@@ -101,14 +114,17 @@ class PeerSession {
   virtual PeerResult Host(const SessionDesc& desc, const PeerAddress& device) = 0;
   // Returns once the host has welcomed this player or the attempt has failed.
   virtual PeerResult Connect(const SessionDesc& desc, const PeerAddress& host, const PeerAddress& device) = 0;
-  // Every player gets the bytes, the local one too; returns once they are handed
-  // to every connection, or a connection broke or stalled.
+  // Every player gets the bytes, the local one too. Returns once every connection
+  // still in the session has them queued and none keeps more than a quarter of its
+  // limit waiting; one that stalls or vanishes is let go instead of failing the send.
   virtual PeerResult SendToAll(const void* data, std::size_t size) = 0;
   virtual PeerResult PeerInfo(PlayerId player, PlayerInfo* info) const = 0;
   // Leaves the session; no event arrives after it returns.
   virtual void Close() = 0;
   // The port a host listens on; 0 otherwise.
   virtual std::uint16_t BoundPort() const = 0;
+  // The most bytes that have waited to go out on any one connection at once.
+  virtual std::size_t PeakQueuedBytes() const = 0;
 };
 
 // Makes sessions and addresses, so that a test can stand in for either.

@@ -3,19 +3,23 @@
 // peer's messages on to the others. All socket work and every event happen on
 // the session's one I/O thread; callers post to it and wait.
 #include <algorithm>
+#include <array>
 #include <asio.hpp>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
 
 #include "platform/net/frame_codec.h"
+#include "platform/net/peer_link.h"
 #include "platform/net/peer_session.h"
 
 namespace plat {
@@ -24,8 +28,10 @@ namespace {
 using asio::ip::tcp;
 using Bytes = std::vector<std::uint8_t>;
 using SharedBytes = std::shared_ptr<const Bytes>;
+using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kMessageCeiling = std::size_t{1} << 20;
+constexpr std::size_t kDefaultQueueLimit = std::size_t{1} << 20;
 constexpr PlayerId kHostId = 1;
 // After a failed accept (out of descriptors, say), before trying again.
 constexpr std::chrono::milliseconds kAcceptRetry{100};
@@ -55,34 +61,22 @@ class Waiter {
   PeerResult result_ = PeerResult::Ok;
 };
 
-struct Connection;
-
-// One SendToAll: done when every connection has taken the frame or has gone.
-struct SendOp {
-  explicit SendOp(asio::io_context& io) : timer(io) {}
-  std::shared_ptr<Waiter> waiter;
-  int pending = 1;  // the starter's own share, released once every write is queued
-  PeerResult failure = PeerResult::Ok;
-  asio::steady_timer timer;
-  std::vector<std::weak_ptr<Connection>> targets;
-};
-
-struct Outgoing {
-  SharedBytes bytes;
-  std::shared_ptr<SendOp> op;  // null for frames nobody waits for
-};
-
 struct Connection {
-  Connection(asio::io_context& io, std::size_t maxMessage) : socket(io), deadline(io), decoder(maxMessage) {}
+  Connection(asio::io_context& io, PeerLink::Side side, const Guid& app, const PeerSettings& s)
+      : socket(io), greeting(io), stall(io), keepAlive(io), link(side, app, s.maxMessage, s.maxPlayers) {}
   tcp::socket socket;
-  asio::steady_timer deadline;  // for the greeting
-  FrameDecoder decoder;
+  asio::steady_timer greeting;   // until the handshake is done
+  asio::steady_timer stall;      // while too much waits to go out
+  asio::steady_timer keepAlive;  // ticks once admitted
+  PeerLink link;
   std::array<std::uint8_t, 4096> in{};
-  std::deque<Outgoing> out;  // the front is on the wire while `writing`
+  std::deque<SharedBytes> out;  // the front is on the wire while `writing`
+  std::size_t queued = 0;       // bytes in `out`
   bool writing = false;
+  bool stalled = false;
+  bool paused = false;  // host: not read until no connection is stalled
   bool open = true;
-  bool verified = false;
-  PlayerId id = 0;  // host side: the peer's player; joining side: the host's
+  Clock::time_point lastHeard = Clock::now();
 };
 using ConnPtr = std::shared_ptr<Connection>;
 
@@ -109,11 +103,15 @@ class TcpPeerSession final : public PeerSession {
   bool Initialize(PeerHandler handler, void* context, const PeerSettings& settings) override {
     if (OnIoThread()) return false;
     std::lock_guard<std::mutex> hold(callMutex_);
-    if (started_ || handler == nullptr || settings.maxMessage == 0 || settings.maxMessage > kMessageCeiling)
+    if (started_ || handler == nullptr || settings.maxMessage == 0 || settings.maxMessage > kMessageCeiling ||
+        settings.maxPlayers < 2 || settings.maxPending == 0 || settings.keepAliveMs == 0 ||
+        settings.idleTimeoutMs <= settings.keepAliveMs)
       return false;
     handler_ = handler;
     context_ = context;
     settings_ = settings;
+    const std::size_t frame = kFrameHeaderSize + MaxFrameBody(settings.maxMessage);
+    queueLimit_ = std::max(settings.queueLimit != 0 ? settings.queueLimit : kDefaultQueueLimit, 4 * frame);
     work_.emplace(asio::make_work_guard(io_));
     try {
       thread_ = std::thread([this] {
@@ -194,6 +192,7 @@ class TcpPeerSession final : public PeerSession {
   }
 
   std::uint16_t BoundPort() const override { return boundPort_.load(); }
+  std::size_t PeakQueuedBytes() const override { return peakQueued_.load(); }
 
  private:
   enum class Role { Idle, Hosting, Joining, Joined, Ended };
@@ -208,8 +207,8 @@ class TcpPeerSession final : public PeerSession {
     return waiter->Wait();
   }
 
-  void Emit(PeerEvent event, PeerEventData data) {
-    if (!closing_) handler_(context_, event, data);
+  PeerResult Emit(PeerEvent event, PeerEventData data) {
+    return closing_ ? PeerResult::Ok : handler_(context_, event, data);
   }
 
   // --- players, readable from any thread
@@ -218,13 +217,9 @@ class TcpPeerSession final : public PeerSession {
     std::lock_guard<std::mutex> hold(playersMutex_);
     players_[id] = info;
   }
-  bool RemovePlayer(PlayerId id) {
+  void RemovePlayer(PlayerId id) {
     std::lock_guard<std::mutex> hold(playersMutex_);
-    return players_.erase(id) != 0;
-  }
-  bool KnownPlayer(PlayerId id) const {
-    std::lock_guard<std::mutex> hold(playersMutex_);
-    return players_.count(id) != 0;
+    players_.erase(id);
   }
   std::vector<PlayerId> RemoveRemotePlayers() {
     std::lock_guard<std::mutex> hold(playersMutex_);
@@ -274,7 +269,7 @@ class TcpPeerSession final : public PeerSession {
   }
 
   void Accept() {
-    auto conn = std::make_shared<Connection>(io_, settings_.maxMessage);
+    auto conn = std::make_shared<Connection>(io_, PeerLink::Side::AtHost, app_, settings_);
     acceptor_->async_accept(conn->socket, [this, conn](const asio::error_code& ec) {
       if (closing_ || ec == asio::error::operation_aborted) return;
       if (ec) {
@@ -285,52 +280,69 @@ class TcpPeerSession final : public PeerSession {
         });
         return;
       }
+      // Sockets that never greet must not keep a real peer out: the oldest goes.
+      std::size_t pending = 0;
+      for (const ConnPtr& c : clients_) pending += !c->link.Verified();
+      if (pending >= settings_.maxPending) {
+        const auto oldest = std::find_if(clients_.begin(), clients_.end(),
+                                         [](const ConnPtr& c) { return !c->link.Verified(); });
+        Drop(*oldest, PeerResult::Refused);
+      }
       asio::error_code ignored;
       conn->socket.set_option(tcp::no_delay(true), ignored);
       clients_.push_back(conn);
-      ArmHandshake(conn);
+      ArmGreeting(conn);
       Read(conn);
       Accept();
     });
   }
 
-  void Admit(const ConnPtr& conn) {
-    conn->verified = true;
-    conn->deadline.cancel();
-    conn->id = nextId_++;
-    Emit(PeerEvent::JoinRequest, {conn->id});
-    Frame welcome = PlayerFrame(FrameKind::Welcome, conn->id);
-    welcome.application = app_;
-    welcome.host = localId_;
-    Queue(conn, Encoded(welcome), nullptr);
-    const SharedBytes joined = Encoded(PlayerFrame(FrameKind::PlayerJoined, conn->id));
-    for (const ConnPtr& other : clients_) {
-      if (other == conn || !other->verified) continue;
-      Queue(conn, Encoded(PlayerFrame(FrameKind::PlayerJoined, other->id)), nullptr);
-      Queue(other, joined, nullptr);
-    }
-    AddPlayer(conn->id, {});
-    Emit(PeerEvent::PlayerCreated, {conn->id});
+  std::size_t AdmittedPeers() const {
+    return static_cast<std::size_t>(
+        std::count_if(clients_.begin(), clients_.end(), [](const ConnPtr& c) { return c->link.Verified(); }));
   }
 
-  bool OnFrameAtHost(const ConnPtr& conn, const Frame& f) {
-    if (!conn->verified) {
-      // Whoever does not greet first with our identifier is not this program.
-      if (f.kind != FrameKind::Hello || !(f.application == app_)) return false;
-      Admit(conn);
-      return true;
+  PlayerId Admit(const ConnPtr& conn) {
+    if (AdmittedPeers() + 1 >= settings_.maxPlayers) return 0;
+    const PlayerId id = nextId_++;
+    conn->greeting.cancel();
+    Emit(PeerEvent::JoinRequest, {id});
+    Frame welcome = PlayerFrame(FrameKind::Welcome, id);
+    welcome.application = app_;
+    welcome.host = localId_;
+    Queue(conn, Encoded(welcome));
+    const SharedBytes joined = Encoded(PlayerFrame(FrameKind::PlayerJoined, id));
+    for (const ConnPtr& other : std::vector<ConnPtr>(clients_)) {
+      if (other == conn || !other->link.Verified()) continue;
+      Queue(conn, Encoded(PlayerFrame(FrameKind::PlayerJoined, other->link.Peer())));
+      Queue(other, joined);
     }
-    if (f.kind != FrameKind::Data) return false;
-    Emit(PeerEvent::Received, {conn->id, f.payload, f.payloadSize});
+    AddPlayer(id, {});
+    Emit(PeerEvent::PlayerCreated, {id});
+    ArmKeepAlive(conn);
+    return id;
+  }
+
+  bool OnMessageAtHost(const ConnPtr& conn, PlayerId from, const std::uint8_t* data, std::size_t size) {
+    if (Emit(PeerEvent::Received, {from, data, size}) != PeerResult::Ok) return false;
     SharedBytes relay;
-    for (const ConnPtr& other : clients_) {
-      if (other == conn || !other->verified) continue;
-      // The sender is the connection's player, whatever the frame claims.
-      if (!relay) relay = Encoded(DataFrame(conn->id, f.payload, f.payloadSize));
-      Queue(other, relay, nullptr);
+    for (const ConnPtr& other : std::vector<ConnPtr>(clients_)) {
+      if (other == conn || !other->link.Verified()) continue;
+      if (!relay) relay = Encoded(DataFrame(from, data, size));
+      Queue(other, relay);
     }
     return true;
   }
+
+  struct HostEvents final : LinkEvents {
+    HostEvents(TcpPeerSession& s, const ConnPtr& c) : session(s), conn(c) {}
+    PlayerId Admit() override { return session.Admit(conn); }
+    bool Message(PlayerId from, const std::uint8_t* data, std::size_t size) override {
+      return session.OnMessageAtHost(conn, from, data, size);
+    }
+    TcpPeerSession& session;
+    const ConnPtr& conn;
+  };
 
   // --- joining
 
@@ -342,9 +354,9 @@ class TcpPeerSession final : public PeerSession {
     role_ = Role::Joining;
     app_ = app;
     connectWaiter_ = std::move(w);
-    auto conn = std::make_shared<Connection>(io_, settings_.maxMessage);
+    auto conn = std::make_shared<Connection>(io_, PeerLink::Side::ToHost, app_, settings_);
     hostConn_ = conn;
-    ArmHandshake(conn);
+    ArmGreeting(conn);
     if (!resolver_) resolver_ = std::make_unique<tcp::resolver>(io_);
     resolver_->async_resolve(
         name, std::to_string(port), tcp::resolver::numeric_service,
@@ -366,7 +378,7 @@ class TcpPeerSession final : public PeerSession {
                                 Frame hello;
                                 hello.kind = FrameKind::Hello;
                                 hello.application = app_;
-                                Queue(conn, Encoded(hello), nullptr);
+                                Queue(conn, Encoded(hello));
                                 Read(conn);
                               });
         });
@@ -376,95 +388,155 @@ class TcpPeerSession final : public PeerSession {
     if (std::shared_ptr<Waiter> w = std::move(connectWaiter_)) w->Finish(result);
   }
 
-  bool OnFrameFromHost(const ConnPtr& conn, const Frame& f) {
-    if (!conn->verified) {
-      if (f.kind != FrameKind::Welcome || !(f.application == app_) || f.player == 0 || f.host == 0 ||
-          f.player == f.host)
-        return false;
-      conn->verified = true;
-      conn->deadline.cancel();
-      conn->id = f.host;
-      localId_ = f.player;
-      role_ = Role::Joined;
-      AddPlayer(localId_, {true, false});
-      AddPlayer(f.host, {false, true});
-      Emit(PeerEvent::PlayerCreated, {localId_});
-      Emit(PeerEvent::PlayerCreated, {f.host});
-      Emit(PeerEvent::Connected, {});
-      FinishConnect(PeerResult::Ok);
-      return true;
+  struct JoinEvents final : LinkEvents {
+    JoinEvents(TcpPeerSession& s, const ConnPtr& c) : session(s), conn(c) {}
+    void Welcomed(PlayerId self, PlayerId host) override { session.OnWelcomed(conn, self, host); }
+    void Joined(PlayerId player) override {
+      session.AddPlayer(player, {});
+      session.Emit(PeerEvent::PlayerCreated, {player});
     }
-    switch (f.kind) {
-      case FrameKind::PlayerJoined:
-        if (f.player == 0 || KnownPlayer(f.player)) return false;
-        AddPlayer(f.player, {});
-        Emit(PeerEvent::PlayerCreated, {f.player});
-        return true;
-      case FrameKind::PlayerLeft:
-        if (f.player == localId_ || f.player == conn->id || !RemovePlayer(f.player)) return false;
-        Emit(PeerEvent::PlayerDestroyed, {f.player});
-        return true;
-      case FrameKind::Data:
-        if (f.player == localId_ || !KnownPlayer(f.player)) return false;
-        Emit(PeerEvent::Received, {f.player, f.payload, f.payloadSize});
-        return true;
-      default: return false;
+    void Left(PlayerId player) override {
+      session.RemovePlayer(player);
+      session.Emit(PeerEvent::PlayerDestroyed, {player});
     }
+    bool Message(PlayerId from, const std::uint8_t* data, std::size_t size) override {
+      return session.Emit(PeerEvent::Received, {from, data, size}) == PeerResult::Ok;
+    }
+    TcpPeerSession& session;
+    const ConnPtr& conn;
+  };
+
+  void OnWelcomed(const ConnPtr& conn, PlayerId self, PlayerId host) {
+    conn->greeting.cancel();
+    localId_ = self;
+    role_ = Role::Joined;
+    AddPlayer(self, {true, false});
+    AddPlayer(host, {false, true});
+    Emit(PeerEvent::PlayerCreated, {self});
+    Emit(PeerEvent::PlayerCreated, {host});
+    Emit(PeerEvent::Connected, {});
+    ArmKeepAlive(conn);
+    FinishConnect(PeerResult::Ok);
   }
 
   // --- connections
 
-  void ArmHandshake(const ConnPtr& conn) {
-    conn->deadline.expires_after(std::chrono::milliseconds(settings_.handshakeTimeoutMs));
-    conn->deadline.async_wait([this, weak = std::weak_ptr<Connection>(conn)](const asio::error_code& ec) {
+  void ArmGreeting(const ConnPtr& conn) {
+    conn->greeting.expires_after(std::chrono::milliseconds(settings_.handshakeTimeoutMs));
+    conn->greeting.async_wait([this, weak = std::weak_ptr<Connection>(conn)](const asio::error_code& ec) {
       if (ec || closing_) return;
-      if (ConnPtr c = weak.lock(); c && !c->verified) Drop(c, PeerResult::TimedOut);
+      if (ConnPtr c = weak.lock(); c && !c->link.Verified()) Drop(c, PeerResult::TimedOut);
+    });
+  }
+
+  // Says something when there is nothing to say, and notices a peer that has gone
+  // quiet without closing its end (a machine that vanished, a program that hangs).
+  void ArmKeepAlive(const ConnPtr& conn) {
+    conn->keepAlive.expires_after(std::chrono::milliseconds(settings_.keepAliveMs));
+    conn->keepAlive.async_wait([this, weak = std::weak_ptr<Connection>(conn)](const asio::error_code& ec) {
+      ConnPtr c = weak.lock();
+      if (ec || closing_ || !c || !c->open) return;
+      if (!c->paused && Clock::now() - c->lastHeard > std::chrono::milliseconds(settings_.idleTimeoutMs)) {
+        Drop(c, PeerResult::TimedOut);
+        return;
+      }
+      if (c->out.empty()) Queue(c, Encoded(PlayerFrame(FrameKind::KeepAlive, 0)));
+      if (c->open) ArmKeepAlive(c);
     });
   }
 
   void Read(const ConnPtr& conn) {
     conn->socket.async_read_some(
-        asio::buffer(conn->in), [this, conn](const asio::error_code& ec, std::size_t n) {
-          if (!conn->open) return;
-          if (ec) {
-            // Also a frame cut short by the end of the stream: it is simply never delivered.
-            Drop(conn, PeerResult::NoConnection);
-            return;
-          }
-          const bool ok = conn->decoder.Feed(conn->in.data(), n, [&](const Frame& f) {
-            return conn->open && (role_ == Role::Hosting ? OnFrameAtHost(conn, f) : OnFrameFromHost(conn, f));
-          });
-          if (!conn->open) return;
-          if (!ok) {
-            Drop(conn, PeerResult::Refused);
-            return;
-          }
-          Read(conn);
-        });
+        asio::buffer(conn->in),
+        [this, conn](const asio::error_code& ec, std::size_t n) { OnRead(conn, ec, n); });
   }
 
-  void Queue(const ConnPtr& conn, SharedBytes bytes, std::shared_ptr<SendOp> op) {
-    if (!conn->open) {
-      if (op) SendDone(op, PeerResult::NoConnection);
+  void OnRead(const ConnPtr& conn, const asio::error_code& ec, std::size_t n) {
+    if (!conn->open) return;
+    if (ec) {
+      // Also a frame cut short by the end of the stream: it is simply never delivered.
+      Drop(conn, PeerResult::NoConnection);
       return;
     }
-    conn->out.push_back({std::move(bytes), std::move(op)});
+    conn->lastHeard = Clock::now();
+    bool ok;
+    if (role_ == Role::Hosting) {
+      HostEvents events(*this, conn);
+      ok = conn->link.Feed(conn->in.data(), n, events);
+    } else {
+      JoinEvents events(*this, conn);
+      ok = conn->link.Feed(conn->in.data(), n, events);
+    }
+    if (!conn->open) return;
+    if (!ok) {
+      Drop(conn, PeerResult::Refused);
+      return;
+    }
+    // What a peer sends goes on to the others: while one of them cannot take more,
+    // the senders wait in their own queues rather than in ours.
+    if (role_ == Role::Hosting && conn->link.Verified() && AnyStalled()) {
+      conn->paused = true;
+      return;
+    }
+    Read(conn);
+  }
+
+  bool AnyStalled() const {
+    return std::any_of(clients_.begin(), clients_.end(), [](const ConnPtr& c) { return c->stalled; });
+  }
+
+  // Once no connection is stalled, the connections that were not read go on.
+  void Unstalled() {
+    CheckSend();
+    if (role_ != Role::Hosting || AnyStalled()) return;
+    for (const ConnPtr& c : std::vector<ConnPtr>(clients_)) {
+      if (!c->paused || !c->open) continue;
+      c->paused = false;
+      c->lastHeard = Clock::now();  // it was not silent, only unread
+      Read(c);
+    }
+  }
+
+  std::size_t StallMark() const { return queueLimit_ / 4; }
+
+  // Frames wait in the connection's queue; what one peer does not take must not
+  // grow without bound, nor sit over the mark for longer than a send may take.
+  void Queue(const ConnPtr& conn, SharedBytes bytes) {
+    if (!conn->open) return;
+    if (conn->queued + bytes->size() > queueLimit_) {
+      Drop(conn, PeerResult::TimedOut);
+      return;
+    }
+    conn->queued += bytes->size();
+    conn->out.push_back(std::move(bytes));
+    if (conn->queued > peakQueued_.load()) peakQueued_.store(conn->queued);
+    if (conn->queued > StallMark() && !conn->stalled) {
+      conn->stalled = true;
+      conn->stall.expires_after(std::chrono::milliseconds(settings_.sendTimeoutMs));
+      conn->stall.async_wait([this, weak = std::weak_ptr<Connection>(conn)](const asio::error_code& ec) {
+        ConnPtr c = weak.lock();
+        if (!ec && !closing_ && c && c->stalled) Drop(c, PeerResult::TimedOut);
+      });
+    }
     if (!conn->writing) WriteNext(conn);
   }
 
   void WriteNext(const ConnPtr& conn) {
     conn->writing = true;
-    asio::async_write(conn->socket, asio::buffer(*conn->out.front().bytes),
+    asio::async_write(conn->socket, asio::buffer(*conn->out.front()),
                       [this, conn](const asio::error_code& ec, std::size_t) {
-                        Outgoing sent = std::move(conn->out.front());
-                        conn->out.pop_front();
                         conn->writing = false;
-                        const bool ok = !ec && conn->open;
-                        if (sent.op) SendDone(sent.op, ok ? PeerResult::Ok : PeerResult::NoConnection);
                         if (!conn->open) return;
+                        conn->queued -= conn->out.front()->size();
+                        conn->out.pop_front();
                         if (ec) {
                           Drop(conn, PeerResult::NoConnection);
                           return;
+                        }
+                        if (conn->stalled && conn->queued <= StallMark()) {
+                          conn->stalled = false;
+                          conn->stall.cancel();
+                          Unstalled();
                         }
                         if (!conn->out.empty()) WriteNext(conn);
                       });
@@ -477,31 +549,35 @@ class TcpPeerSession final : public PeerSession {
     asio::error_code ignored;
     conn->socket.shutdown(tcp::socket::shutdown_both, ignored);
     conn->socket.close(ignored);
-    conn->deadline.cancel();
-    // Frames behind the one on the wire will never go out.
-    while (conn->out.size() > (conn->writing ? 1u : 0u)) {
-      Outgoing dropped = std::move(conn->out.back());
-      conn->out.pop_back();
-      if (dropped.op) SendDone(dropped.op, PeerResult::NoConnection);
-    }
+    conn->greeting.cancel();
+    conn->stall.cancel();
+    conn->keepAlive.cancel();
+    conn->stalled = false;
+    // The frame on the wire, if any, is released by its write's handler.
+    conn->out.erase(conn->out.begin() + (conn->writing ? 1 : 0), conn->out.end());
+    conn->queued = 0;
     if (role_ == Role::Hosting) {
       std::erase(clients_, conn);
-      if (!conn->verified || closing_) return;
-      RemovePlayer(conn->id);
-      Emit(PeerEvent::PlayerDestroyed, {conn->id});
-      const SharedBytes left = Encoded(PlayerFrame(FrameKind::PlayerLeft, conn->id));
-      for (const ConnPtr& other : clients_)
-        if (other->verified) Queue(other, left, nullptr);
+      if (conn->link.Verified() && !closing_) {
+        const PlayerId gone = conn->link.Peer();
+        RemovePlayer(gone);
+        Emit(PeerEvent::PlayerDestroyed, {gone});
+        const SharedBytes left = Encoded(PlayerFrame(FrameKind::PlayerLeft, gone));
+        for (const ConnPtr& other : std::vector<ConnPtr>(clients_))
+          if (other->link.Verified()) Queue(other, left);
+      }
+      Unstalled();
       return;
     }
     if (conn != hostConn_) return;
     hostConn_.reset();
-    if (!conn->verified) {
+    if (!conn->link.Verified()) {
       role_ = Role::Idle;
       FinishConnect(why);
       return;
     }
     role_ = Role::Ended;
+    CheckSend();
     if (closing_) return;
     for (PlayerId gone : RemoveRemotePlayers()) Emit(PeerEvent::PlayerDestroyed, {gone});
     Emit(PeerEvent::SessionEnded, {});
@@ -514,48 +590,31 @@ class TcpPeerSession final : public PeerSession {
       w->Finish(PeerResult::NoConnection);
       return;
     }
-    auto op = std::make_shared<SendOp>(io_);
-    op->waiter = std::move(w);
-    std::vector<ConnPtr> targets;
-    if (role_ == Role::Hosting) {
-      for (const ConnPtr& c : clients_)
-        if (c->verified) targets.push_back(c);
-    } else {
-      targets.push_back(hostConn_);
-    }
     const SharedBytes frame = Encoded(DataFrame(localId_, payload.data(), payload.size()));
-    for (const ConnPtr& c : targets) {
-      ++op->pending;
-      op->targets.push_back(c);
-      Queue(c, frame, op);
-    }
-    if (!targets.empty()) {
-      op->timer.expires_after(std::chrono::milliseconds(settings_.sendTimeoutMs));
-      op->timer.async_wait([this, op](const asio::error_code& ec) {
-        if (ec) return;
-        // A peer that does not take its frame in time would hold every sender.
-        for (const auto& weak : op->targets) {
-          ConnPtr c = weak.lock();
-          if (!c) continue;
-          const bool waiting =
-              std::any_of(c->out.begin(), c->out.end(), [&](const Outgoing& o) { return o.op == op; });
-          if (waiting) {
-            op->failure = PeerResult::TimedOut;
-            Drop(c, PeerResult::TimedOut);
-          }
-        }
-      });
+    if (role_ == Role::Hosting) {
+      for (const ConnPtr& c : std::vector<ConnPtr>(clients_))
+        if (c->link.Verified()) Queue(c, frame);
+    } else {
+      Queue(hostConn_, frame);
     }
     // The group of all players holds the sender too.
     Emit(PeerEvent::Received, {localId_, payload.data(), payload.size()});
-    SendDone(op, PeerResult::Ok);
+    sendWaiter_ = std::move(w);
+    CheckSend();
   }
 
-  void SendDone(const std::shared_ptr<SendOp>& op, PeerResult result) {
-    if (result != PeerResult::Ok && op->failure == PeerResult::Ok) op->failure = result;
-    if (--op->pending != 0) return;
-    op->timer.cancel();
-    op->waiter->Finish(op->failure);
+  // The send in progress is done once no connection it went to is stalled: each
+  // has drained below the mark or has been let go.
+  void CheckSend() {
+    if (!sendWaiter_) return;
+    if (role_ == Role::Hosting) {
+      for (const ConnPtr& c : clients_)
+        if (c->stalled) return;
+    } else if (role_ == Role::Joined) {
+      if (hostConn_ && hostConn_->stalled) return;
+    }
+    const bool inSession = role_ == Role::Hosting || role_ == Role::Joined;
+    std::move(sendWaiter_)->Finish(inSession ? PeerResult::Ok : PeerResult::NoConnection);
   }
 
   void Shutdown() {
@@ -580,6 +639,7 @@ class TcpPeerSession final : public PeerSession {
   PeerHandler handler_ = nullptr;
   void* context_ = nullptr;
   PeerSettings settings_;
+  std::size_t queueLimit_ = 0;
 
   // I/O thread only.
   Role role_ = Role::Idle;
@@ -593,11 +653,13 @@ class TcpPeerSession final : public PeerSession {
   std::vector<ConnPtr> clients_;
   ConnPtr hostConn_;
   std::shared_ptr<Waiter> connectWaiter_;
+  std::shared_ptr<Waiter> sendWaiter_;
 
   // Any thread.
   mutable std::mutex playersMutex_;
   std::map<PlayerId, PlayerInfo> players_;
   std::atomic<std::uint16_t> boundPort_{0};
+  std::atomic<std::size_t> peakQueued_{0};
   std::atomic<std::thread::id> ioThread_{};
   std::thread thread_;
 };

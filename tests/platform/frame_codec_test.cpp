@@ -58,7 +58,7 @@ Bytes Concat(std::initializer_list<Bytes> parts) {
 
 TEST(FrameCodec, EveryKindSurvivesTheTripHoweverTheStreamIsCut) {
   const Bytes message(kMax, 0xA5);
-  std::vector<plat::Frame> frames(6);
+  std::vector<plat::Frame> frames(7);
   frames[0].kind = plat::FrameKind::Hello;
   frames[0].application = TestGuid(7);
   frames[1].kind = plat::FrameKind::Welcome;
@@ -75,6 +75,7 @@ TEST(FrameCodec, EveryKindSurvivesTheTripHoweverTheStreamIsCut) {
   frames[5].player = 6;
   frames[5].payload = message.data();
   frames[5].payloadSize = message.size();
+  frames[6].kind = plat::FrameKind::KeepAlive;
   Bytes stream;
   for (const plat::Frame& f : frames) {
     const Bytes one = plat::EncodeFrame(f);
@@ -115,7 +116,8 @@ TEST(FrameCodec, MalformedStreamsBreakTheDecoderAndNothingAfterIsRead) {
       {"one byte over the longest frame", Concat({Header(maxBody + 1), {5}})},
       {"a length of 4 GiB", Concat({Header(0xFFFFFFFF), {5, 0, 0, 0}})},
       {"kind 0", Concat({Header(5), {0, 1, 0, 0, 0}})},
-      {"kind 6", Concat({Header(5), {6, 1, 0, 0, 0}})},
+      {"kind 7", Concat({Header(1), {7}})},
+      {"keep-alive with a body", Concat({Header(5), {6, 1, 0, 0, 0}})},
       {"short hello", Concat({Header(16), Bytes(16, 1)})},
       {"long welcome", Concat({Header(26), {2}, Bytes(25, 1)})},
       {"joined frame of 4 bytes", Concat({Header(4), {3, 1, 0, 0}})},

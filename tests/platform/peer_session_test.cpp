@@ -263,23 +263,140 @@ TEST(PeerSession, APeerThatNeverGreetsIsLetGo) {
   EXPECT_EQ(host.events.Entries().size(), 1u) << "only the host's own player";
 }
 
-TEST(PeerSession, APeerThatStopsReadingFailsTheSendInsteadOfHoldingTheSender) {
-  Peer host(Settings(10000, 200));
+// A probe admitted to the session, which then reads nothing more.
+void Greet(plat::LoopbackProbe& probe, std::uint16_t port) {
+  ASSERT_TRUE(probe.Connect(port));
+  ASSERT_TRUE(probe.Write(Encode(plat::FrameKind::Hello, kApp)));
+  ASSERT_TRUE(probe.ReadAtLeast(kWelcomeSize, kProbeWait));
+}
+
+TEST(PeerSession, AStalledOrVanishedPeerIsLetGoWithoutFailingTheHostsSends) {
+  struct Row {
+    std::string name;
+    bool hangUp;  // else the probe stays but never reads
+  } rows[] = {{"a peer that never reads", false}, {"a peer that hangs up", true}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Peer host(Settings(10000, 1000));
+    ASSERT_EQ(host.Host(), PeerResult::Ok);
+    Peer reader;
+    ASSERT_EQ(reader.Join(host.Port()), PeerResult::Ok);
+    plat::LoopbackProbe probe;
+    Greet(probe, host.Port());
+    ASSERT_TRUE(host.events.WaitFor(PeerEvent::PlayerCreated, 3));
+    if (r.hangUp) probe.Close();
+    const Bytes message(kMax, 0x5A);
+    // Far more than the loopback buffers and the connection's queue hold.
+    constexpr int kSends = 4000;
+    int failed = 0;
+    for (int i = 0; i < kSends; ++i)
+      failed += host.session->SendToAll(message.data(), message.size()) != PeerResult::Ok;
+    EXPECT_EQ(failed, 0);
+    EXPECT_TRUE(host.events.WaitFor(PeerEvent::PlayerDestroyed));
+    EXPECT_TRUE(reader.events.WaitFor(PeerEvent::Received, kSends)) << "the reading peer got every message";
+    EXPECT_TRUE(reader.events.Of(PeerEvent::SessionEnded).empty());
+  }
+}
+
+TEST(PeerSession, RelayingToAPeerThatNeverReadsKeepsTheHostsMemoryBounded) {
+  plat::PeerSettings settings = Settings(10000, 1000);
+  settings.queueLimit = 256 * 1024;
+  Peer host(settings);
   ASSERT_EQ(host.Host(), PeerResult::Ok);
+  Peer reader, sender;
+  ASSERT_EQ(reader.Join(host.Port()), PeerResult::Ok);
+  ASSERT_EQ(sender.Join(host.Port()), PeerResult::Ok);
   plat::LoopbackProbe stalled;
-  ASSERT_TRUE(stalled.Connect(host.session->BoundPort()));
-  ASSERT_TRUE(stalled.Write(Encode(plat::FrameKind::Hello, kApp)));
-  ASSERT_TRUE(stalled.ReadAtLeast(kWelcomeSize, kProbeWait));
-  ASSERT_TRUE(host.events.WaitFor(PeerEvent::PlayerCreated, 2));
-  const Bytes message(kMax, 0x5A);
-  PeerResult result = PeerResult::Ok;
-  // Loopback buffers hold a few MiB; far fewer sends than this fill them.
-  for (int i = 0; i < 50000 && result == PeerResult::Ok; ++i)
-    result = host.session->SendToAll(message.data(), message.size());
-  EXPECT_EQ(result, PeerResult::TimedOut);
+  Greet(stalled, host.Port());
+  ASSERT_TRUE(host.events.WaitFor(PeerEvent::PlayerCreated, 4));
+
+  const Bytes message(kMax, 0x3C);
+  constexpr int kSends = 6000;  // 24 MB, far past what the loopback buffers hold
+  for (int i = 0; i < kSends; ++i)
+    ASSERT_EQ(sender.session->SendToAll(message.data(), message.size()), PeerResult::Ok);
   EXPECT_TRUE(host.events.WaitFor(PeerEvent::PlayerDestroyed));
-  EXPECT_EQ(host.session->SendToAll(message.data(), message.size()), PeerResult::Ok)
-      << "the host alone again";
+  EXPECT_TRUE(stalled.WaitForClose(kProbeWait));
+  EXPECT_TRUE(reader.events.WaitFor(PeerEvent::Received, kSends)) << "the reading peer got every message";
+  EXPECT_LE(host.session->PeakQueuedBytes(), settings.queueLimit);
+  EXPECT_TRUE(reader.events.Of(PeerEvent::PlayerDestroyed).size() == 1 &&
+              sender.events.Of(PeerEvent::PlayerDestroyed).size() == 1)
+      << "both were told the stalled peer left, and only that";
+}
+
+TEST(PeerSession, APeerThatGoesQuietIsNoticedAndAnIdleOneIsKept) {
+  plat::PeerSettings quick = Settings();
+  quick.keepAliveMs = 20;
+  quick.idleTimeoutMs = 400;
+  Peer host(quick);
+  ASSERT_EQ(host.Host(), PeerResult::Ok);
+  Peer idle(quick);
+  ASSERT_EQ(idle.Join(host.Port()), PeerResult::Ok);
+  plat::LoopbackProbe quiet;
+  Greet(quiet, host.Port());
+  // The idle peer says nothing either, for longer than the quiet one, but keeps the link alive.
+  EXPECT_TRUE(quiet.WaitForClose(kProbeWait));
+  ASSERT_TRUE(host.events.WaitFor(PeerEvent::PlayerDestroyed));
+  EXPECT_EQ(host.events.Of(PeerEvent::PlayerDestroyed).size(), 1u);
+  ASSERT_EQ(host.Send("still there"), PeerResult::Ok);
+  EXPECT_TRUE(
+      kvrtest::WaitUntil([&] { return idle.Got(PeerEvent::Received, host.LocalId(), "still there"); }));
+
+  // A host that welcomes and then goes quiet ends the joiner's session.
+  plat::LoopbackProbe fakeHost;
+  const std::uint16_t port = fakeHost.Listen();
+  std::thread hostSide([&] {
+    if (!fakeHost.Accept(kProbeWait) || !fakeHost.ReadAtLeast(1, kProbeWait)) return;
+    fakeHost.Write(Encode(plat::FrameKind::Welcome, kApp, 2, 1));
+    fakeHost.WaitForClose(kProbeWait);
+  });
+  Peer joiner(quick);
+  EXPECT_EQ(joiner.Join(port), PeerResult::Ok);
+  EXPECT_TRUE(joiner.events.WaitFor(PeerEvent::SessionEnded));
+  hostSide.join();
+}
+
+TEST(PeerSession, SilentSocketsCannotKeepOutARealJoinAndTheSessionHasARoof) {
+  plat::PeerSettings settings = Settings(600000);
+  settings.maxPending = 4;
+  settings.maxPlayers = 3;
+  Peer host(settings);
+  ASSERT_EQ(host.Host(), PeerResult::Ok);
+  std::vector<std::unique_ptr<plat::LoopbackProbe>> silent;
+  for (int i = 0; i < 40; ++i) {
+    silent.push_back(std::make_unique<plat::LoopbackProbe>());
+    ASSERT_TRUE(silent.back()->Connect(host.Port()));
+  }
+  Peer first, second, third;
+  ASSERT_EQ(first.Join(host.Port()), PeerResult::Ok);
+  for (std::size_t i = 0; i + 4 < silent.size(); ++i)
+    EXPECT_TRUE(silent[i]->WaitForClose(kProbeWait)) << "the oldest silent sockets made room, " << i;
+  ASSERT_EQ(second.Join(host.Port()), PeerResult::Ok);
+  EXPECT_EQ(third.Join(host.Port()), PeerResult::NoConnection) << "the host and two peers fill the session";
+  EXPECT_EQ(host.events.Of(PeerEvent::JoinRequest).size(), 2u);
+  ASSERT_EQ(first.Send("room for two"), PeerResult::Ok);
+  EXPECT_TRUE(second.events.WaitFor(PeerEvent::Received));
+}
+
+TEST(PeerSession, AHostCannotOverfillTheJoinersPlayerList) {
+  plat::LoopbackProbe fakeHost;
+  const std::uint16_t port = fakeHost.Listen();
+  std::thread hostSide([&] {
+    if (!fakeHost.Accept(kProbeWait) || !fakeHost.ReadAtLeast(1, kProbeWait)) return;
+    Bytes stream = Encode(plat::FrameKind::Welcome, kApp, 2, 1);
+    for (plat::PlayerId id = 3; id < 100000; ++id) {
+      const Bytes joined = Encode(plat::FrameKind::PlayerJoined, {}, id);
+      stream.insert(stream.end(), joined.begin(), joined.end());
+    }
+    fakeHost.Write(stream);  // the joiner hangs up long before the end
+    fakeHost.WaitForClose(kProbeWait);
+  });
+  plat::PeerSettings settings = Settings();
+  settings.maxPlayers = 8;
+  Peer joiner(settings);
+  EXPECT_EQ(joiner.Join(port), PeerResult::Ok);
+  EXPECT_TRUE(joiner.events.WaitFor(PeerEvent::SessionEnded));
+  hostSide.join();
+  EXPECT_EQ(joiner.events.Of(PeerEvent::PlayerCreated).size(), 8u);
 }
 
 // Calls from inside an event would wait for the thread that runs them.
