@@ -1,5 +1,7 @@
 #include "game/net/network.h"
 
+#include <cstdlib>
+
 #include "game/engine/log_file.h"
 #include "platform/message_box.h"
 
@@ -38,6 +40,11 @@ kvrCNetwork::~kvrCNetwork() { CloseDirectPlay(); }
 bool kvrCNetwork::InitDirectPlay() {
   // A session still open would otherwise run on, unreachable.
   CloseDirectPlay();
+  // The session's thread writes into the receive queue, the log and the state here,
+  // static objects that die at exit in an order no one file fixes. A function given
+  // to atexit now, after all of them were built, runs before any of them is destroyed.
+  static const bool closesAtExit = std::atexit(&CloseSession) == 0;
+  (void)closesAtExit;
   const char* failed = nullptr;
   s_peer = plat::GetPeerNetwork().CreatePeer();
   if (!s_peer) {
@@ -98,13 +105,19 @@ bool kvrCNetwork::SendToAll(const void* data, std::uint32_t size) {
   return true;
 }
 
-void kvrCNetwork::CloseDirectPlay() {
+void kvrCNetwork::CloseDirectPlay() { CloseSession(); }
+
+void kvrCNetwork::CloseSession() {
   if (!s_peer) return;
   // Close first: no event runs once it returns, so nothing below is still in use.
   s_peer->Close();
   s_deviceAddress.reset();
   s_hostAddress.reset();
   s_peer.reset();
+  // The next session starts as the first did.
+  s_localPlayer = 0;
+  s_isHost = false;
+  s_connected = false;
 }
 
 plat::PeerResult kvrCNetwork::DirectPlayMessageHandler(void*, plat::PeerEvent type,
@@ -130,7 +143,9 @@ plat::PeerResult kvrCNetwork::DirectPlayMessageHandler(void*, plat::PeerEvent ty
     case plat::PeerEvent::Received:
       if (message.player == s_localPlayer.load()) break;
       // A message longer than a packet is dropped whole: its start alone would mislead the reader.
-      ReceiveQueue.Append(message.data, message.size);
+      // A peer that sends faster than the game reads is let go; the queue keeps what it has.
+      if (ReceiveQueue.Append(message.data, message.size) == CReceiveQueue::AppendResult::Full)
+        return plat::PeerResult::Refused;
       break;
     default: break;
   }

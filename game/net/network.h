@@ -39,6 +39,8 @@ class kvrCNetwork {
   static bool HasPeerLeft() { return s_peerLeft.load(); }
 
  private:
+  static void CloseSession();
+
   static std::unique_ptr<plat::PeerSession> s_peer;
   static std::unique_ptr<plat::PeerAddress> s_deviceAddress;
   static std::unique_ptr<plat::PeerAddress> s_hostAddress;

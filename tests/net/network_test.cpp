@@ -251,6 +251,7 @@ struct StubSession : plat::PeerSession {
   PeerResult PeerInfo(plat::PlayerId, plat::PlayerInfo*) const override { return PeerResult::NoSuchPlayer; }
   void Close() override { ++*closes; }
   std::uint16_t BoundPort() const override { return 0; }
+  std::size_t PeakQueuedBytes() const override { return 0; }
 };
 
 struct StubNetwork : plat::PeerNetwork {
@@ -435,16 +436,109 @@ TEST_F(NetworkTest, TheHandlerKeepsOnlyOtherPlayersMessagesThatFitAPacket) {
   EXPECT_TRUE(boxes.shown.empty());
 }
 
-TEST(ReceiveQueue, StopsGrowingAtItsLimit) {
-  CReceiveQueue queue;
-  const std::uint8_t byte = 1;
-  for (std::size_t i = 0; i < CReceiveQueue::kMaxPackets; ++i) ASSERT_TRUE(queue.Append(&byte, 1));
-  EXPECT_FALSE(queue.Append(&byte, 1));
-  EXPECT_EQ(queue.Count(), CReceiveQueue::kMaxPackets);
+const char kOverflowLine[] = "ERROR!! ReceiveQueue. 受信キューが一杯のためメッセージを破棄しました！";
+
+// Takes every packet out of the program's queue, oldest first.
+std::vector<NetPacket> Drain() {
+  std::vector<NetPacket> all;
   NetPacket packet;
-  EXPECT_TRUE(queue.CopyPacket(CReceiveQueue::kMaxPackets - 1, &packet));
-  EXPECT_FALSE(queue.CopyPacket(CReceiveQueue::kMaxPackets, &packet));
-  EXPECT_FALSE(CReceiveQueue().Append(nullptr, 2));
+  while (ReceiveQueue.Take(&packet)) all.push_back(packet);
+  return all;
+}
+
+TEST_F(NetworkTest, AFullQueueDropsWithOneLineARunAndTakingMakesRoom) {
+  using Result = CReceiveQueue::AppendResult;
+  CReceiveQueue queue;
+  for (std::size_t i = 0; i < CReceiveQueue::kMaxPackets; ++i) {
+    const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i >> 8)};
+    ASSERT_EQ(queue.Append(bytes, 2), Result::Stored);
+  }
+  const std::uint8_t byte = 0xEE;
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(queue.Append(&byte, 1), Result::Full);
+  EXPECT_EQ(LogLines(), std::vector<std::string>{kOverflowLine});
+  EXPECT_EQ(queue.Count(), CReceiveQueue::kMaxPackets);
+
+  NetPacket packet;
+  ASSERT_TRUE(queue.Take(&packet));
+  EXPECT_EQ(packet.bytes[0], 0);
+  ASSERT_TRUE(queue.Take(&packet));
+  EXPECT_EQ(packet.bytes[0], 1) << "oldest first";
+  EXPECT_EQ(queue.Append(&byte, 1), Result::Stored);
+  ASSERT_TRUE(queue.CopyPacket(CReceiveQueue::kMaxPackets - 2, &packet));
+  EXPECT_EQ(packet.bytes[0], 0xEE);
+  EXPECT_EQ(queue.Append(&byte, 1), Result::Stored);
+  EXPECT_EQ(queue.Append(&byte, 1), Result::Full);
+  EXPECT_EQ(LogLines().size(), 2u) << "a new run of drops, a new line";
+
+  EXPECT_EQ(queue.Append(nullptr, 2), Result::TooLong);
+  EXPECT_EQ(CReceiveQueue().Append(&byte, sizeof(NetPacket) + 1), Result::TooLong);
+  EXPECT_EQ(LogLines().size(), 2u);
+  EXPECT_FALSE(CReceiveQueue().Take(&packet));
+}
+
+TEST_F(NetworkTest, APeerThatFloodsIsLetGoAndTheOthersGoOnTalking) {
+  Drain();
+  ASSERT_TRUE(net.InitDirectPlay());
+  ASSERT_TRUE(net.HostSession(0));
+  const std::uint16_t port = kvrCNetwork::Peer()->BoundPort();
+  TestPeer other;
+  ASSERT_EQ(other.Join(port, kvrCNetwork::kApplicationId), PeerResult::Ok);
+
+  plat::LoopbackProbe flooder;
+  ASSERT_TRUE(flooder.Connect(port));
+  ASSERT_TRUE(flooder.Write(Encode(plat::FrameKind::Hello, kvrCNetwork::kApplicationId)));
+  ASSERT_TRUE(flooder.ReadAtLeast(kWelcomeSize, kProbeWait));
+  Bytes flood;
+  for (int i = 0; i < 3 * static_cast<int>(CReceiveQueue::kMaxPackets); ++i) {
+    const Bytes one =
+        Encode(plat::FrameKind::Data, {}, {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i >> 8)});
+    flood.insert(flood.end(), one.begin(), one.end());
+  }
+  flooder.Write(flood);  // the host may hang up before it has all of it
+  EXPECT_TRUE(flooder.WaitForClose(kProbeWait)) << "the flooder was let go";
+  EXPECT_TRUE(WaitUntil([] { return kvrCNetwork::HasPeerLeft(); }));
+  EXPECT_EQ(LogLines(), std::vector<std::string>{kOverflowLine});
+
+  // The other peer is still in the session, both ways.
+  ASSERT_TRUE(net.SendToAll("later", 5));
+  EXPECT_TRUE(
+      WaitUntil([&] { return other.Got(PeerEvent::Received, kvrCNetwork::LocalPlayerId(), "later"); }));
+  const std::vector<NetPacket> kept = Drain();
+  ASSERT_EQ(kept.size(), CReceiveQueue::kMaxPackets);
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    ASSERT_EQ(kept[i].bytes[0] | kept[i].bytes[1] << 8, static_cast<int>(i)) << "in order of arrival";
+  }
+  ASSERT_EQ(other.Send("after"), PeerResult::Ok);
+  ASSERT_TRUE(WaitUntil([] { return ReceiveQueue.Count() == 1; }));
+  EXPECT_EQ(Queued(0), InPacket("after"));
+  EXPECT_EQ(LogLines().size(), 1u);
+  EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(NetworkTest, ASecondSessionStartsAsTheFirstDid) {
+  ASSERT_TRUE(net.InitDirectPlay());
+  ASSERT_TRUE(net.HostSession(0));
+  TestPeer joiner;
+  ASSERT_EQ(joiner.Join(kvrCNetwork::Peer()->BoundPort(), kvrCNetwork::kApplicationId), PeerResult::Ok);
+  ASSERT_TRUE(WaitUntil([] { return kvrCNetwork::IsConnected(); }));
+  joiner.session->Close();
+  ASSERT_TRUE(WaitUntil([] { return kvrCNetwork::HasPeerLeft(); }));
+  net.CloseDirectPlay();
+  EXPECT_FALSE(kvrCNetwork::IsHost());
+  EXPECT_FALSE(kvrCNetwork::IsConnected());
+  EXPECT_EQ(kvrCNetwork::LocalPlayerId(), 0u);
+
+  ASSERT_TRUE(net.InitDirectPlay());
+  EXPECT_FALSE(kvrCNetwork::IsHost());
+  EXPECT_FALSE(kvrCNetwork::IsConnected());
+  EXPECT_FALSE(kvrCNetwork::HasPeerLeft());
+  EXPECT_EQ(kvrCNetwork::LocalPlayerId(), 0u);
+  TestPeer host;
+  ASSERT_EQ(host.Host(kvrCNetwork::kApplicationId), PeerResult::Ok);
+  ASSERT_TRUE(net.ConnectToHost("127.0.0.1", host.Port()));
+  EXPECT_FALSE(kvrCNetwork::IsHost()) << "a joiner, now";
+  EXPECT_NE(kvrCNetwork::LocalPlayerId(), host.LocalId());
+  EXPECT_TRUE(LogLines().empty());
 }
 
 }  // namespace
