@@ -1,6 +1,7 @@
 #include "platform/math/matrix.h"
 
 #include <cmath>
+#include <utility>
 
 namespace plat {
 
@@ -102,6 +103,84 @@ Vector3 TransformNormal(const Vector3& v, const Matrix& m) {
   return {v.x * m.m[0][0] + v.y * m.m[1][0] + v.z * m.m[2][0],
           v.x * m.m[0][1] + v.y * m.m[1][1] + v.z * m.m[2][1],
           v.x * m.m[0][2] + v.y * m.m[1][2] + v.z * m.m[2][2]};
+}
+
+Matrix Matrix::Scaling(const Vector3& s) {
+  Matrix r = Identity();
+  r.m[0][0] = s.x;
+  r.m[1][1] = s.y;
+  r.m[2][2] = s.z;
+  return r;
+}
+
+Matrix Matrix::RotationX(float angle) {
+  const float c = std::cos(angle), s = std::sin(angle);
+  Matrix r = Identity();
+  r.m[1][1] = c;
+  r.m[1][2] = s;
+  r.m[2][1] = -s;
+  r.m[2][2] = c;
+  return r;
+}
+
+Matrix Matrix::RotationY(float angle) {
+  const float c = std::cos(angle), s = std::sin(angle);
+  Matrix r = Identity();
+  r.m[0][0] = c;
+  r.m[0][2] = -s;
+  r.m[2][0] = s;
+  r.m[2][2] = c;
+  return r;
+}
+
+Matrix Matrix::RotationZ(float angle) {
+  const float c = std::cos(angle), s = std::sin(angle);
+  Matrix r = Identity();
+  r.m[0][0] = c;
+  r.m[0][1] = s;
+  r.m[1][0] = -s;
+  r.m[1][1] = c;
+  return r;
+}
+
+Matrix Transpose(const Matrix& m) {
+  Matrix r;
+  for (int i = 0; i < 4; ++i) {
+    for (int j = 0; j < 4; ++j) r.m[i][j] = m.m[j][i];
+  }
+  return r;
+}
+
+bool Inverse(const Matrix& m, Matrix& out) {
+  // Gauss-Jordan with partial pivoting, in double for well-conditioned results.
+  double a[4][8];
+  for (int i = 0; i < 4; ++i) {
+    for (int j = 0; j < 4; ++j) {
+      a[i][j] = m.m[i][j];
+      a[i][j + 4] = i == j ? 1.0 : 0.0;
+    }
+  }
+  for (int col = 0; col < 4; ++col) {
+    int pivot = col;
+    for (int r = col + 1; r < 4; ++r) {
+      if (std::fabs(a[r][col]) > std::fabs(a[pivot][col])) pivot = r;
+    }
+    if (std::fabs(a[pivot][col]) < 1e-12) return false;
+    if (pivot != col) {
+      for (int j = 0; j < 8; ++j) std::swap(a[pivot][j], a[col][j]);
+    }
+    const double inv = 1.0 / a[col][col];
+    for (int j = 0; j < 8; ++j) a[col][j] *= inv;
+    for (int r = 0; r < 4; ++r) {
+      if (r == col || a[r][col] == 0) continue;
+      const double f = a[r][col];
+      for (int j = 0; j < 8; ++j) a[r][j] -= f * a[col][j];
+    }
+  }
+  for (int i = 0; i < 4; ++i) {
+    for (int j = 0; j < 4; ++j) out.m[i][j] = static_cast<float>(a[i][j + 4]);
+  }
+  return true;
 }
 
 }  // namespace plat

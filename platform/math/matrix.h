@@ -16,6 +16,11 @@ struct Matrix {
   static Matrix PerspectiveFov(float fovY, float aspect, float nearZ, float farZ);
   static Matrix Rotation(const Quaternion& q);
   static Matrix Translation(const Vector3& t);
+  static Matrix Scaling(const Vector3& s);
+  // Turns about one axis; a positive angle is clockwise seen from the axis toward the origin.
+  static Matrix RotationX(float angle);
+  static Matrix RotationY(float angle);
+  static Matrix RotationZ(float angle);
   // Uniform scale, then the rotation about `centre` (nullptr: the origin), then the
   // translation (nullptr: none); a null rotation is no rotation.
   static Matrix AffineTransform(float scale, const Vector3* centre, const Quaternion* rotation,
@@ -23,6 +28,9 @@ struct Matrix {
 };
 
 Matrix operator*(const Matrix& a, const Matrix& b);
+Matrix Transpose(const Matrix& m);
+// The inverse; a singular matrix gives false and leaves `out` untouched.
+bool Inverse(const Matrix& m, Matrix& out);
 
 // p * M with w = 1, divided by the resulting w (a zero w leaves the point undivided).
 Vector3 TransformPoint(const Vector3& p, const Matrix& m);

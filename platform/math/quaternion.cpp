@@ -13,4 +13,20 @@ Quaternion Quaternion::FromYawPitchRoll(float yaw, float pitch, float roll) {
           cy * cp * cr + sy * sp * sr};
 }
 
+Quaternion Slerp(const Quaternion& a, const Quaternion& b, float t) {
+  float d = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+  const float sign = d < 0 ? -1.0f : 1.0f;
+  d *= sign;
+  float wa = 1 - t, wb = t;
+  // Nearly equal rotations: the straight blend is as good and never divides by ~0.
+  if (d < 0.9999f) {
+    const float angle = std::acos(d);
+    const float s = std::sin(angle);
+    wa = std::sin((1 - t) * angle) / s;
+    wb = std::sin(t * angle) / s;
+  }
+  wb *= sign;
+  return {wa * a.x + wb * b.x, wa * a.y + wb * b.y, wa * a.z + wb * b.z, wa * a.w + wb * b.w};
+}
+
 }  // namespace plat

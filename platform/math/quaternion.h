@@ -10,4 +10,7 @@ struct Quaternion {
   static Quaternion FromYawPitchRoll(float yaw, float pitch, float roll);
 };
 
+// Spherical interpolation from a (t = 0) to b (t = 1) along the shorter arc.
+Quaternion Slerp(const Quaternion& a, const Quaternion& b, float t);
+
 }  // namespace plat

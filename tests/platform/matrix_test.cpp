@@ -141,4 +141,42 @@ TEST(Matrix, VectorTransforms) {
   ExpectNear(plat::Normalize({0, 0, 0}), {0, 0, 0}, 0, "zero stays zero");
 }
 
+TEST(Matrix, AxisTurnsScalingAndInverse) {
+  constexpr float kHalfPi = 1.5707963f;
+  ExpectNear(plat::TransformPoint({1, 0, 0}, Matrix::Translation({1, 0, 0}) * Matrix::RotationY(kHalfPi)),
+             {0, 0, -2}, 1e-5f, "move then turn about y");
+  ExpectNear(plat::TransformPoint({0, 1, 0}, Matrix::RotationX(kHalfPi)), {0, 0, 1}, 1e-6f, "turn about x");
+  ExpectNear(plat::TransformPoint({1, 0, 0}, Matrix::RotationZ(kHalfPi)), {0, 1, 0}, 1e-6f, "turn about z");
+  ExpectNear(plat::TransformPoint({1, 2, 3}, Matrix::Scaling({2, 3, 4})), {2, 6, 12}, 0, "scaling");
+  const Quaternion q = Quaternion::FromYawPitchRoll(0.3f, -0.7f, 1.1f);
+  const Matrix m = Matrix::Scaling({2, 0.5f, 3}) * Matrix::Rotation(q) * Matrix::Translation({4, -5, 6});
+  Matrix inverse;
+  ASSERT_TRUE(plat::Inverse(m, inverse));
+  ExpectNear(m * inverse, Matrix::Identity(), "m times its inverse");
+  Matrix untouched = Matrix::Identity();
+  EXPECT_FALSE(plat::Inverse(Matrix::Scaling({1, 0, 1}), untouched));
+  ExpectNear(untouched, Matrix::Identity(), "a singular matrix leaves the output alone");
+  const Matrix t = plat::Transpose(m);
+  EXPECT_EQ(t.m[3][0], m.m[0][3]);
+  EXPECT_EQ(t.m[1][2], m.m[2][1]);
+}
+
+TEST(Quaternion, SlerpEndsAndMiddle) {
+  const Quaternion a = Quaternion::FromYawPitchRoll(0, 0, 0);
+  const Quaternion b = Quaternion::FromYawPitchRoll(0, 0, 1.0f);
+  const Quaternion mid = plat::Slerp(a, b, 0.5f);
+  const Quaternion expect = Quaternion::FromYawPitchRoll(0, 0, 0.5f);
+  EXPECT_NEAR(mid.z, expect.z, 1e-6f);
+  EXPECT_NEAR(mid.w, expect.w, 1e-6f);
+  const Quaternion end = plat::Slerp(a, b, 1.0f);
+  EXPECT_NEAR(end.z, b.z, 1e-6f);
+  // The same rotation written with the opposite sign still takes the short way.
+  const Quaternion negB{-b.x, -b.y, -b.z, -b.w};
+  const Quaternion viaNeg = plat::Slerp(a, negB, 0.5f);
+  EXPECT_NEAR(std::fabs(viaNeg.z), expect.z, 1e-6f);
+  EXPECT_NEAR(std::fabs(viaNeg.w), expect.w, 1e-6f);
+  const Quaternion same = plat::Slerp(b, b, 0.3f);
+  EXPECT_NEAR(same.z, b.z, 1e-6f);
+}
+
 }  // namespace
