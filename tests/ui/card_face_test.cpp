@@ -6,7 +6,7 @@
 
 #include "game/carddata/servant.h"
 #include "game/ui/detail_card.h"
-#include "tests/ui/ui_env.h"
+#include "tests/ui/widget_env.h"
 
 namespace {
 
@@ -47,11 +47,11 @@ const FaceRow kFaceRows[] = {
                {"pip 2", -6, 22, kArcCard, 6, 204},
                {"no pip 3", -6, 32, -1, 0},
                {"hold icon", 47, 69, kArcCard, 10},
-               {"hold tens", 63, 75, kArcNumbers, 0},
-               {"hold units", 73, 75, kArcNumbers, 3},
+               {"hold tens", 63, 90, kArcNumbers, 0},
+               {"hold units", 83, 90, kArcNumbers, 3},
                {"death icon above", 47, 54, kArcCard, 11},
                {"death tens", 63, 60, kArcNumbers, 0},
-               {"death units", 73, 60, kArcNumbers, 7}}},
+               {"death units", 83, 60, kArcNumbers, 7}}},
     {.name = "CastleWithNegativeManaAndDeathPointsAlone",
      .kind = 100,
      .imageNo = 1,
@@ -65,7 +65,7 @@ const FaceRow kFaceRows[] = {
                {"pip of element 5 first", -6, 2, kArcCard, 9, 204},
                {"death icon in the hold place", 47, 69, kArcCard, 11},
                {"death tens", 63, 75, kArcNumbers, 1},
-               {"death units", 73, 75, kArcNumbers, 2}}},
+               {"death units", 83, 75, kArcNumbers, 2}}},
     {.name = "ManaTwelveShowsItsLastDigitAndHoldOverAHundredItsLastTwo",
      .mana = 12,
      .elements = {-3, 1, 0, 0, 0, 0},
@@ -73,7 +73,7 @@ const FaceRow kFaceRows[] = {
      .spots = {{"mana digit", 58, 5, kArcNumbers, 2},
                {"a negative count draws no pip", -6, 2, kArcCard, 5, 204},
                {"hold tens", 63, 75, kArcNumbers, 0},
-               {"hold units", 73, 75, kArcNumbers, 5},
+               {"hold units", 83, 75, kArcNumbers, 5},
                {"no death icon", 47, 54, kArcCharactor, 0}}},
     // A picture number from the card that names no picture shows none, not the
     // archive's last image; element counts up to 32767 stop at the card's lower edge.
@@ -84,14 +84,14 @@ const FaceRow kFaceRows[] = {
      .spots = {{"no portrait: the body shows", 30, 40, kArcCard, 0},
                {"minus sign", 48, 5, kArcNumbers, 10},
                {"digit 8", 58, 5, kArcNumbers, 8},
-               {"last pip starts inside", -6, 102, kArcCard, 4, 204},
-               {"nothing below", -6, 112, -1, 0}}},
+               {"last pip starts inside", -6, 92, kArcCard, 4, 204},
+               {"nothing below", -6, 102, -1, 0}}},
     {.name = "APictureNumberPastTheArchiveShowsNone",
-     .imageNo = 5,
+     .imageNo = 33,
      .spots = {{"no portrait: the body shows", 30, 40, kArcCard, 0}}},
 };
 
-struct FaceCase : kvrtest::UiEnv, ::testing::WithParamInterface<FaceRow> {};
+struct FaceCase : kvrtest::WidgetEnv, ::testing::WithParamInterface<FaceRow> {};
 
 TEST_P(FaceCase, EveryPartWhereTheFacePutsIt) {
   const FaceRow& r = GetParam();
@@ -107,7 +107,7 @@ TEST_P(FaceCase, EveryPartWhereTheFacePutsIt) {
   w->SetCard(&card);
   w->Draw();
   for (const Spot& s : r.spots) {
-    const std::uint32_t got = At(kPx + s.dx, kPy + s.dy);
+    const std::uint32_t got = Pixel(kPx + s.dx, kPy + s.dy);
     if (s.archive < 0) {
       EXPECT_EQ(got, 0u) << s.what;
     } else {
@@ -115,7 +115,7 @@ TEST_P(FaceCase, EveryPartWhereTheFacePutsIt) {
           << s.what << " " << std::hex << got;
     }
   }
-  EXPECT_TRUE(Shot(std::string("card_face_") + r.name));
+  EXPECT_TRUE(Shot(std::string("card_face_") + r.name + ".png"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, FaceCase, ::testing::ValuesIn(kFaceRows),
@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, FaceCase, ::testing::ValuesIn(kFaceRows),
                            return std::string(row.param.name);
                          });
 
-struct CardFaceTest : kvrtest::UiEnv {};
+struct CardFaceTest : kvrtest::WidgetEnv {};
 
 TEST_F(CardFaceTest, AWidgetWithoutACardDrawsOnlyItsBody) {
   auto* w = Add<CCardWidget>(1, 0, kPx, kPy, Image(kArcCard, 0));
@@ -131,7 +131,7 @@ TEST_F(CardFaceTest, AWidgetWithoutACardDrawsOnlyItsBody) {
   w->Draw();
   EXPECT_TRUE(Shows(kPx + 30, kPy + 40, kArcCard, 0));
   EXPECT_TRUE(Shows(kPx + 58, kPy + 5, kArcCard, 0));
-  EXPECT_EQ(At(kPx + 75, kPy - 8), 0u);
+  EXPECT_EQ(Pixel(kPx + 75, kPy - 8), 0u);
 }
 
 TEST_F(CardFaceTest, TheDetailCardFollowsTheDetailFieldsOneFrameLate) {

@@ -29,16 +29,30 @@ struct ArtSize {
 };
 inline ArtSize ArtSizeOf(int archive, int index) {
   switch (archive) {
-    case kArcCard: return {80, 96};
+    case kArcCard:
+      if (index >= 4 && index <= 9) return {8, 8};      // element pips
+      if (index == 10 || index == 11) return {12, 12};  // point icons
+      return {80, 96};
+    case kArcCharactor:
+    case kArcCastle: return {60, 80};
     case kArcMap:
       if (index == 10) return {60, 16};  // the plate under a unit's values
       return {100, 60};
     case kArcMapCharactor: return {40, 50};
     case kArcMapCastle: return {50, 40};
-    case kArcResBox: return index == 17 ? ArtSize{30, 24} : ArtSize{120, 28};
-    case kArcSys: return {4, 8};
+    case kArcResBox:
+      if (index == 15 || index == 16) return {18, 12};  // land segments
+      return index == 17 ? ArtSize{30, 24} : ArtSize{120, 28};
+    case kArcSys:
+      if (index == 0) return {500, 40};  // status bar
+      if (index == 2) return {200, 24};  // detail bar
+      if (index == 20 || index == 21) return {40, 40};
+      if (index == 1 || (index >= 9 && index <= 12)) return {60, 30};
+      return {4, 8};
     case kArcNumbers: return index >= 42 ? ArtSize{40, 20} : ArtSize{20, 28};
-    case kArcDeckMake: return index == 1 ? ArtSize{40, 20} : ArtSize{200, 20};
+    case kArcDeckMake:
+      if (index >= 19 && index <= 23) return {14, 14};  // range grid cells
+      return index == 1 ? ArtSize{40, 20} : ArtSize{200, 20};
     case kArcBattleEffect: return {64, 64};
     case kArcPhaseEffect: return {400, 80};
     default: return {16, 16};

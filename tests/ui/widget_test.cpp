@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "tests/ui/ui_env.h"
+#include "tests/ui/widget_env.h"
 
 namespace {
 
 using kvrtest::ArtColour;
 using kvrtest::Faded;
-using kvrtest::Near;
+using kvrtest::NearColour;
 
 // A widget that writes down what the list and the frame do to it.
 struct Probe : CWidget {
@@ -51,13 +51,19 @@ std::string RowName(const ::testing::TestParamInfo<Row>& row) {
   return row.param.name;
 }
 
-struct WidgetTest : kvrtest::UiEnv {
+struct WidgetTest : kvrtest::WidgetEnv {
   std::vector<std::string> events;
 
   Probe* Put(std::uint16_t priority, std::int16_t id, float x, float y, bool fixed = true) {
     Probe* w = Add<Probe>(priority, id, x, y, Image(kArcSys, 1), fixed);  // 60 x 30
     w->events = &events;
     return w;
+  }
+  // The sound files played so far, in order.
+  std::vector<std::string> Played() const {
+    std::vector<std::string> out;
+    for (const auto& r : sound.Of(plat::RecordedSound::Action::Play)) out.push_back(r.file);
+    return out;
   }
   std::vector<std::string> Of(char kind) const {
     std::vector<std::string> out;
@@ -423,9 +429,9 @@ TEST_P(AnimCase, StepsFrameByFrameToItsEnd) {
       continue;
     }
     const int left = static_cast<int>(want.left);
-    EXPECT_TRUE(Near(At(left + 1, 110), Faded(colour, static_cast<std::uint8_t>(want.alpha))))
-        << std::hex << At(left + 1, 110);
-    EXPECT_EQ(At(left - 1, 110), 0u);
+    EXPECT_TRUE(NearColour(Pixel(left + 1, 110), Faded(colour, static_cast<std::uint8_t>(want.alpha)), 3))
+        << std::hex << Pixel(left + 1, 110);
+    EXPECT_EQ(Pixel(left - 1, 110), 0u);
     ASSERT_EQ(w->overlays.size(), want.overlay ? 1u : 0u);
     if (want.overlay) {
       EXPECT_EQ(w->overlays[0].x, want.left);
@@ -474,9 +480,10 @@ TEST_F(WidgetTest, PlainDrawingByState) {
     BeginFrame();
     w->Draw();
     if (r.alpha < 0) {
-      EXPECT_EQ(At(101, 110), 0u);
+      EXPECT_EQ(Pixel(101, 110), 0u);
     } else {
-      EXPECT_TRUE(Near(At(101, 110), Faded(ArtColour(kArcSys, 1), static_cast<std::uint8_t>(r.alpha))));
+      EXPECT_TRUE(
+          NearColour(Pixel(101, 110), Faded(ArtColour(kArcSys, 1), static_cast<std::uint8_t>(r.alpha)), 3));
     }
     ASSERT_EQ(w->overlays.size(), r.overlay ? 1u : 0u);
     if (r.overlay) {
@@ -500,13 +507,13 @@ TEST_F(WidgetTest, StackedCopiesStepThreePixelsAndAMapWidgetDrawsAtItsScroll) {
   game->ScrollY = 20;
   w->Draw();
   // Copies at +0, +3 and +6 cover screen (50, 120) to (116, 156).
-  EXPECT_TRUE(Near(At(50, 120), ArtColour(kArcSys, 1)));
-  EXPECT_TRUE(Near(At(115, 155), ArtColour(kArcSys, 1)));
-  EXPECT_EQ(At(51, 151), 0u) << "below the first copy, left of the others";
-  EXPECT_EQ(At(117, 130), 0u);
+  EXPECT_TRUE(NearColour(Pixel(50, 120), ArtColour(kArcSys, 1), 3));
+  EXPECT_TRUE(NearColour(Pixel(115, 155), ArtColour(kArcSys, 1), 3));
+  EXPECT_EQ(Pixel(51, 151), 0u) << "below the first copy, left of the others";
+  EXPECT_EQ(Pixel(117, 130), 0u);
   EXPECT_EQ(w->ScreenPos().x, 50);
   EXPECT_EQ(w->ScreenPos().y, 120);
-  EXPECT_TRUE(Shot("widget_stack"));
+  EXPECT_TRUE(Shot("widget_stack.png"));
 }
 
 }  // namespace

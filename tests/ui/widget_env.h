@@ -1,0 +1,57 @@
+#pragma once
+// Widget tests: the UI surroundings with the game object's widget list, widgets put
+// into it by hand, and what a pixel or the sound player tells about them.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/ui/widget.h"
+#include "tests/ui/ui_env.h"
+
+namespace kvrtest {
+
+// A flat image of colour `c` drawn over black by the 2-D states with alpha `a`: the
+// alpha scales the colour and then blends it.
+inline std::uint32_t Faded(std::uint32_t c, std::uint8_t a) {
+  std::uint32_t out = 0;
+  for (int shift : {0, 8, 16}) out |= (((c >> shift) & 0xFF) * a / 255 * a / 255) << shift;
+  return out;
+}
+
+struct WidgetEnv : UiEnv {
+  CWidgetList list;
+
+  WidgetEnv() { list.Init(game.get(), data.get()); }
+  void SetUp() override {
+    UiEnv::SetUp();
+    BeginFrame();
+  }
+  // Widgets go while what a test's widgets point at is still there.
+  void TearDown() override { list.Clear(); }
+
+  CResItem* Image(int archive, int image) { return game->GetImage(archive, image); }
+
+  template <class W>
+  W* Add(std::uint16_t priority, std::int16_t id, float x, float y, CResItem* image, bool fixed = true) {
+    auto* w = new W;
+    w->Init(&list, priority, id, x, y, image, fixed ? 1 : 0);
+    list.Insert(w);
+    return w;
+  }
+
+  // Image `image` of archive `archive`, drawn with `alpha`, lies at (x, y).
+  bool Shows(int x, int y, int archive, int image, std::uint8_t alpha = 255) {
+    return NearColour(Pixel(x, y), Faded(ArtColour(archive, image), alpha), 3);
+  }
+  // Some pixel of the rectangle is not black (text ink, for one).
+  bool Inked(int x, int y, int w, int h) {
+    for (int j = y; j < y + h; ++j) {
+      for (int i = x; i < x + w; ++i) {
+        if (Pixel(i, j) != 0) return true;
+      }
+    }
+    return false;
+  }
+};
+
+}  // namespace kvrtest
