@@ -86,6 +86,8 @@ class CWidget {
   float GetHeight() const { return height_; }
   std::int16_t GetId() const { return id_; }
   std::uint16_t GetPriority() const { return priority_; }
+  // Only Insert reads the priority: a later change keeps the widget's place in the list.
+  void SetPriority(std::uint16_t priority) { priority_ = priority; }
   std::int16_t GetState() const { return state_; }
   void SetState(std::int16_t state) { state_ = state; }
   std::int16_t GetAnimCounter() const { return animCounter_; }
@@ -97,6 +99,7 @@ class CWidget {
   void SetLeftClickSound(std::int16_t n) { leftClickSound_ = n; }
   void SetRightClickSound(std::int16_t n) { rightClickSound_ = n; }
   bool IsScreenFixed() const { return screenFixed_ != 0; }
+  void SetScreenFixed(bool fixed) { screenFixed_ = fixed ? 1 : 0; }
   bool IsDead() const { return dead_ != 0; }
   void SetDead(bool dead) { dead_ = dead ? 1 : 0; }
   bool IsHidden() const { return hidden_ != 0; }

@@ -14,7 +14,9 @@
 #include "game/engine/task_scheduler.h"
 #include "game/flow/resource.h"
 #include "game/gamedata/game_data_holder.h"
+#include "game/ui/widget.h"
 #include "platform/image/png_writer.h"
+#include "platform/random.h"
 #include "platform/sound/recorded_sound.h"
 #include "tests/battle/hit_fixture.h"
 #include "tests/engine/engine_env.h"
@@ -36,7 +38,8 @@ inline ArtSize ArtSizeOf(int archive, int index) {
     case kArcCharactor:
     case kArcCastle: return {60, 80};
     case kArcMap:
-      if (index == 10) return {60, 16};  // the plate under a unit's values
+      if (index == 10) return {60, 16};               // the plate under a unit's values
+      if (index == 8 || index == 9) return {20, 20};  // the markers over a cell
       return {100, 60};
     case kArcMapCharactor: return {40, 50};
     case kArcMapCastle: return {50, 40};
@@ -59,11 +62,17 @@ inline ArtSize ArtSizeOf(int archive, int index) {
   }
 }
 inline int ArtCount(int archive) { return archive == kArcNumbers ? 50 : 32; }
+// The map's cell pictures are diamonds, clear around, as the board's tiles overlap.
+inline bool IsDiamond(int archive, int index) { return archive == kArcMap && index <= 7; }
+inline bool InDiamond(std::uint32_t x, std::uint32_t y, ArtSize s) {
+  const double dx = (x + 0.5) / s.width * 2 - 1, dy = (y + 0.5) / s.height * 2 - 1;
+  return (dx < 0 ? -dx : dx) + (dy < 0 ? -dy : dy) <= 1;
+}
 
 // The one colour of image `index` of archive `archive`: no two of the archives share one.
 inline std::uint32_t ArtColour(int archive, int index) {
   const std::uint32_t r = 40 + static_cast<std::uint32_t>(archive) * 16;
-  const std::uint32_t g = 30 + static_cast<std::uint32_t>(index) * 4;
+  const std::uint32_t g = 40 + static_cast<std::uint32_t>(index) * 37 % 180;
   const std::uint32_t b =
       200 - static_cast<std::uint32_t>(archive) * 8 - static_cast<std::uint32_t>(index) % 3;
   return (r << 16) | (g << 8) | b;
@@ -75,7 +84,13 @@ inline void WriteArchives() {
     TpkBuilder b;
     for (int i = 0; i < ArtCount(a); ++i) {
       const ArtSize s = ArtSizeOf(a, i);
-      b.Add(s.width, s.height, std::vector<std::uint32_t>(s.width * s.height, 0xFF000000u | ArtColour(a, i)));
+      std::vector<std::uint32_t> pixels(s.width * s.height, 0xFF000000u | ArtColour(a, i));
+      if (IsDiamond(a, i)) {
+        for (std::uint32_t y = 0; y < s.height; ++y)
+          for (std::uint32_t x = 0; x < s.width; ++x)
+            if (!InDiamond(x, y, s)) pixels[y * s.width + x] = 0;
+      }
+      b.Add(s.width, s.height, std::move(pixels));
     }
     std::string path = kArchivePaths[a];
     for (char& c : path)
@@ -129,7 +144,10 @@ struct TestGameData : CGameData {
 struct UiEnv : EngineEnv {
   plat::RecordedSound sound;
   plat::ScopedSound useSound{&sound};
+  plat::ScriptedRandom random;
+  plat::ScopedRandom useRandom{&random};
   kvrCTask scheduler;
+  CWidgetList list;
   std::unique_ptr<kvrCResource> game;
   std::unique_ptr<TestGameData> data = std::make_unique<TestGameData>();
 
@@ -140,8 +158,30 @@ struct UiEnv : EngineEnv {
     initialised = game->GetDirectGraphics()->Initialize(MakeWindow(800, 600), 800, 600, true) &&
                   game->EffectPlayer.InitAudio(&window) && game->InitResource();
     data->StartBattle(nullptr, nullptr);
+    list.Init(game.get(), data.get());
+  }
+
+  // A widget made and inserted as the screen builders do; `image` is an item of `archive`.
+  template <class W>
+  W* Add(std::uint16_t priority, std::int16_t id, float x, float y, int archive, int image, bool fixed) {
+    auto* w = new W;
+    w->Init(&list, priority, id, x, y, game->GetImage(archive, image), fixed ? 1 : 0);
+    list.Insert(w);
+    return w;
+  }
+  // One frame of the widgets: cleared, drawn back to front with the hover at the mouse.
+  void DrawWidgets(float mouseX = -100, float mouseY = -100, std::uint32_t background = 0) {
+    BeginFrame(background);
+    list.DrawAll(list.FindHovered(mouseX - game->ScrollX, mouseY - game->ScrollY));
+  }
+  // The left click of a frame at a screen point; the action code of the widget that took it.
+  std::int32_t ClickAt(float x, float y) { return list.LeftClick(x - game->ScrollX, y - game->ScrollY); }
+  // Draws a widget until its slide or fade is over.
+  static void FinishAnimation(CWidget& w) {
+    for (int i = 0; i < 20 && w.GetAnimType() != WidgetAnim::None; ++i) w.Draw();
   }
   ~UiEnv() override {
+    list.Clear();
     kvrCTask::ClearTasks();
     game.reset();  // textures go before the device's window
   }
