@@ -11,17 +11,26 @@
 
 namespace kvrtest {
 
-// Copies owned of servants 1..6 and castles 1..3.
-inline const std::vector<std::uint8_t> kServantCopies = {4, 4, 0, 1, 2, 3}, kCastleCopies = {3, 0, 2};
+constexpr int kServantCount = 24;
+// Copies owned of servants 1..6 (the rest: 2 each) and castles 1..3.
+inline const std::vector<std::uint8_t> kFirstCopies = {4, 4, 0, 1, 2, 3}, kCastleCopies = {3, 0, 2};
 
 inline void WriteCardData() {
   MasterSet set = SmallMasterSet();
+  for (int id = 7; id <= kServantCount; ++id) {
+    ServantSpec s = set.servants[static_cast<std::size_t>(id % 6)];
+    s.id = s.sameKey = id;
+    s.name = "servant" + std::to_string(id);
+    set.servants.push_back(s);
+  }
   set.Write(kMasterFileKey);
   SaveSpec save;
   save.progress = 3;
   save.rulers = {901, 902};
-  save.servants = {1, 2, 3, 4, 5, 6};
-  save.servantCopies = kServantCopies;
+  for (int id = 1; id <= kServantCount; ++id) {
+    save.servants.push_back(static_cast<std::int16_t>(id));
+    save.servantCopies.push_back(id <= 6 ? kFirstCopies[static_cast<std::size_t>(id - 1)] : 2);
+  }
   save.castles = {1, 2, 3};
   save.castleCopies = kCastleCopies;
   WriteFile("save/save_basic.dat", SaveFile(save));
@@ -31,6 +40,7 @@ inline void WriteCardData() {
     e.ruler = n % 2 == 0 ? 901 : 902;
     e.main = {1, 2, 4};
     e.sub = {1};
+    e.rewards = {14, 14, 14, 13, 13};  // three servants of any element, two castles
     roster.push_back(e);
   }
   WriteFile("data/basic/enemydeck_basic.dat", RosterFile(roster));

@@ -8,6 +8,7 @@
 namespace {
 
 using kvrtest::ArtColour;
+using kvrtest::Blend;
 using kvrtest::NearColour;
 using Cells = std::set<std::pair<int, int>>;
 
@@ -355,15 +356,6 @@ TEST_F(MatchWidgets, ABoardWithUnitsPicture) {
   EXPECT_TRUE(NearColour(Pixel(px + 5, py - 40), ArtColour(kArcMapCharactor, 5)));
   EXPECT_TRUE(NearColour(Pixel(px + 5, py + 10), ArtColour(kArcMap, 10)));
   EXPECT_TRUE(NearColour(Pixel(px + 50, py + 30), ArtColour(kArcMap, 0)));
-  // The alpha byte darkens the image and blends it: over x a x a + under x (255 - a).
-  auto Blend = [](std::uint32_t over, std::uint32_t under, std::uint32_t a) {
-    std::uint32_t out = 0;
-    for (int shift : {0, 8, 16}) {
-      const std::uint32_t o = (over >> shift) & 0xFF, u = (under >> shift) & 0xFF;
-      out |= ((o * a / 255 * a + u * (255 - a)) / 255) << shift;
-    }
-    return out;
-  };
   EXPECT_TRUE(NearColour(Pixel(px + 50 + 4 * 6 + 1, py + 57), Blend(ArtColour(kArcSys, 8), bg, 153), 3));
   EXPECT_TRUE(NearColour(Pixel(px + 50 + 4 * 7 + 1, py + 57), Blend(ArtColour(kArcSys, 7), bg, 153), 3));
   EXPECT_TRUE(NearColour(Pixel(px + 20, py - 45),

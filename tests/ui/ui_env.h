@@ -244,6 +244,16 @@ inline bool NearColour(std::uint32_t got, std::uint32_t want, int tolerance = 2)
   }
   return true;
 }
+// An image of colour `over` drawn with alpha byte `a` on `under`: the alpha darkens the
+// image and blends it, over x a x a + under x (255 - a).
+inline std::uint32_t Blend(std::uint32_t over, std::uint32_t under, std::uint32_t a) {
+  std::uint32_t out = 0;
+  for (int shift : {0, 8, 16}) {
+    const std::uint32_t o = (over >> shift) & 0xFF, u = (under >> shift) & 0xFF;
+    out |= ((o * a / 255 * a + u * (255 - a)) / 255) << shift;
+  }
+  return out;
+}
 inline std::uint32_t Scaled(std::uint32_t c, int a) {
   std::uint32_t out = 0;
   for (int shift : {0, 8, 16}) out |= (((c >> shift) & 0xFF) * static_cast<std::uint32_t>(a) / 255) << shift;
