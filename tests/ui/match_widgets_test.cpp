@@ -208,15 +208,15 @@ TEST_F(MatchWidgets, ANewCardFliesOutOfThePileFrameByFrame) {
   for (float x : xs) {
     BeginFrame();
     hand[1]->Draw();
-    EXPECT_TRUE(NearColour(Pixel(static_cast<int>(x) + 5, 120), ArtColour(kArcCard, 0))) << x;
-    EXPECT_EQ(Pixel(static_cast<int>(x) - 1, 120), 0u) << x;
+    EXPECT_TRUE(NearColour(Pixel(static_cast<int>(x) + 70, 130), ArtColour(kArcCard, 0))) << x;
+    EXPECT_EQ(Pixel(static_cast<int>(x) - 1, 130), 0u) << x;
   }
   BeginFrame();
   hand[1]->Draw();  // the seventh frame commits the move and draws it plainly
   EXPECT_EQ(hand[1]->GetAnimType(), WidgetAnim::None);
   EXPECT_EQ(hand[1]->GetX(), 250);
   EXPECT_EQ(hand[1]->GetAnimCounter(), 2);
-  EXPECT_TRUE(NearColour(Pixel(255, 120), ArtColour(kArcCard, 0)));
+  EXPECT_TRUE(NearColour(Pixel(320, 130), ArtColour(kArcCard, 0)));
 }
 
 TEST_F(MatchWidgets, TheHandSetsTheCommandModeOfItsStep) {
@@ -319,7 +319,7 @@ TEST_F(MatchWidgets, TheHeldCardIsDrawnOnceAtTheMouseAndItsSlotStillSettles) {
     SCOPED_TRACE(frame);
     DrawWidgets(mouseX, mouseY);
     DrawHeldCard(game.get(), mouseX, mouseY);
-    EXPECT_TRUE(NearColour(Pixel(305, 440), ArtColour(kArcCard, 0)));
+    EXPECT_TRUE(NearColour(Pixel(370, 450), ArtColour(kArcCard, 0)));
     EXPECT_EQ(hand[0]->GetAnimCounter(), frame < 6 ? counter + 2 : 2);
     counter = hand[0]->GetAnimCounter();
   }
@@ -330,7 +330,7 @@ TEST_F(MatchWidgets, TheHeldCardIsDrawnOnceAtTheMouseAndItsSlotStillSettles) {
   game->HeldCard = nullptr;
   DrawWidgets(mouseX, mouseY);
   DrawHeldCard(game.get(), mouseX, mouseY);
-  EXPECT_FALSE(NearColour(Pixel(305, 440), ArtColour(kArcCard, 0)));
+  EXPECT_FALSE(NearColour(Pixel(370, 450), ArtColour(kArcCard, 0)));
 }
 
 TEST_F(MatchWidgets, ABoardWithUnitsPicture) {

@@ -433,7 +433,11 @@ TEST(WidgetActions, LeftAndRightClicksInEachState) {
              EXPECT_EQ(s.SoundsPlayed(), std::vector<int>{kSndDecide9});
            }},
       {.name = "pool row, past the list",
-       .arrange = [](Screens& s) { return s.DeckRow<CPoolListWidget>(17, 1); },
+       .arrange =
+           [](Screens& s) {
+             s.game->PoolListOffset = 18;  // row 17 of the second page: the 36th servant of 24
+             return s.DeckRow<CPoolListWidget>(17, 1);
+           },
        .state = WidgetState::Dimmed},
       {.name = "pool row, ruler tab",
        .arrange = [](Screens& s) { return s.DeckRow<CPoolListWidget>(1, 9); },
