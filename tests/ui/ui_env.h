@@ -61,7 +61,10 @@ inline ArtSize ArtSizeOf(int archive, int index) {
     default: return {16, 16};
   }
 }
-inline int ArtCount(int archive) { return archive == kArcNumbers ? 50 : 32; }
+inline int ArtCount(int archive) {
+  if (archive == kArcNumbers) return 50;
+  return archive == kArcDeckMake ? 51 : 32;
+}
 // The map's cell pictures are diamonds, clear around, as the board's tiles overlap.
 inline bool IsDiamond(int archive, int index) { return archive == kArcMap && index <= 7; }
 inline bool InDiamond(std::uint32_t x, std::uint32_t y, ArtSize s) {

@@ -18,6 +18,16 @@ inline std::uint32_t Faded(std::uint32_t c, std::uint8_t a) {
   return out;
 }
 
+// The same drawn over a pixel of colour `under`.
+inline std::uint32_t FadedOver(std::uint32_t c, std::uint8_t a, std::uint32_t under) {
+  std::uint32_t out = 0;
+  for (int shift : {0, 8, 16}) {
+    const std::uint32_t top = ((c >> shift) & 0xFF) * a / 255 * a / 255;
+    out |= (top + ((under >> shift) & 0xFF) * (255 - a) / 255) << shift;
+  }
+  return out;
+}
+
 struct WidgetEnv : UiEnv {
   CWidgetList list;
 
@@ -43,11 +53,16 @@ struct WidgetEnv : UiEnv {
   bool Shows(int x, int y, int archive, int image, std::uint8_t alpha = 255) {
     return NearColour(Pixel(x, y), Faded(ArtColour(archive, image), alpha), 3);
   }
-  // Some pixel of the rectangle is not black (text ink, for one).
-  bool Inked(int x, int y, int w, int h) {
+  // The same, drawn with `alpha` over image `underImage` of archive `underArchive`.
+  bool ShowsOver(int x, int y, int archive, int image, std::uint8_t alpha, int underArchive, int underImage) {
+    return NearColour(Pixel(x, y),
+                      FadedOver(ArtColour(archive, image), alpha, ArtColour(underArchive, underImage)), 3);
+  }
+  // Some pixel of the rectangle is not `background` (text ink, for one).
+  bool Inked(int x, int y, int w, int h, std::uint32_t background = 0) {
     for (int j = y; j < y + h; ++j) {
       for (int i = x; i < x + w; ++i) {
-        if (Pixel(i, j) != 0) return true;
+        if (Pixel(i, j) != (background & 0xFFFFFF)) return true;
       }
     }
     return false;
