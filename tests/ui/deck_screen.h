@@ -50,7 +50,7 @@ struct DeckScreen : UiEnv {
   CDeckListWidget* deckRows[18] = {};
   CPoolListWidget* poolRows[18] = {};
 
-  DeckScreen() {
+  explicit DeckScreen(bool builtArt = false) : UiEnv(builtArt) {
     WriteCardData();
     data->Init();
     data->GameState = 10;

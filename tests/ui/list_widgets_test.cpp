@@ -189,6 +189,19 @@ TEST_F(ListWidgets, DeckSlotsOfTheThreeMenus) {
   EXPECT_EQ(slots[1]->GetState(), WidgetState::Dimmed);
 }
 
+TEST_F(ListWidgets, AnOpenEnemyDeckTheRosterLacksCannotBeChosen) {
+  // Progress goes on past the four decks of the roster when the roster grows shorter.
+  for (int n = 3; n < 6; ++n) Collection().ApplyBattleRewards(*data->GetEnemyDeck(0), n, 1, 1, 10);
+  ASSERT_EQ(Collection().GetProgress(), 6);
+  data->GameState = 14;
+  auto* slot = Add<CDeckEntryWidget>(0xB000, 4, 210, 180, kArcCard, 0, true);
+  list.RefreshAll();
+  EXPECT_EQ(slot->GetState(), WidgetState::Dimmed);
+  const CDeck* before = data->GetSecondDeck();
+  EXPECT_EQ(slot->OnLeftClick(), ActionCode::None);
+  EXPECT_EQ(data->GetSecondDeck(), before);
+}
+
 TEST_F(ListWidgets, ResultCardsShowTheServantRewardsThenTheCastles) {
   Collection().ApplyBattleRewards(*data->GetEnemyDeck(0), 1, 1, 1, data->GetEnemyCount());
   ASSERT_EQ(Collection().GetRewardServantCount(), 3);

@@ -113,6 +113,26 @@ TEST_F(MatchWidgets, TheDetailCardsPatternWinsOverTheHeldCastlesPreview) {
   EXPECT_EQ(Marked(5), (Cells{{0, 2}}));
 }
 
+TEST_F(MatchWidgets, ClicksThatCameTooLateChangeNothing) {
+  // A cell still enabled from before the card was dropped: nothing is placed.
+  data->GameState = 3;
+  GiveHand(true, CastleCard());
+  EXPECT_EQ(Cell(0, 0).OnLeftClick(), ActionCode::None);
+  EXPECT_EQ(Side(true).GetCastleListSize(), 0);
+  // The pile is never picked up as a hand card.
+  EXPECT_EQ(pile->OnLeftClick(), ActionCode::None);
+  EXPECT_EQ(game->HeldCard, nullptr);
+  EXPECT_EQ(hand[3]->OnLeftClick(), ActionCode::None);  // an empty slot
+  EXPECT_EQ(game->HeldCard, nullptr);
+  // A move or attack after the unit's turn has ended.
+  data->GameState = 7;
+  game->CommandMode = CommandModeNo::Move;
+  EXPECT_EQ(Cell(0, 1).OnLeftClick(), ActionCode::None);
+  game->CommandMode = CommandModeNo::FirstSkill;
+  EXPECT_EQ(Cell(0, 1).OnLeftClick(), ActionCode::None);
+  EXPECT_EQ(game->CommandMode, CommandModeNo::FirstSkill);
+}
+
 TEST(HitPointGauge, SegmentsLit) {
   struct Row {
     const char* name;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -126,6 +127,24 @@ inline void WriteSounds() {
   }
 }
 
+// The archives the build draws for the game (its run folder), copied here; false when
+// the build has not made them all.
+inline bool CopyBuiltArt() {
+  const char* runDir = std::getenv("KVR_RUN_DIR");
+  if (!runDir) return false;
+  std::filesystem::create_directories("resource");
+  for (const char* name : kArchivePaths) {
+    std::string path = name;
+    for (char& c : path)
+      if (c == '\\') c = '/';
+    std::error_code ec;
+    std::filesystem::copy_file(std::filesystem::path(runDir) / path, path,
+                               std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec) return false;
+  }
+  return true;
+}
+
 // Where tests leave their pictures: a folder of the build.
 inline std::string ShotPath(const std::string& name) {
   std::filesystem::create_directories(KVR_UI_SHOTS);
@@ -154,8 +173,10 @@ struct UiEnv : EngineEnv {
   std::unique_ptr<kvrCResource> game;
   std::unique_ptr<TestGameData> data = std::make_unique<TestGameData>();
 
-  UiEnv() {
-    WriteArchives();
+  // With `builtArt`, the game's own archives from the build when they are there.
+  explicit UiEnv(bool builtArt = false) {
+    realArt = builtArt && CopyBuiltArt();
+    if (!realArt) WriteArchives();
     WriteSounds();
     game = std::make_unique<kvrCResource>();
     initialised = game->GetDirectGraphics()->Initialize(MakeWindow(800, 600), 800, 600, true) &&
@@ -236,6 +257,7 @@ struct UiEnv : EngineEnv {
   }
 
   bool initialised = false;
+  bool realArt = false;
 };
 
 // The colour a flat image of colour `c` leaves on black when drawn with alpha `a`
