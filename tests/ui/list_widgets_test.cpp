@@ -146,8 +146,7 @@ TEST_F(ListWidgets, DeckRowsFadeOutOffTheDeckScreen) {
     BeginFrame();
     deckRows[0]->Draw();
     const int alpha = (20 - 2 * f) * 153 / 20;
-    const std::uint32_t want =
-        kvrtest::Blend(ArtColour(kArcDeckMake, 0), 0, static_cast<std::uint32_t>(alpha));
+    const std::uint32_t want = kvrtest::Faded(ArtColour(kArcDeckMake, 0), static_cast<std::uint8_t>(alpha));
     EXPECT_TRUE(NearColour(Pixel(110, 85), want, 3)) << f;
   }
   BeginFrame();
@@ -246,7 +245,7 @@ TEST_F(ListWidgets, AListPagePicture) {
   const int ey = 70 + 20 * 10;
   EXPECT_EQ(Differs(dx + 2, ey + 3, 50, 12, Pixel(dx + 60, ey + 10)), 0);
   EXPECT_TRUE(
-      NearColour(Pixel(dx + 100, ey + 10), kvrtest::Blend(ArtColour(kArcDeckMake, 0), 0x181818, 153), 3));
+      NearColour(Pixel(dx + 100, ey + 10), kvrtest::FadedOver(ArtColour(kArcDeckMake, 0), 153, 0x181818), 3));
   // The hovered pool row carries the highlight.
   EXPECT_FALSE(NearColour(Pixel(300, 95), ArtColour(kArcDeckMake, 0)));
 }

@@ -8,7 +8,7 @@
 namespace {
 
 using kvrtest::ArtColour;
-using kvrtest::Blend;
+using kvrtest::FadedOver;
 using kvrtest::NearColour;
 using Cells = std::set<std::pair<int, int>>;
 
@@ -376,10 +376,10 @@ TEST_F(MatchWidgets, ABoardWithUnitsPicture) {
   EXPECT_TRUE(NearColour(Pixel(px + 5, py - 40), ArtColour(kArcMapCharactor, 5)));
   EXPECT_TRUE(NearColour(Pixel(px + 5, py + 10), ArtColour(kArcMap, 10)));
   EXPECT_TRUE(NearColour(Pixel(px + 50, py + 30), ArtColour(kArcMap, 0)));
-  EXPECT_TRUE(NearColour(Pixel(px + 50 + 4 * 6 + 1, py + 57), Blend(ArtColour(kArcSys, 8), bg, 153), 3));
-  EXPECT_TRUE(NearColour(Pixel(px + 50 + 4 * 7 + 1, py + 57), Blend(ArtColour(kArcSys, 7), bg, 153), 3));
+  EXPECT_TRUE(NearColour(Pixel(px + 50 + 4 * 6 + 1, py + 57), FadedOver(ArtColour(kArcSys, 8), 153, bg), 3));
+  EXPECT_TRUE(NearColour(Pixel(px + 50 + 4 * 7 + 1, py + 57), FadedOver(ArtColour(kArcSys, 7), 153, bg), 3));
   EXPECT_TRUE(NearColour(Pixel(px + 20, py - 45),
-                         Blend(ArtColour(kArcMap, 9), ArtColour(kArcMapCharactor, 5), 170), 3));
+                         FadedOver(ArtColour(kArcMap, 9), 170, ArtColour(kArcMapCharactor, 5)), 3));
   EXPECT_TRUE(Shot("board_cell_with_unit.png"));
 }
 

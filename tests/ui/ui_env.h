@@ -269,16 +269,24 @@ inline bool NearColour(std::uint32_t got, std::uint32_t want, int tolerance = 2)
   }
   return true;
 }
-// An image of colour `over` drawn with alpha byte `a` on `under`: the alpha darkens the
-// image and blends it, over x a x a + under x (255 - a).
-inline std::uint32_t Blend(std::uint32_t over, std::uint32_t under, std::uint32_t a) {
+// A flat image of colour `c` drawn over black by the 2-D states with alpha `a`: the
+// alpha scales the colour and then blends it.
+inline std::uint32_t Faded(std::uint32_t c, std::uint8_t a) {
+  std::uint32_t out = 0;
+  for (int shift : {0, 8, 16}) out |= (((c >> shift) & 0xFF) * a / 255 * a / 255) << shift;
+  return out;
+}
+
+// The same drawn over a pixel of colour `under`.
+inline std::uint32_t FadedOver(std::uint32_t c, std::uint8_t a, std::uint32_t under) {
   std::uint32_t out = 0;
   for (int shift : {0, 8, 16}) {
-    const std::uint32_t o = (over >> shift) & 0xFF, u = (under >> shift) & 0xFF;
-    out |= ((o * a / 255 * a + u * (255 - a)) / 255) << shift;
+    const std::uint32_t top = ((c >> shift) & 0xFF) * a / 255 * a / 255;
+    out |= (top + ((under >> shift) & 0xFF) * (255 - a) / 255) << shift;
   }
   return out;
 }
+
 inline std::uint32_t Scaled(std::uint32_t c, int a) {
   std::uint32_t out = 0;
   for (int shift : {0, 8, 16}) out |= (((c >> shift) & 0xFF) * static_cast<std::uint32_t>(a) / 255) << shift;

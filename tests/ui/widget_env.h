@@ -10,28 +10,7 @@
 
 namespace kvrtest {
 
-// A flat image of colour `c` drawn over black by the 2-D states with alpha `a`: the
-// alpha scales the colour and then blends it.
-inline std::uint32_t Faded(std::uint32_t c, std::uint8_t a) {
-  std::uint32_t out = 0;
-  for (int shift : {0, 8, 16}) out |= (((c >> shift) & 0xFF) * a / 255 * a / 255) << shift;
-  return out;
-}
-
-// The same drawn over a pixel of colour `under`.
-inline std::uint32_t FadedOver(std::uint32_t c, std::uint8_t a, std::uint32_t under) {
-  std::uint32_t out = 0;
-  for (int shift : {0, 8, 16}) {
-    const std::uint32_t top = ((c >> shift) & 0xFF) * a / 255 * a / 255;
-    out |= (top + ((under >> shift) & 0xFF) * (255 - a) / 255) << shift;
-  }
-  return out;
-}
-
 struct WidgetEnv : UiEnv {
-  CWidgetList list;
-
-  WidgetEnv() { list.Init(game.get(), data.get()); }
   void SetUp() override {
     UiEnv::SetUp();
     BeginFrame();
