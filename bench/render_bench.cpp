@@ -1,10 +1,14 @@
-// bench-deps: kvr_platform
+// bench-deps: kvr_platform PkgConfig::BENCH_SDL2
 // One 800x600 frame of a match screen as the game draws it: a few hundred textured quads,
-// nearly all under the alpha-blend state, a few additive, then Present.
+// nearly all under the alpha-blend state, a few additive. The same scene also goes through
+// SDL2's own software renderer in the same process, frames taking turns, as the yardstick.
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -13,43 +17,44 @@
 
 namespace {
 
+constexpr int kWidth = 800, kHeight = 600;
+
+// A texture surface (power-of-two sides) whose image of w x h sits in its top-left corner.
+struct Image {
+  int width = 0, height = 0;
+  std::vector<std::uint32_t> texels;
+};
+
+Image MakeImage(int w, int h, const std::function<std::uint32_t(int, int)>& shape) {
+  Image im;
+  im.width = 1;
+  im.height = 1;
+  while (im.width < w) im.width *= 2;
+  while (im.height < h) im.height *= 2;
+  im.texels.assign(static_cast<std::size_t>(im.width) * im.height, 0);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) im.texels[static_cast<std::size_t>(y) * im.width + x] = shape(x, y);
+  return im;
+}
+
 struct Item {
-  std::shared_ptr<plat::Texture> texture;
+  int image;
   float x, y;
   std::uint8_t alpha;
   bool additive;
 };
 
-// A texture whose image (w x h) sits in its power-of-two surface; `shape` says where it has ink.
-template <class Shape>
-std::shared_ptr<plat::Texture> Make(plat::Device& d, int w, int h, Shape shape) {
-  int tw = 1, th = 1;
-  while (tw < w) tw *= 2;
-  while (th < h) th *= 2;
-  auto t = d.CreateTexture(tw, th);
-  plat::LockedRect r;
-  t->Lock(r);
-  for (int y = 0; y < h; ++y) {
-    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(r.bits) + y * r.pitch);
-    for (int x = 0; x < w; ++x) row[x] = shape(x, y);
-  }
-  t->Unlock();
-  return t;
-}
-
-void DrawItem(plat::Device& d, const Item& it) {
-  const float w = static_cast<float>(it.texture->Width()), h = static_cast<float>(it.texture->Height());
-  const std::uint32_t c = it.alpha * 0x01010101u;
-  const plat::ScreenVertex v[4] = {{it.x, it.y, 0, 1, c, 0, 0},
-                                   {it.x + w, it.y, 0, 1, c, 1, 0},
-                                   {it.x, it.y + h, 0, 1, c, 0, 1},
-                                   {it.x + w, it.y + h, 0, 1, c, 1, 1}};
-  d.SetTexture(it.texture);
-  d.DrawScreenPrimitives(plat::PrimitiveType::TriangleStrip, 2, v);
-}
-
-std::vector<Item> MatchScreen(plat::Device& d) {
+struct Scene {
+  std::vector<Image> images;
   std::vector<Item> items;
+};
+
+Scene MatchScreen() {
+  Scene s;
+  auto add = [&](Image im) {
+    s.images.push_back(std::move(im));
+    return static_cast<int>(s.images.size()) - 1;
+  };
   auto opaque = [](int x, int y) {
     return 0xFF000000u | static_cast<std::uint32_t>(x * 31 + y * 17) * 0x010203u;
   };
@@ -70,69 +75,204 @@ std::vector<Item> MatchScreen(plat::Device& d) {
   };
 
   // The map: four 512 x 512 tiles, scrolled.
-  auto map = Make(d, 512, 512, opaque);
+  const int map = add(MakeImage(512, 512, opaque));
   for (int i = 0; i < 4; ++i)
-    items.push_back({map, -100.0f + 512 * (i % 2), -200.0f + 512 * (i / 2), 255, false});
+    s.items.push_back({map, -100.0f + 512 * (i % 2), -200.0f + 512 * (i / 2), 255, false});
   // 30 board cells and 20 pieces on them.
-  auto cell = Make(d, 120, 60, diamond(120, 60));
-  auto piece = Make(d, 56, 64, [](int x, int y) {
+  const int cell = add(MakeImage(120, 60, diamond(120, 60)));
+  const int piece = add(MakeImage(56, 64, [](int x, int y) {
     return (x - 28) * (x - 28) + (y - 32) * (y - 32) < 784 ? 0xFF8080C0u : 0u;
-  });
+  }));
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 10; ++c) {
       const float x = 70.0f * r + 30 + 80 * c - 100, y = 40.0f * r + 200 - 40 * c + 150;
-      items.push_back({cell, x, y, 255, false});
-      if ((r + c) % 3 != 0) items.push_back({piece, x + 36, y - 20, 255, false});
+      s.items.push_back({cell, x, y, 255, false});
+      if ((r + c) % 3 != 0) s.items.push_back({piece, x + 36, y - 20, 255, false});
     }
   // Hand of 8 cards, the command menu, a detail card.
-  auto hand = Make(d, 100, 120, card);
-  for (int i = 0; i < 8; ++i) items.push_back({hand, 20.0f + i * 96, 470, 255, false});
-  auto button = Make(d, 120, 30, card);
+  const int hand = add(MakeImage(100, 120, card));
+  for (int i = 0; i < 8; ++i) s.items.push_back({hand, 20.0f + i * 96, 470, 255, false});
+  const int button = add(MakeImage(120, 30, card));
   for (int i = 0; i < 6; ++i)
-    items.push_back({button, 660, 20.0f + i * 36, i == 2 ? std::uint8_t{128} : std::uint8_t{255}, false});
-  auto detail = Make(d, 200, 300, card);
-  items.push_back({detail, 590, 240, 255, false});
+    s.items.push_back({button, 660, 20.0f + i * 36, i == 2 ? std::uint8_t{128} : std::uint8_t{255}, false});
+  const int detail = add(MakeImage(200, 300, card));
+  s.items.push_back({detail, 590, 240, 255, false});
   // About 200 characters of text, one 32 x 32 glyph quad each.
-  auto letter = Make(d, 32, 32, glyph);
+  const int letter = add(MakeImage(32, 32, glyph));
   for (int i = 0; i < 200; ++i)
-    items.push_back({letter, 20.0f + (i % 50) * 14, 20.0f + (i / 50) * 16, 255, false});
+    s.items.push_back({letter, 20.0f + (i % 50) * 14, 20.0f + (i / 50) * 16, 255, false});
   // Popups: a banner and three hit effects, additive.
-  auto effect = Make(d, 128, 64, glow);
-  items.push_back({effect, 336, 188, 200, true});
-  for (int i = 0; i < 3; ++i) items.push_back({effect, 200.0f + i * 90, 260, 180, true});
+  const int effect = add(MakeImage(128, 64, glow));
+  s.items.push_back({effect, 336, 188, 200, true});
+  for (int i = 0; i < 3; ++i) s.items.push_back({effect, 200.0f + i * 90, 260, 180, true});
   // The held card at the mouse, half faded.
-  items.push_back({hand, 400, 300, 128, false});
-  return items;
+  s.items.push_back({hand, 400, 300, 128, false});
+  return s;
 }
 
-void BM_MatchScreenFrame(benchmark::State& state) {
-  plat::FrameKeeper keeper;
-  auto adapter = plat::GraphicsAdapter::Open();
-  plat::DeviceSettings settings;
-  settings.width = 800;
-  settings.height = 600;
-  settings.depthBuffer = true;
-  settings.target = &keeper;
-  auto device = adapter->CreateDevice(settings);
-  plat::Device& d = *device;
-  const std::vector<Item> items = MatchScreen(d);
-  for (auto _ : state) {
+// Takes the frame and does nothing with it: the drawing alone is measured.
+class NullTarget final : public plat::PresentTarget {
+ public:
+  bool Present(const std::uint32_t*, int, int, int) override { return true; }
+};
+
+// The scene on our device, drawn as the game's frame function draws it.
+class DeviceSide {
+ public:
+  DeviceSide(const Scene& scene, int workers) : scene_(scene) {
+    adapter_ = plat::GraphicsAdapter::Open();
+    plat::DeviceSettings settings;
+    settings.width = kWidth;
+    settings.height = kHeight;
+    settings.depthBuffer = true;
+    settings.target = &target_;
+    settings.workerThreads = workers;
+    device_ = adapter_->CreateDevice(settings);
+    for (const Image& im : scene.images) {
+      auto t = device_->CreateTexture(im.width, im.height);
+      plat::LockedRect r;
+      t->Lock(r);
+      std::memcpy(r.bits, im.texels.data(), im.texels.size() * 4);
+      t->Unlock();
+      textures_.push_back(std::move(t));
+    }
+  }
+
+  void Frame() {
+    plat::Device& d = *device_;
     d.BeginScene();
     d.Clear(plat::kClearTarget | plat::kClearDepth, 0, 1);
     d.SetDepthTest(false);
     d.SetStageColour(plat::StageOp::Modulate, plat::StageInput::Texture, plat::StageInput::Diffuse);
     d.SetStageAlpha(plat::StageOp::Modulate, plat::StageInput::Texture, plat::StageInput::Diffuse);
     d.SetBlending(true);
-    for (const Item& it : items) {
+    for (const Item& it : scene_.items) {
       d.SetSourceBlend(it.additive ? plat::BlendFactor::One : plat::BlendFactor::SourceAlpha);
       d.SetTargetBlend(it.additive ? plat::BlendFactor::One : plat::BlendFactor::InverseSourceAlpha);
-      DrawItem(d, it);
+      const auto& tex = textures_[it.image];
+      const float w = static_cast<float>(tex->Width()), h = static_cast<float>(tex->Height());
+      const std::uint32_t c = it.alpha * 0x01010101u;
+      const plat::ScreenVertex v[4] = {{it.x, it.y, 0, 1, c, 0, 0},
+                                       {it.x + w, it.y, 0, 1, c, 1, 0},
+                                       {it.x, it.y + h, 0, 1, c, 0, 1},
+                                       {it.x + w, it.y + h, 0, 1, c, 1, 1}};
+      d.SetTexture(tex);
+      d.DrawScreenPrimitives(plat::PrimitiveType::TriangleStrip, 2, v);
     }
     d.EndScene();
     d.Present();
   }
-  state.counters["quads"] = static_cast<double>(items.size());
+
+ private:
+  const Scene& scene_;
+  NullTarget target_;
+  std::unique_ptr<plat::GraphicsAdapter> adapter_;
+  std::unique_ptr<plat::Device> device_;
+  std::vector<std::shared_ptr<plat::Texture>> textures_;
+};
+
+// The same quads through SDL_CreateSoftwareRenderer on an 800x600 ARGB8888 surface: alpha and
+// colour modulation by the item's alpha, blend or add mode.
+class SdlSide {
+ public:
+  explicit SdlSide(const Scene& scene) : scene_(scene) {
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+    renderer_ = surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr;
+    if (!renderer_) return;
+    for (const Image& im : scene.images) {
+      SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                         im.width, im.height);
+      SDL_UpdateTexture(t, nullptr, im.texels.data(), im.width * 4);
+      textures_.push_back(t);
+    }
+  }
+  ~SdlSide() {
+    for (SDL_Texture* t : textures_) SDL_DestroyTexture(t);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (surface_) SDL_FreeSurface(surface_);
+  }
+  SdlSide(const SdlSide&) = delete;
+  SdlSide& operator=(const SdlSide&) = delete;
+  bool Ready() const { return renderer_ != nullptr; }
+
+  void Frame() {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    for (const Item& it : scene_.items) {
+      SDL_Texture* t = textures_[it.image];
+      const Image& im = scene_.images[it.image];
+      SDL_SetTextureBlendMode(t, it.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+      SDL_SetTextureAlphaMod(t, it.alpha);
+      SDL_SetTextureColorMod(t, it.alpha, it.alpha, it.alpha);
+      const SDL_FRect dst{it.x, it.y, static_cast<float>(im.width), static_cast<float>(im.height)};
+      SDL_RenderCopyF(renderer_, t, nullptr, &dst);
+    }
+    SDL_RenderFlush(renderer_);
+  }
+
+ private:
+  const Scene& scene_;
+  SDL_Surface* surface_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  std::vector<SDL_Texture*> textures_;
+};
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
-BENCHMARK(BM_MatchScreenFrame)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+
+template <class F>
+double Milliseconds(F&& f) {
+  const Uint64 t0 = SDL_GetPerformanceCounter();
+  f();
+  return static_cast<double>(SDL_GetPerformanceCounter() - t0) * 1000.0 /
+         static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+// Argument: the device's worker threads (0: its own choice). Each iteration draws one frame
+// on each side, the order turning every time; the counters are the medians and their ratio.
+void BM_MatchScreenVersusSdl(benchmark::State& state) {
+  const Scene scene = MatchScreen();
+  DeviceSide ours(scene, static_cast<int>(state.range(0)));
+  SdlSide theirs(scene);
+  if (!theirs.Ready()) {
+    state.SkipWithError("no SDL software renderer");
+    return;
+  }
+  std::vector<double> oursMs, theirsMs;
+  bool oursFirst = true;
+  for (auto _ : state) {
+    if (oursFirst) {
+      oursMs.push_back(Milliseconds([&] { ours.Frame(); }));
+      theirsMs.push_back(Milliseconds([&] { theirs.Frame(); }));
+    } else {
+      theirsMs.push_back(Milliseconds([&] { theirs.Frame(); }));
+      oursMs.push_back(Milliseconds([&] { ours.Frame(); }));
+    }
+    oursFirst = !oursFirst;
+  }
+  const double a = Median(oursMs), b = Median(theirsMs);
+  state.counters["device_ms"] = a;
+  state.counters["sdl_ms"] = b;
+  state.counters["sdl/device"] = a > 0 ? b / a : 0;
+  state.counters["quads"] = static_cast<double>(scene.items.size());
+}
+BENCHMARK(BM_MatchScreenVersusSdl)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+// The device alone, as the game runs it.
+void BM_MatchScreenFrame(benchmark::State& state) {
+  const Scene scene = MatchScreen();
+  DeviceSide ours(scene, static_cast<int>(state.range(0)));
+  for (auto _ : state) ours.Frame();
+  state.counters["quads"] = static_cast<double>(scene.items.size());
+}
+BENCHMARK(BM_MatchScreenFrame)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace

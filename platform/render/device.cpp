@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <new>
+#include <thread>
+
+#include "platform/render/draw_queue.h"
+#include "platform/render/span_kernels.h"
 
 namespace plat {
 
@@ -61,10 +65,26 @@ std::unique_ptr<Device> GraphicsAdapter::CreateDevice(const DeviceSettings& sett
   d->processing_ = settings.processing;
   d->target_ = settings.target;
   d->state_.depthTest = settings.depthBuffer;
+  // Chosen freely, the threads leave a core or two to the rest of the program.
+  const bool chosen = settings.workerThreads <= 0;
+  const int threads = chosen ? std::clamp(static_cast<int>(std::thread::hardware_concurrency()) / 2, 1, 4)
+                             : std::min(settings.workerThreads, 16);
+  if (threads > 1) {
+    d->queue_.reset(new (std::nothrow) DrawQueue(threads, !chosen));
+    if (!d->queue_) return nullptr;
+    d->queue_->SetTarget(d->Target());
+  }
   return d;
 }
 
 Device::~Device() = default;
+
+int Device::WorkerThreads() const { return queue_ ? queue_->Threads() : 1; }
+
+PixelView Device::BackBuffer() const {
+  if (queue_) queue_->Finish();
+  return View(back_.get());
+}
 
 bool Device::BeginScene() {
   if (inScene_) return false;
@@ -82,14 +102,24 @@ bool Device::Clear(unsigned flags, std::uint32_t colour, float depth) {
   if (flags == 0 || (flags & ~unsigned{kClearTarget | kClearDepth}) != 0) return false;
   if ((flags & kClearDepth) && !depth_) return false;
   const auto count = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
-  if (flags & kClearTarget) std::fill_n(back_.get(), count, colour | kOpaque);
-  if (flags & kClearDepth) std::fill_n(depth_.get(), count, depth);
+  if (flags & kClearTarget) {
+    if (queue_)
+      queue_->Fill(colour);
+    else
+      raster::FillPixels(back_.get(), count, colour);
+  }
+  if (flags & kClearDepth) {
+    depthClearPending_ = true;
+    depthClearValue_ = depth;
+  }
   return true;
 }
 
 bool Device::Present() {
   if (inScene_) return false;
+  if (queue_) queue_->Finish();
   std::swap(back_, front_);
+  if (queue_) queue_->SetTarget(Target());
   return target_->Present(front_.get(), width_, height_, width_ * 4);
 }
 
@@ -116,19 +146,42 @@ bool Device::EnableLight(int index, bool on) {
 bool Device::DrawScreenPrimitives(PrimitiveType type, int primitiveCount, const ScreenVertex* vertices) {
   constexpr int kMaxPrimitives = 1 << 24;
   if (!inScene_ || !vertices || primitiveCount < 1 || primitiveCount > kMaxPrimitives) return false;
-  const RasterTarget target{back_.get(), depth_.get(), width_, height_};
-  const Texture* texture = texture_.get();
-  for (int i = 0; i < primitiveCount; ++i) {
-    if (type == PrimitiveType::TriangleList) {
-      DrawTriangle(target, state_, texture, vertices[3 * i], vertices[3 * i + 1], vertices[3 * i + 2]);
-    } else if (i % 2 == 0) {
-      DrawTriangle(target, state_, texture, vertices[i], vertices[i + 1], vertices[i + 2]);
-    } else {
-      // Odd triangles of a strip swap their last two vertices to keep the strip's winding.
-      DrawTriangle(target, state_, texture, vertices[i], vertices[i + 2], vertices[i + 1]);
-    }
+  if (type == PrimitiveType::TriangleList) {
+    for (int i = 0; i < primitiveCount; ++i)
+      SubmitTriangle(vertices[3 * i], vertices[3 * i + 1], vertices[3 * i + 2]);
+    return true;
   }
+  // A strip's triangles pair up into quads of four vertices; an odd one is left at the end.
+  int i = 0;
+  for (; i + 1 < primitiveCount; i += 2) SubmitQuad(vertices + i);
+  if (i < primitiveCount) SubmitTriangle(vertices[i], vertices[i + 1], vertices[i + 2]);
   return true;
+}
+
+void Device::BeforeDraw() {
+  if (!depthClearPending_ || !state_.depthTest || !depth_) return;
+  depthClearPending_ = false;
+  if (queue_)
+    queue_->FillDepth(depthClearValue_);
+  else
+    std::fill_n(depth_.get(), static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_),
+                depthClearValue_);
+}
+
+void Device::SubmitTriangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c) {
+  BeforeDraw();
+  if (queue_)
+    queue_->Triangle(state_, texture_, a, b, c);
+  else
+    DrawTriangle(Target(), state_, texture_.get(), a, b, c);
+}
+
+void Device::SubmitQuad(const ScreenVertex* strip) {
+  BeforeDraw();
+  if (queue_)
+    queue_->Quad(state_, texture_, strip);
+  else
+    DrawQuadStrip(Target(), state_, texture_.get(), strip);
 }
 
 }  // namespace plat

@@ -18,6 +18,8 @@
 
 namespace plat {
 
+class DrawQueue;
+
 enum class PixelFormat : std::uint8_t { X8R8G8B8, A8R8G8B8 };
 // The two ways a device may be asked for; the software device serves both the same.
 enum class VertexProcessing : std::uint8_t { Mixed, Software };
@@ -46,6 +48,7 @@ struct DeviceSettings {
   bool depthBuffer = false;
   VertexProcessing processing = VertexProcessing::Mixed;
   PresentTarget* target = nullptr;  // required; not owned, must outlive the device
+  int workerThreads = 0;            // threads that draw a frame's bands; 0: the device chooses
 };
 
 // Failures a test can ask for, so that callers' error paths run without a broken machine.
@@ -92,6 +95,9 @@ class Device {
   int Width() const { return width_; }
   int Height() const { return height_; }
   VertexProcessing Processing() const { return processing_; }
+  // Threads that draw a frame: 1 draws each primitive as it comes, more queue the frame
+  // until it is needed and share it out in bands of rows. The pixels are the same.
+  int WorkerThreads() const;
 
   // Drawing happens between BeginScene and EndScene; Present outside of them.
   bool BeginScene();
@@ -167,13 +173,20 @@ class Device {
 
   // The frame last handed to the target (black before the first Present).
   PixelView PresentedFrame() const { return View(front_.get()); }
-  PixelView BackBuffer() const { return View(back_.get()); }
+  // The frame being drawn, with everything drawn so far.
+  PixelView BackBuffer() const;
 
  private:
   friend class GraphicsAdapter;
   Device() = default;
   static int Slot(int index) { return index >= 0 && index < kLights ? index : 0; }
   PixelView View(const std::uint32_t* pixels) const { return {pixels, width_, height_, width_ * 4}; }
+  RasterTarget Target() const { return {back_.get(), depth_.get(), width_, height_}; }
+  // Every triangle the device draws goes through these, in order: queued for the worker
+  // threads or drawn at once, after the depth buffer's pending clear when the state tests depth.
+  void SubmitTriangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c);
+  void SubmitQuad(const ScreenVertex* strip);
+  void BeforeDraw();
 
   int width_ = 0;
   int height_ = 0;
@@ -181,6 +194,10 @@ class Device {
   PresentTarget* target_ = nullptr;
   std::unique_ptr<std::uint32_t[]> back_, front_;
   std::unique_ptr<float[]> depth_;
+  // The 2-D frame clears depth and never tests it: the clear waits until a triangle tests depth.
+  bool depthClearPending_ = false;
+  float depthClearValue_ = 1;
+  std::unique_ptr<DrawQueue> queue_;
   bool inScene_ = false;
   PipelineState state_;
   std::shared_ptr<Texture> texture_;

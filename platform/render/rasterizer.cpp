@@ -1,25 +1,16 @@
 #include "platform/render/rasterizer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
-#include "platform/render/colour.h"
+#include "platform/render/raster_setup.h"
 
 namespace plat {
+
+using namespace raster;
+
 namespace {
-
-// Vertices snap to 1/256 pixel, so coverage is decided in exact integers.
-constexpr int kSubpixelBits = 8;
-constexpr std::int64_t kOne = std::int64_t{1} << kSubpixelBits;
-
-std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
-  std::int64_t q = a / b;
-  if (a % b != 0 && a < 0) --q;
-  return q;
-}
-std::int64_t CeilDiv(std::int64_t a, std::int64_t b) { return -FloorDiv(-a, b); }
-
-std::int64_t Snap(float v) { return std::llround(static_cast<double>(v) * kOne); }
 
 // One edge of a clockwise triangle: the inside is where the edge function is positive.
 // A pixel centre exactly on the edge belongs to the triangle only on a top or left edge,
@@ -44,73 +35,6 @@ struct Edge {
     return lo <= hi;
   }
 };
-
-// An attribute as a plane over the screen: value = base + dx * (x - x0) + dy * (y - y0).
-struct Plane {
-  double base = 0, dx = 0, dy = 0;
-  double At(double x, double y, double x0, double y0) const { return base + dx * (x - x0) + dy * (y - y0); }
-};
-
-struct Geometry {
-  double x0, y0, e1x, e1y, e2x, e2y, area;
-  Plane Fit(double a0, double a1, double a2) const {
-    Plane p;
-    p.base = a0;
-    p.dx = ((a1 - a0) * e2y - (a2 - a0) * e1y) / area;
-    p.dy = ((a2 - a0) * e1x - (a1 - a0) * e2x) / area;
-    return p;
-  }
-};
-
-// Texel: white vertex colour. Uniform: the vertex colour repeats one byte, as the game's alpha does.
-enum class ShadeKind { Texel, Uniform, Modulate, General };
-enum class MergeKind { Replace, Over, Add, General };
-
-bool IsModulateOfTextureAndDiffuse(const StageCombine& c) {
-  auto diffuse = [](StageInput in) { return in == StageInput::Diffuse || in == StageInput::Current; };
-  return c.op == StageOp::Modulate && ((c.first == StageInput::Texture && diffuse(c.second)) ||
-                                       (c.second == StageInput::Texture && diffuse(c.first)));
-}
-
-std::uint32_t StageInputValue(StageInput in, std::uint32_t texel, std::uint32_t diffuse) {
-  return in == StageInput::Texture ? texel : diffuse;
-}
-
-std::uint32_t ShadeGeneral(const PipelineState& s, std::uint32_t texel, std::uint32_t diffuse) {
-  std::uint32_t rgb = 0;
-  const std::uint32_t c1 = StageInputValue(s.colour.first, texel, diffuse);
-  const std::uint32_t c2 = StageInputValue(s.colour.second, texel, diffuse);
-  switch (s.colour.op) {
-    case StageOp::Disable: rgb = diffuse & 0xFFFFFF; break;
-    case StageOp::SelectFirst: rgb = c1 & 0xFFFFFF; break;
-    case StageOp::SelectSecond: rgb = c2 & 0xFFFFFF; break;
-    case StageOp::Modulate: rgb = ModulateRgb(c1, c2); break;
-  }
-  std::uint32_t a = 0;
-  const std::uint32_t a1 = AlphaOf(StageInputValue(s.alpha.first, texel, diffuse));
-  const std::uint32_t a2 = AlphaOf(StageInputValue(s.alpha.second, texel, diffuse));
-  switch (s.alpha.op) {
-    case StageOp::Disable: a = AlphaOf(diffuse); break;
-    case StageOp::SelectFirst: a = a1; break;
-    case StageOp::SelectSecond: a = a2; break;
-    case StageOp::Modulate: a = Mul8(a1, a2); break;
-  }
-  return (a << 24) | rgb;
-}
-
-std::uint32_t Factor(BlendFactor f, std::uint32_t sourceAlpha) {
-  switch (f) {
-    case BlendFactor::Zero: return 0;
-    case BlendFactor::One: return 255;
-    case BlendFactor::SourceAlpha: return sourceAlpha;
-    case BlendFactor::InverseSourceAlpha: return 255 - sourceAlpha;
-  }
-  return 0;
-}
-
-std::uint32_t MergeChannels(std::uint32_t src, std::uint32_t dst, std::uint32_t fs, std::uint32_t fd) {
-  return 0xFF000000u | AddRgbSaturate(MulRgb(src, fs), MulRgb(dst, fd));
-}
 
 struct Triangle {
   const RasterTarget* target = nullptr;
@@ -142,40 +66,6 @@ struct Triangle {
   static std::uint32_t ToByte(double v) {
     const double r = std::floor(v + 0.5);
     return r <= 0 ? 0 : r >= 255 ? 255 : static_cast<std::uint32_t>(r);
-  }
-
-  std::uint32_t Shade(ShadeKind kind, std::uint32_t texel, std::uint32_t diffuse) const {
-    switch (kind) {
-      case ShadeKind::Texel: return texel;
-      case ShadeKind::Uniform: {
-        const std::uint32_t f = diffuse & 0xFF;
-        return (Mul8(AlphaOf(texel), f) << 24) | MulRgb(texel, f);
-      }
-      case ShadeKind::Modulate:
-        return (Mul8(AlphaOf(texel), AlphaOf(diffuse)) << 24) | ModulateRgb(texel, diffuse);
-      default: return ShadeGeneral(*state, texel, diffuse);
-    }
-  }
-
-  void Merge(MergeKind kind, std::uint32_t src, std::uint32_t& dst) const {
-    switch (kind) {
-      case MergeKind::Replace: dst = src | 0xFF000000u; break;
-      case MergeKind::Over: {
-        const std::uint32_t a = AlphaOf(src);
-        if (a == 255) {
-          dst = src | 0xFF000000u;
-        } else if (a != 0) {
-          dst = MergeChannels(src, dst, a, 255 - a);
-        }
-        break;
-      }
-      case MergeKind::Add: dst = 0xFF000000u | AddRgbSaturate(src, dst); break;
-      case MergeKind::General: {
-        const std::uint32_t a = AlphaOf(src);
-        dst = MergeChannels(src, dst, Factor(state->sourceBlend, a), Factor(state->targetBlend, a));
-        break;
-      }
-    }
   }
 
   // The shade and merge kinds are template arguments on the common paths, so the
@@ -226,7 +116,7 @@ struct Triangle {
           const std::int64_t iy = Wrap(tv * w, biasH, texHeight, maskH);
           texel = texels[iy * texWidth + ix];
         }
-        Merge(mergeKind, Shade(shadeKind, texel, diffuse), row[px]);
+        Merge(mergeKind, *state, Shade(shadeKind, *state, texel, diffuse), row[px]);
       }
     }
   }
@@ -258,42 +148,16 @@ struct Triangle {
   }
 };
 
-bool Usable(const ScreenVertex& v) {
-  auto within = [](float f, float limit) { return std::isfinite(f) && std::fabs(f) <= limit; };
-  return within(v.x, kMaxScreenCoordinate) && within(v.y, kMaxScreenCoordinate) && std::isfinite(v.z) &&
-         std::isfinite(v.rhw) && within(v.u, kMaxTextureRepeat) && within(v.v, kMaxTextureRepeat);
-}
-
-std::int64_t PowerOfTwoMask(int size) { return (size & (size - 1)) == 0 ? size - 1 : -1; }
-
-// The smallest multiple of the size not below 2^31, beyond any coordinate a usable vertex gives.
-double WrapBias(int size) {
-  constexpr std::int64_t kFloor = std::int64_t{1} << 31;
-  return static_cast<double>((kFloor + size - 1) / size * size);
-}
-
 }  // namespace
 
-void DrawTriangle(const RasterTarget& target, const PipelineState& state, const Texture* texture,
-                  const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c) {
+void DrawTriangleReference(const RasterTarget& target, const PipelineState& state, const Texture* texture,
+                           const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c) {
   if (!target.pixels || target.width <= 0 || target.height <= 0) return;
-  if (!Usable(a) || !Usable(b) || !Usable(c)) return;
-  const ScreenVertex* v[3] = {&a, &b, &c};
-  std::int64_t X[3], Y[3];
-  for (int i = 0; i < 3; ++i) {
-    X[i] = Snap(v[i]->x);
-    Y[i] = Snap(v[i]->y);
-  }
-  const std::int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
-  if (area == 0) return;
-  if ((state.cull == CullMode::CounterClockwise && area < 0) ||
-      (state.cull == CullMode::Clockwise && area > 0))
-    return;
-  if (area < 0) {
-    std::swap(v[1], v[2]);
-    std::swap(X[1], X[2]);
-    std::swap(Y[1], Y[2]);
-  }
+  Snapped sn;
+  if (!SnapTriangle(state, a, b, c, sn)) return;
+  const ScreenVertex* const* v = sn.v;
+  const std::int64_t* X = sn.X;
+  const std::int64_t* Y = sn.Y;
 
   const bool perspective = !(a.rhw == b.rhw && a.rhw == c.rhw);
   if (perspective && !(a.rhw > 0 && b.rhw > 0 && c.rhw > 0)) return;
@@ -311,24 +175,13 @@ void DrawTriangle(const RasterTarget& target, const PipelineState& state, const 
   const std::int64_t minY = std::min({Y[0], Y[1], Y[2]}), maxY = std::max({Y[0], Y[1], Y[2]});
   tri.colLo = std::max<std::int64_t>(0, CeilDiv(minX, kOne));
   tri.colHi = std::min<std::int64_t>(target.width - 1, FloorDiv(maxX, kOne));
-  tri.rowLo = std::max<std::int64_t>(0, CeilDiv(minY, kOne));
-  tri.rowHi = std::min<std::int64_t>(target.height - 1, FloorDiv(maxY, kOne));
+  tri.rowLo = std::max<std::int64_t>(std::max(0, target.rowBegin), CeilDiv(minY, kOne));
+  tri.rowHi = std::min<std::int64_t>(std::min(target.height, target.rowEnd) - 1, FloorDiv(maxY, kOne));
   if (tri.colLo > tri.colHi || tri.rowLo > tri.rowHi) return;
 
-  double px[3], py[3];
-  for (int i = 0; i < 3; ++i) {
-    px[i] = static_cast<double>(X[i]) / kOne;
-    py[i] = static_cast<double>(Y[i]) / kOne;
-  }
-  const Geometry g{px[0],
-                   py[0],
-                   px[1] - px[0],
-                   py[1] - py[0],
-                   px[2] - px[0],
-                   py[2] - py[0],
-                   (px[1] - px[0]) * (py[2] - py[0]) - (px[2] - px[0]) * (py[1] - py[0])};
-  tri.x0 = px[0];
-  tri.y0 = py[0];
+  const Geometry g = GeometryOf(sn);
+  tri.x0 = g.x0;
+  tri.y0 = g.y0;
 
   if (texture) {
     tri.texels = texture->Texels();
@@ -358,27 +211,33 @@ void DrawTriangle(const RasterTarget& target, const PipelineState& state, const 
       tri.colour[ch] = g.Fit(cv[0], cv[1], cv[2]);
     }
   }
-
-  if (IsModulateOfTextureAndDiffuse(state.colour) && IsModulateOfTextureAndDiffuse(state.alpha)) {
-    const bool uniform = a.diffuse == (a.diffuse & 0xFF) * 0x01010101u;
-    tri.shade = gouraud                    ? ShadeKind::Modulate
-                : a.diffuse == 0xFFFFFFFFu ? ShadeKind::Texel
-                : uniform                  ? ShadeKind::Uniform
-                                           : ShadeKind::Modulate;
-  }
-  const BlendFactor fs = state.sourceBlend, fd = state.targetBlend;
-  if (!state.blending || (fs == BlendFactor::One && fd == BlendFactor::Zero)) {
-    tri.merge = MergeKind::Replace;
-  } else if (fs == BlendFactor::SourceAlpha && fd == BlendFactor::InverseSourceAlpha) {
-    tri.merge = MergeKind::Over;
-  } else if (fs == BlendFactor::One && fd == BlendFactor::One) {
-    tri.merge = MergeKind::Add;
-  }
+  tri.shade = ShadeOf(state, gouraud, a.diffuse);
+  tri.merge = MergeOf(state);
 
   if (texture)
     tri.Run<true>(perspective, gouraud);
   else
     tri.Run<false>(perspective, gouraud);
+}
+
+namespace {
+std::atomic<PixelPath> chosenPath{PixelPath::Fastest};
+}  // namespace
+
+void SetPixelPath(PixelPath path) { chosenPath.store(path, std::memory_order_relaxed); }
+PixelPath CurrentPixelPath() { return chosenPath.load(std::memory_order_relaxed); }
+
+void DrawTriangle(const RasterTarget& target, const PipelineState& state, const Texture* texture,
+                  const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c) {
+  DrawTriangleReference(target, state, texture, a, b, c);
+}
+
+void DrawQuadStrip(const RasterTarget& target, const PipelineState& state, const Texture* texture,
+                   const ScreenVertex* strip) {
+  if (CurrentPixelPath() != PixelPath::Reference && DrawAlignedQuad(target, state, texture, strip)) return;
+  DrawTriangle(target, state, texture, strip[0], strip[1], strip[2]);
+  // The second triangle of a strip swaps its last two vertices to keep the strip's winding.
+  DrawTriangle(target, state, texture, strip[1], strip[3], strip[2]);
 }
 
 }  // namespace plat

@@ -22,6 +22,9 @@ struct RasterTarget {
   float* depth = nullptr;           // null: no depth buffer, so no depth test
   int width = 0;
   int height = 0;
+  // Only rows rowBegin..rowEnd-1 are drawn: one band of the frame.
+  int rowBegin = 0;
+  int rowEnd = 1 << 30;
 };
 
 // Vertices further than this from the origin, or not finite, drop their triangle.
@@ -32,5 +35,20 @@ constexpr float kMaxTextureRepeat = 1 << 18;
 // `texture` null samples opaque white.
 void DrawTriangle(const RasterTarget& target, const PipelineState& state, const Texture* texture,
                   const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c);
+
+// The two triangles of a four-vertex strip (0 1 2, then 1 3 2), the pixels exactly as
+// DrawTriangle draws them; screen-aligned quads take a path that loops over spans.
+void DrawQuadStrip(const RasterTarget& target, const PipelineState& state, const Texture* texture,
+                   const ScreenVertex* strip);
+
+// The plain per-pixel rasterizer every fast path must match pixel for pixel.
+void DrawTriangleReference(const RasterTarget& target, const PipelineState& state, const Texture* texture,
+                           const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c);
+
+// Which loops draw, for tests that hold the fast paths against the reference: the reference
+// alone, or the fast paths with plain C++ pixels, SSE2, or the widest the processor has.
+enum class PixelPath : std::uint8_t { Reference, Scalar, Sse2, Fastest };
+void SetPixelPath(PixelPath path);
+PixelPath CurrentPixelPath();
 
 }  // namespace plat

@@ -16,6 +16,7 @@ std::shared_ptr<Texture> Texture::Make(int width, int height) {
 
 bool Texture::Lock(LockedRect& out) {
   if (locked_) return false;
+  if (reader_) reader_->FinishReading();
   locked_ = true;
   out.bits = texels_.get();
   out.pitch = Pitch();

@@ -6,6 +6,16 @@
 
 namespace plat {
 
+// Drawing that still has to read a texture, such as a device's queued frame: it is finished
+// before the texture's texels can change.
+class TextureReader {
+ public:
+  virtual void FinishReading() = 0;
+
+ protected:
+  ~TextureReader() = default;
+};
+
 struct LockedRect {
   void* bits = nullptr;  // first texel of the top row
   int pitch = 0;         // bytes from one row to the next
@@ -30,6 +40,10 @@ class Texture {
 
   const std::uint32_t* Texels() const { return texels_.get(); }
 
+  // Set by a device that queued drawing from this texture; null once that drawing is done.
+  void SetPendingReader(TextureReader* reader) { reader_ = reader; }
+  TextureReader* PendingReader() const { return reader_; }
+
   Texture(const Texture&) = delete;
   Texture& operator=(const Texture&) = delete;
 
@@ -41,6 +55,7 @@ class Texture {
   int height_;
   std::unique_ptr<std::uint32_t[]> texels_;
   bool locked_ = false;
+  TextureReader* reader_ = nullptr;
 };
 
 }  // namespace plat

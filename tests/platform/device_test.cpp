@@ -226,3 +226,44 @@ TEST(Device, LightSlotsAreChecked) {
 }
 
 }  // namespace
+
+// With worker threads the frame waits in a queue: a texture changed after a draw, or read
+// back in the middle of the scene, still shows what was drawn when, and a texture may outlive
+// a device that still had its drawing queued.
+TEST(Device, QueuedDrawingKeepsItsOrder) {
+  for (const int workers : {1, 3}) {
+    HeadlessDevice dev(64, 48, false, workers);
+    EXPECT_EQ(dev->WorkerThreads(), workers);
+    auto paint = [](plat::Texture& t, std::uint32_t colour) {
+      plat::LockedRect r;
+      ASSERT_TRUE(t.Lock(r));
+      for (int i = 0; i < 16; ++i) static_cast<std::uint32_t*>(r.bits)[i] = colour;
+      t.Unlock();
+    };
+    auto t = MakeTexture(*dev, 4, 4, [](int, int) { return 0xFFFF0000u; });
+    dev->BeginScene();
+    kvrtest::Set2DStates(*dev);
+    dev->SetTexture(t);
+    DrawQuad(*dev, 0, 0, 4, 4, 0xFFFFFFFF);
+    paint(*t, 0xFF0000FFu);
+    DrawQuad(*dev, 8, 0, 4, 4, 0xFFFFFFFF);
+    EXPECT_EQ(dev->BackBuffer().At(9, 1), 0xFF0000FFu) << workers;
+    DrawQuad(*dev, 16, 0, 4, 4, 0xFFFFFFFF);
+    dev->SetTexture(nullptr);
+    dev->EndScene();
+    dev->Present();
+    EXPECT_EQ(dev.frames.Pixel(1, 1), 0xFFFF0000u) << workers;
+    EXPECT_EQ(dev.frames.Pixel(9, 1), 0xFF0000FFu) << workers;
+    EXPECT_EQ(dev.frames.Pixel(17, 1), 0xFF0000FFu) << workers;
+
+    std::shared_ptr<plat::Texture> kept;
+    {
+      HeadlessDevice gone(64, 48, false, workers);
+      kept = MakeTexture(*gone, 4, 4, [](int, int) { return 0xFF00FF00u; });
+      gone->BeginScene();
+      gone->SetTexture(kept);
+      DrawQuad(*gone, 0, 0, 4, 4, 0xFFFFFFFF);
+    }
+    paint(*kept, 0);
+  }
+}

@@ -11,13 +11,14 @@
 namespace kvrtest {
 
 struct HeadlessDevice {
-  explicit HeadlessDevice(int width = 64, int height = 48, bool depth = false) {
+  explicit HeadlessDevice(int width = 64, int height = 48, bool depth = false, int workers = 0) {
     adapter = plat::GraphicsAdapter::Open();
     plat::DeviceSettings s;
     s.width = width;
     s.height = height;
     s.depthBuffer = depth;
     s.target = &frames;
+    s.workerThreads = workers;
     if (adapter) device = adapter->CreateDevice(s);
   }
   plat::Device& operator*() { return *device; }

@@ -1,0 +1,130 @@
+#include "platform/render/draw_queue.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/render/span_kernels.h"
+
+namespace plat {
+namespace {
+
+constexpr int kBandRows = 32;
+// Below this many pixels a frame is drawn on the calling thread: waking the others costs more.
+constexpr std::int64_t kThreadedWork = 256 * 256;
+
+int RowOf(float y, bool up) {
+  if (!(std::fabs(y) <= kMaxScreenCoordinate)) return up ? 1 << 30 : -(1 << 30);
+  return static_cast<int>(up ? std::ceil(y) : std::floor(y));
+}
+
+}  // namespace
+
+DrawQueue::DrawQueue(int threads, bool always) : pool_(threads), always_(always) {}
+
+DrawQueue::~DrawQueue() { Release(); }
+
+void DrawQueue::Fill(std::uint32_t colour) {
+  Command c;
+  c.colour = colour;
+  c.top = 0;
+  c.bottom = target_.height - 1;
+  commands_.push_back(c);
+  work_ += static_cast<std::int64_t>(target_.width) * target_.height;
+}
+
+void DrawQueue::FillDepth(float depth) {
+  Command c;
+  c.kind = Kind::FillDepth;
+  c.depth = depth;
+  c.top = 0;
+  c.bottom = target_.height - 1;
+  commands_.push_back(c);
+}
+
+void DrawQueue::Add(Command& c, const PipelineState& state, const std::shared_ptr<Texture>& texture,
+                    int vertices) {
+  if (states_.empty() || !(states_.back() == state)) states_.push_back(state);
+  c.state = static_cast<int>(states_.size()) - 1;
+  if (texture) {
+    if (textures_.empty() || textures_.back() != texture) textures_.push_back(texture);
+    TextureReader* other = texture->PendingReader();
+    if (other && other != this) other->FinishReading();
+    texture->SetPendingReader(this);
+    c.texture = texture.get();
+  }
+  float top = c.v[0].y, bottom = c.v[0].y, left = c.v[0].x, right = c.v[0].x;
+  for (int i = 1; i < vertices; ++i) {
+    top = std::min(top, c.v[i].y);
+    bottom = std::max(bottom, c.v[i].y);
+    left = std::min(left, c.v[i].x);
+    right = std::max(right, c.v[i].x);
+  }
+  c.top = std::max(0, RowOf(top, false));
+  c.bottom = std::min(target_.height - 1, RowOf(bottom, true));
+  const int l = std::max(0, RowOf(left, false)), r = std::min(target_.width - 1, RowOf(right, true));
+  if (c.top > c.bottom || l > r) return;  // nothing on the screen
+  work_ += static_cast<std::int64_t>(c.bottom - c.top + 1) * (r - l + 1);
+  commands_.push_back(c);
+}
+
+void DrawQueue::Triangle(const PipelineState& state, const std::shared_ptr<Texture>& texture,
+                         const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c) {
+  Command cmd;
+  cmd.kind = Kind::Triangle;
+  cmd.v[0] = a;
+  cmd.v[1] = b;
+  cmd.v[2] = c;
+  Add(cmd, state, texture, 3);
+}
+
+void DrawQueue::Quad(const PipelineState& state, const std::shared_ptr<Texture>& texture,
+                     const ScreenVertex* strip) {
+  Command cmd;
+  cmd.kind = Kind::Quad;
+  std::copy_n(strip, 4, cmd.v);
+  Add(cmd, state, texture, 4);
+}
+
+void DrawQueue::RunBand(int band) const {
+  RasterTarget t = target_;
+  t.rowBegin = band * kBandRows;
+  t.rowEnd = std::min(target_.height, t.rowBegin + kBandRows);
+  const std::size_t first = static_cast<std::size_t>(t.rowBegin) * t.width;
+  const std::size_t count = static_cast<std::size_t>(t.rowEnd - t.rowBegin) * t.width;
+  for (const Command& c : commands_) {
+    if (c.bottom < t.rowBegin || c.top >= t.rowEnd) continue;
+    switch (c.kind) {
+      case Kind::Fill: raster::FillPixels(t.pixels + first, count, c.colour); break;
+      case Kind::FillDepth:
+        if (t.depth) std::fill_n(t.depth + first, count, c.depth);
+        break;
+      case Kind::Triangle: DrawTriangle(t, states_[c.state], c.texture, c.v[0], c.v[1], c.v[2]); break;
+      case Kind::Quad: DrawQuadStrip(t, states_[c.state], c.texture, c.v); break;
+    }
+  }
+}
+
+void DrawQueue::Finish() {
+  if (commands_.empty()) {
+    Release();
+    return;
+  }
+  const int bands = (target_.height + kBandRows - 1) / kBandRows;
+  if (always_ || work_ >= kThreadedWork) {
+    pool_.Run(bands, [this](int band) { RunBand(band); });
+  } else {
+    for (int band = 0; band < bands; ++band) RunBand(band);
+  }
+  Release();
+}
+
+void DrawQueue::Release() {
+  commands_.clear();
+  states_.clear();
+  for (const auto& t : textures_)
+    if (t->PendingReader() == this) t->SetPendingReader(nullptr);
+  textures_.clear();
+  work_ = 0;
+}
+
+}  // namespace plat

@@ -1,0 +1,315 @@
+// The fast paths against the reference rasterizer: every pixel of many random scenes equal.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "platform/render/raster_setup.h"
+#include "platform/render/span_kernels.h"
+#include "tests/support/headless_device.h"
+
+namespace {
+
+using plat::BlendFactor;
+using plat::CullMode;
+using plat::PipelineState;
+using plat::PixelPath;
+using plat::ScreenVertex;
+using plat::StageInput;
+using plat::StageOp;
+
+class PathScope {
+ public:
+  explicit PathScope(PixelPath p) { plat::SetPixelPath(p); }
+  ~PathScope() { plat::SetPixelPath(PixelPath::Fastest); }
+  PathScope(const PathScope&) = delete;
+  PathScope& operator=(const PathScope&) = delete;
+};
+
+const char* Name(PixelPath p) {
+  switch (p) {
+    case PixelPath::Reference: return "reference";
+    case PixelPath::Scalar: return "scalar";
+    case PixelPath::Sse2: return "sse2";
+    case PixelPath::Fastest: return "fastest";
+  }
+  return "?";
+}
+
+// Texels in runs of transparent, opaque and partly transparent values, so the span loops
+// meet every kind of group, whole and split.
+std::vector<std::uint32_t> RunTexels(std::mt19937& rng, int count) {
+  std::vector<std::uint32_t> out;
+  while (static_cast<int>(out.size()) < count) {
+    const int run = 1 + static_cast<int>(rng() % 19);
+    const int kind = static_cast<int>(rng() % 4);
+    for (int i = 0; i < run; ++i) {
+      std::uint32_t c = rng() & 0xFFFFFF;
+      const std::uint32_t a = kind == 0 ? 0 : kind == 1 ? 255 : kind == 2 ? rng() & 0xFF : 1 + rng() % 3;
+      out.push_back((a << 24) | c);
+    }
+  }
+  out.resize(count);
+  return out;
+}
+
+struct Op {
+  PipelineState state;
+  int texture = -1;  // -1: none bound
+  bool strip = true;
+  std::vector<ScreenVertex> vertices;
+  int primitives = 0;
+};
+
+struct Scene {
+  std::vector<std::pair<int, int>> sizes;
+  std::vector<std::vector<std::uint32_t>> texels;
+  std::uint32_t clear = 0;
+  std::vector<Op> ops;
+};
+
+PipelineState RandomState(std::mt19937& rng) {
+  static const plat::StageCombine kColour[] = {
+      {StageOp::Modulate, StageInput::Texture, StageInput::Diffuse},
+      {StageOp::Modulate, StageInput::Texture, StageInput::Current},
+      {StageOp::Modulate, StageInput::Diffuse, StageInput::Texture},
+      {StageOp::SelectFirst, StageInput::Texture, StageInput::Diffuse},
+      {StageOp::SelectSecond, StageInput::Texture, StageInput::Diffuse},
+      {StageOp::Disable, StageInput::Texture, StageInput::Current},
+      {StageOp::Modulate, StageInput::Texture, StageInput::Texture},
+  };
+  PipelineState s = plat::OverlayState(PipelineState{});
+  const int pick = static_cast<int>(rng() % 10);
+  if (pick >= 7) {
+    s.colour = kColour[rng() % 7];
+    s.alpha = kColour[rng() % 7];
+  }
+  if (rng() % 8 == 0) s = PipelineState{};  // a fresh device's states
+  const BlendFactor factors[] = {BlendFactor::Zero, BlendFactor::One, BlendFactor::SourceAlpha,
+                                 BlendFactor::InverseSourceAlpha};
+  switch (rng() % 6) {
+    case 0: s.blending = false; break;
+    case 1:
+      s.blending = true;
+      s.sourceBlend = BlendFactor::One;
+      s.targetBlend = BlendFactor::One;
+      break;
+    case 2:
+      s.blending = true;
+      s.sourceBlend = factors[rng() % 4];
+      s.targetBlend = factors[rng() % 4];
+      break;
+    default:
+      s.blending = true;
+      s.sourceBlend = BlendFactor::SourceAlpha;
+      s.targetBlend = BlendFactor::InverseSourceAlpha;
+  }
+  const CullMode culls[] = {CullMode::None, CullMode::Clockwise, CullMode::CounterClockwise};
+  s.cull = rng() % 3 == 0 ? culls[rng() % 3] : CullMode::None;
+  s.depthTest = rng() % 12 == 0;
+  return s;
+}
+
+Scene RandomScene(std::uint32_t seed, int width, int height) {
+  std::mt19937 rng(seed);
+  Scene sc;
+  const std::pair<int, int> sizes[] = {{1, 1},   {8, 8}, {16, 4}, {32, 32},
+                                       {64, 16}, {5, 7}, {3, 12}, {128, 64}};
+  for (const auto& size : sizes) {
+    sc.sizes.push_back(size);
+    sc.texels.push_back(RunTexels(rng, size.first * size.second));
+  }
+  sc.clear = rng();
+  auto real = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+  const float scales[] = {1, 1, 1, 0.5f, 2, 0.25f, 3, -1, 0.7f, 1.5f};
+  const float uvEnds[] = {1, 1, 1, 2, 0.5f, -1, 1.5f, 0.3f};
+  const std::uint32_t alphas[] = {255, 255, 128, 0, 200, 1};
+  const int count = 24 + static_cast<int>(rng() % 16);
+  for (int k = 0; k < count; ++k) {
+    Op op;
+    op.state = RandomState(rng);
+    op.texture = rng() % 9 == 0 ? -1 : static_cast<int>(rng() % sc.sizes.size());
+    const int tw = op.texture < 0 ? 16 : sc.sizes[op.texture].first;
+    const int th = op.texture < 0 ? 16 : sc.sizes[op.texture].second;
+    // Positions on whole pixels, half pixels or anywhere, partly off the screen.
+    float x, y;
+    switch (rng() % 3) {
+      case 0:
+        x = static_cast<float>(static_cast<int>(rng() % (width + 40)) - 30);
+        y = static_cast<float>(static_cast<int>(rng() % (height + 40)) - 30);
+        break;
+      case 1:
+        x = static_cast<float>(static_cast<int>(rng() % width)) + 0.5f;
+        y = static_cast<float>(static_cast<int>(rng() % height)) - 0.5f;
+        break;
+      default: x = real(-40, width + 10.0f); y = real(-40, height + 10.0f);
+    }
+    const float w = tw * scales[rng() % 10], h = th * (rng() % 3 ? w / tw : scales[rng() % 10]);
+    const float u0 = rng() % 4 ? 0 : real(-2, 2), v0 = rng() % 4 ? 0 : real(-2, 2);
+    const float u1 = u0 + uvEnds[rng() % 8], v1 = v0 + uvEnds[rng() % 8];
+    std::uint32_t diffuse;
+    switch (rng() % 4) {
+      case 0: diffuse = 0xFFFFFFFF; break;
+      case 1: diffuse = rng(); break;
+      default: diffuse = alphas[rng() % 6] * 0x01010101u;
+    }
+    const float z = real(0, 1);
+    op.vertices = {{x, y, z, 1, diffuse, u0, v0},
+                   {x + w, y, z, 1, diffuse, u1, v0},
+                   {x, y + h, z, 1, diffuse, u0, v1},
+                   {x + w, y + h, z, 1, diffuse, u1, v1}};
+    op.primitives = 2;
+    switch (rng() % 8) {
+      case 0:  // a skewed quad: not screen-aligned
+        op.vertices[1].y += real(-6, 6);
+        op.vertices[2].x += real(-6, 6);
+        break;
+      case 1:  // one corner of another colour: shaded across
+        op.vertices[3].diffuse = rng();
+        break;
+      case 2:  // a longer strip: a row of quads, with one odd triangle at the end
+        for (int i = 1; i <= 2; ++i) {
+          ScreenVertex a = op.vertices[2 * i], b = op.vertices[2 * i + 1];
+          a.y += h;
+          b.y += h;
+          a.v += v1 - v0;
+          b.v += v1 - v0;
+          op.vertices.push_back(a);
+          op.vertices.push_back(b);
+        }
+        op.primitives = rng() % 2 ? 6 : 5;
+        break;
+      case 3:  // the same quad as a list of two triangles
+        op.strip = false;
+        op.vertices = {op.vertices[0], op.vertices[1], op.vertices[2],
+                       op.vertices[1], op.vertices[3], op.vertices[2]};
+        break;
+      case 4:  // perspective
+        op.vertices[1].rhw = op.vertices[3].rhw = 0.5f;
+        break;
+      default: break;
+    }
+    sc.ops.push_back(op);
+  }
+  return sc;
+}
+
+std::vector<std::uint32_t> Render(const Scene& sc, int width, int height, PixelPath path, int workers) {
+  PathScope scope(path);
+  kvrtest::HeadlessDevice device(width, height, true, workers);
+  std::vector<std::shared_ptr<plat::Texture>> textures;
+  for (std::size_t i = 0; i < sc.sizes.size(); ++i)
+    textures.push_back(kvrtest::MakeTexture(
+        *device, sc.sizes[i].first, sc.sizes[i].second,
+        [&](int x, int y) { return sc.texels[i][static_cast<std::size_t>(y) * sc.sizes[i].first + x]; }));
+  device->BeginScene();
+  device->Clear(plat::kClearTarget | plat::kClearDepth, sc.clear, 0.5f);
+  for (const Op& op : sc.ops) {
+    device->SetState(op.state);
+    device->SetTexture(op.texture < 0 ? nullptr : textures[op.texture]);
+    device->DrawScreenPrimitives(
+        op.strip ? plat::PrimitiveType::TriangleStrip : plat::PrimitiveType::TriangleList, op.primitives,
+        op.vertices.data());
+  }
+  device->EndScene();
+  device->Present();
+  return device.frames.Frame();
+}
+
+// Random quads and strips in every blend and stage state, through each fast path, with the
+// device's worker threads at one, two and three: every pixel as the reference draws it.
+TEST(QuadPath, RandomScenesMatchTheReference) {
+  constexpr int kWidth = 96, kHeight = 72;
+  const PixelPath paths[] = {PixelPath::Scalar, PixelPath::Sse2, PixelPath::Fastest};
+  for (std::uint32_t seed = 1; seed <= 150; ++seed) {
+    const Scene sc = RandomScene(seed, kWidth, kHeight);
+    const std::vector<std::uint32_t> reference = Render(sc, kWidth, kHeight, PixelPath::Reference, 1);
+    for (const PixelPath path : paths)
+      for (const int workers : {1, 2, 3}) {
+        const std::vector<std::uint32_t> fast = Render(sc, kWidth, kHeight, path, workers);
+        for (int i = 0; i < kWidth * kHeight; ++i)
+          ASSERT_EQ(fast[i], reference[i]) << "seed " << seed << ", " << Name(path) << ", " << workers
+                                           << " workers, pixel " << i % kWidth << "," << i / kWidth;
+      }
+  }
+}
+
+// The quads the game draws are the ones the span path takes; the rest fall back.
+TEST(QuadPath, AlignedQuadsTakeTheSpanPath) {
+  struct Row {
+    const char* what;
+    float x, y, w, h, u1;
+    std::uint32_t diffuse;
+    bool taken;
+  };
+  const Row rows[] = {
+      {.what = "texel for pixel",
+       .x = 10,
+       .y = 20,
+       .w = 32,
+       .h = 16,
+       .u1 = 1,
+       .diffuse = 0xFFFFFFFF,
+       .taken = true},
+      {.what = "faded", .x = 3, .y = 4, .w = 32, .h = 16, .u1 = 1, .diffuse = 0x80808080, .taken = true},
+      {.what = "half size", .x = 3, .y = 4, .w = 16, .h = 8, .u1 = 1, .diffuse = 0xFFFFFFFF, .taken = true},
+      {.what = "double size",
+       .x = 3,
+       .y = 4,
+       .w = 64,
+       .h = 32,
+       .u1 = 1,
+       .diffuse = 0xFFFFFFFF,
+       .taken = true},
+      {.what = "half pixel",
+       .x = 3.5f,
+       .y = 4.5f,
+       .w = 32,
+       .h = 16,
+       .u1 = 1,
+       .diffuse = 0xFFFFFFFF,
+       .taken = true},
+      {.what = "mirrored", .x = 40, .y = 4, .w = -32, .h = 16, .u1 = 1, .diffuse = 0xFFFFFFFF, .taken = true},
+      {.what = "repeated", .x = 0, .y = 0, .w = 64, .h = 16, .u1 = 2, .diffuse = 0xFFFFFFFF, .taken = true},
+      {.what = "off the top left",
+       .x = -20,
+       .y = -9,
+       .w = 32,
+       .h = 16,
+       .u1 = 1,
+       .diffuse = 0xFF,
+       .taken = true},
+      {.what = "far away",
+       .x = -9000,
+       .y = 0,
+       .w = 9100,
+       .h = 16,
+       .u1 = 1,
+       .diffuse = 0xFFFFFFFF,
+       .taken = false},
+      {.what = "a third", .x = 3, .y = 4, .w = 96, .h = 16, .u1 = 1, .diffuse = 0xFFFFFFFF, .taken = false},
+  };
+  auto texels = [](int x, int y) { return plat::Argb((x * 37 + y) & 0xFF, x * 8, y * 16, 99); };
+  kvrtest::HeadlessDevice dev;
+  auto texture = kvrtest::MakeTexture(*dev, 32, 16, texels);
+  const PipelineState state = plat::OverlayState(PipelineState{});
+  for (const Row& r : rows) {
+    std::vector<std::uint32_t> fast(64 * 48, 0xFF102030u), slow = fast;
+    const ScreenVertex v[4] = {{r.x, r.y, 0, 1, r.diffuse, 0, 0},
+                               {r.x + r.w, r.y, 0, 1, r.diffuse, r.u1, 0},
+                               {r.x, r.y + r.h, 0, 1, r.diffuse, 0, 1},
+                               {r.x + r.w, r.y + r.h, 0, 1, r.diffuse, r.u1, 1}};
+    EXPECT_EQ(plat::raster::DrawAlignedQuad({fast.data(), nullptr, 64, 48}, state, texture.get(), v), r.taken)
+        << r.what;
+    const plat::RasterTarget target{slow.data(), nullptr, 64, 48};
+    plat::DrawTriangleReference(target, state, texture.get(), v[0], v[1], v[2]);
+    plat::DrawTriangleReference(target, state, texture.get(), v[1], v[3], v[2]);
+    if (!r.taken) continue;
+    for (int i = 0; i < 64 * 48; ++i)
+      ASSERT_EQ(fast[i], slow[i]) << r.what << " at " << i % 64 << "," << i / 64;
+  }
+}
+
+}  // namespace
