@@ -275,4 +275,72 @@ BENCHMARK(BM_MatchScreenFrame)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
+// Handing a finished 800x600 frame to a window. Needs a display (Xvfb will do); skipped without.
+class ShownWindow {
+ public:
+  ShownWindow() {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
+    window_ = SDL_CreateWindow("present", 0, 0, kWidth, kHeight, SDL_WINDOW_SHOWN);
+    for (int i = 0; i < kWidth * kHeight; ++i)
+      frame_.push_back(0xFF000000u | static_cast<std::uint32_t>(i * 2654435761u >> 8));
+  }
+  ~ShownWindow() {
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+  ShownWindow(const ShownWindow&) = delete;
+  ShownWindow& operator=(const ShownWindow&) = delete;
+  SDL_Window* Get() const { return window_; }
+  const std::uint32_t* Frame() const { return frame_.data(); }
+
+ private:
+  SDL_Window* window_ = nullptr;
+  std::vector<std::uint32_t> frame_;
+};
+
+// Through SDL's software renderer: the frame into a streaming texture, the texture onto the window.
+void BM_PresentStreamingTexture(benchmark::State& state) {
+  ShownWindow w;
+  SDL_Renderer* r = w.Get() ? SDL_CreateRenderer(w.Get(), -1, SDL_RENDERER_SOFTWARE) : nullptr;
+  SDL_Texture* t =
+      r ? SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kWidth, kHeight)
+        : nullptr;
+  if (!t) {
+    state.SkipWithError("no window");
+    return;
+  }
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+  const SDL_Rect dst{0, 0, kWidth, kHeight};
+  for (auto _ : state) {
+    SDL_UpdateTexture(t, nullptr, w.Frame(), kWidth * 4);
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    SDL_RenderClear(r);
+    SDL_RenderCopy(r, t, nullptr, &dst);
+    SDL_RenderPresent(r);
+    SDL_PumpEvents();
+  }
+  SDL_DestroyTexture(t);
+  SDL_DestroyRenderer(r);
+}
+BENCHMARK(BM_PresentStreamingTexture)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1);
+
+// Straight into the window's own surface, one copy, then the surface to the screen.
+void BM_PresentWindowSurface(benchmark::State& state) {
+  ShownWindow w;
+  SDL_Surface* s = w.Get() ? SDL_GetWindowSurface(w.Get()) : nullptr;
+  if (!s || s->format->BytesPerPixel != 4) {
+    state.SkipWithError("no window surface of 32-bit pixels");
+    return;
+  }
+  for (auto _ : state) {
+    if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+    for (int y = 0; y < kHeight; ++y)
+      std::memcpy(static_cast<std::uint8_t*>(s->pixels) + y * s->pitch, w.Frame() + y * kWidth, kWidth * 4);
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    SDL_UpdateWindowSurface(w.Get());
+    SDL_PumpEvents();
+  }
+}
+BENCHMARK(BM_PresentWindowSurface)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1);
+
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/text.h"
 
@@ -60,18 +61,15 @@ std::uint32_t ButtonFlag(std::uint8_t button) {
 
 }  // namespace
 
-SdlWindow::SdlWindow(SdlWindowSystem& owner, SDL_Window* window, SDL_Renderer* renderer)
-    : owner_(owner), window_(window), renderer_(renderer), id_(SDL_GetWindowID(window)) {}
+SdlWindow::SdlWindow(SdlWindowSystem& owner, SDL_Window* window)
+    : owner_(owner), window_(window), id_(SDL_GetWindowID(window)) {}
 
 SdlWindow::~SdlWindow() { Teardown(); }
 
 void SdlWindow::Teardown() {
-  if (texture_) SDL_DestroyTexture(texture_);
-  if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
-  texture_ = nullptr;
-  renderer_ = nullptr;
   window_ = nullptr;
+  presented_ = false;
 }
 
 void SdlWindow::Show() {
@@ -94,34 +92,48 @@ WindowPlacement SdlWindow::Placement() {
 
 bool SdlWindow::Present(const std::uint32_t* pixels, int width, int height, int pitchBytes) {
   if (!window_ || !pixels || width <= 0 || height <= 0 || pitchBytes < width * 4) return false;
-  if (!texture_ || width != textureWidth_ || height != textureHeight_) {
-    if (texture_) SDL_DestroyTexture(texture_);
-    texture_ =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
-    if (!texture_) return false;
-    // The alpha of a finished frame means nothing on screen.
-    SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
-    textureWidth_ = width;
-    textureHeight_ = height;
+  // The frame is drawn in memory already: one copy into the window's own surface, which
+  // costs less than a streaming texture through a renderer, needs no graphics driver, and
+  // keeps exactly what was shown. A resize hands out a new surface.
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (!surface) return false;
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+  // Drawn at its own size from the top-left corner, never scaled, the rest black.
+  const int w = std::min(width, surface->w), h = std::min(height, surface->h);
+  const Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
+  if (w < surface->w || h < surface->h) SDL_FillRect(surface, nullptr, black);
+  const bool same = surface->format->format == SDL_PIXELFORMAT_ARGB8888 ||
+                    surface->format->format == SDL_PIXELFORMAT_RGB888;
+  bool copied = true;
+  if (same) {
+    for (int y = 0; y < h; ++y)
+      std::memcpy(
+          static_cast<std::uint8_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(y) * surface->pitch,
+          reinterpret_cast<const std::uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(y) * pitchBytes,
+          static_cast<std::size_t>(w) * 4);
+  } else {
+    copied = SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, pixels, pitchBytes, surface->format->format,
+                               surface->pixels, surface->pitch) == 0;
   }
-  if (SDL_UpdateTexture(texture_, nullptr, pixels, pitchBytes) != 0) return false;
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  if (SDL_RenderClear(renderer_) != 0) return false;
-  // Drawn at its own size from the top-left corner, never scaled.
-  const SDL_Rect dst{0, 0, width, height};
-  if (SDL_RenderCopy(renderer_, texture_, nullptr, &dst) != 0) return false;
-  SDL_RenderPresent(renderer_);
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (!copied || SDL_UpdateWindowSurface(window_) != 0) return false;
+  presented_ = true;
   return true;
 }
 
 bool SdlWindow::ReadShownFrame(std::vector<std::uint32_t>& pixels, int& width, int& height) {
-  if (!window_ || !texture_) return false;
-  // Read from the window surface, which keeps the last frame put on the screen.
-  if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0 || width <= 0 || height <= 0) return false;
+  if (!window_ || !presented_) return false;
+  // The window surface keeps the last frame put on the screen.
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (!surface || surface->w <= 0 || surface->h <= 0) return false;
+  width = surface->w;
+  height = surface->h;
   pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
-  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), width * 4) != 0) {
-    return false;
-  }
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+  const bool read = SDL_ConvertPixels(width, height, surface->format->format, surface->pixels, surface->pitch,
+                                      SDL_PIXELFORMAT_ARGB8888, pixels.data(), width * 4) == 0;
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (!read) return false;
   for (std::uint32_t& p : pixels) p |= 0xFF000000u;
   return true;
 }
@@ -164,16 +176,7 @@ Window* SdlWindowSystem::CreateMainWindow(const WindowSpec& spec) {
     std::fprintf(stderr, "window: %s\n", SDL_GetError());
     return nullptr;
   }
-  // The frame is drawn in memory already: SDL's software renderer puts it on the
-  // window with one copy, needs no graphics driver, and leaves on the window
-  // surface exactly what was shown.
-  SDL_Renderer* r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
-  if (!r) {
-    std::fprintf(stderr, "window renderer: %s\n", SDL_GetError());
-    SDL_DestroyWindow(w);
-    return nullptr;
-  }
-  windows_.push_back(std::make_unique<SdlWindow>(*this, w, r));
+  windows_.push_back(std::make_unique<SdlWindow>(*this, w));
   return windows_.back().get();
 }
 

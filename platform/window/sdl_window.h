@@ -1,6 +1,6 @@
 #pragma once
-// The desktop window over SDL2: a fixed-size window whose frames go through a
-// streaming texture, and SDL's events turned into the window's messages.
+// The desktop window over SDL2: a fixed-size window whose frames are copied into its own
+// surface, and SDL's events turned into the window's messages.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -8,8 +8,6 @@
 #include "platform/window/queued_window_system.h"
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
 union SDL_Event;
 
 namespace plat {
@@ -18,7 +16,7 @@ class SdlWindowSystem;
 
 class SdlWindow final : public Window {
  public:
-  SdlWindow(SdlWindowSystem& owner, SDL_Window* window, SDL_Renderer* renderer);
+  SdlWindow(SdlWindowSystem& owner, SDL_Window* window);
   ~SdlWindow() override;
   SdlWindow(const SdlWindow&) = delete;
   SdlWindow& operator=(const SdlWindow&) = delete;
@@ -36,9 +34,7 @@ class SdlWindow final : public Window {
  private:
   SdlWindowSystem& owner_;
   SDL_Window* window_;
-  SDL_Renderer* renderer_;
-  SDL_Texture* texture_ = nullptr;
-  int textureWidth_ = 0, textureHeight_ = 0;
+  bool presented_ = false;
   std::uint32_t id_ = 0;
 };
 
