@@ -198,8 +198,7 @@ void Device::DrawShadedTriangle(const ShadedVertex& a, const ShadedVertex& b, co
             v.u,
             v.v};
   }
-  const RasterTarget target{back_.get(), depth_.get(), width_, height_};
-  for (int i = 1; i + 1 < n; ++i) DrawTriangle(target, state_, texture_.get(), s[0], s[i], s[i + 1]);
+  for (int i = 1; i + 1 < n; ++i) SubmitTriangle(s[0], s[i], s[i + 1]);
 }
 
 bool Device::DrawPrimitive(PrimitiveType type, std::uint32_t startVertex, std::uint32_t primitiveCount) {
