@@ -133,6 +133,56 @@ TEST_F(MatchWidgets, ClicksThatCameTooLateChangeNothing) {
   EXPECT_EQ(game->CommandMode, CommandModeNo::FirstSkill);
 }
 
+TEST(MarkPulse, PeaksAt170) {
+  const std::pair<int, int> rows[] = {{0, 0}, {2, 17}, {10, 85}, {18, 153}, {20, 170}, {22, 153}, {38, 17}};
+  for (auto [t, alpha] : rows) EXPECT_EQ(MarkPulseAlpha(t), alpha) << t;
+}
+
+TEST_F(MatchWidgets, HoversShowTheirCardOrSkillUnlessADetailIsPinned) {
+  CServant& unit = AddServant(true, 0, 4);
+  CSkill& s = skills[0];
+  s.name = "skill";
+  s.maxUses = 3;
+  unit.skills[0] = &s;
+  unit.usesLeft[0] = 2;
+  GiveHand(true, ServantCard());
+  ASSERT_TRUE(MakeCurrent(&unit));
+  data->GameState = 7;
+  Refresh();
+  for (int f = 0; f < 12; ++f) DrawWidgets();
+
+  EXPECT_EQ(Cell(0, 4).OnHover(), 0);
+  EXPECT_EQ(game->DetailCard, &unit);
+  EXPECT_EQ(CBoardCellWidget::HoveredCellId, 12);
+  Cell(1, 4).OnHover();  // an empty cell clears the detail
+  EXPECT_EQ(game->DetailCard, nullptr);
+  EXPECT_EQ(CBoardCellWidget::HoveredCellId, 13);
+  hand[0]->OnHover();
+  EXPECT_EQ(game->DetailCard, hand[0]->GetCard());
+  pile->OnHover();
+  EXPECT_EQ(game->DetailCard, nullptr);
+
+  Cell(0, 4).OnRightClick();
+  ASSERT_TRUE(game->DetailPinned);
+  Cell(1, 4).OnHover();
+  hand[0]->OnHover();
+  EXPECT_EQ(game->DetailCard, &unit);
+  EXPECT_EQ(CBoardCellWidget::HoveredCellId, 13);
+
+  menu[1]->OnHover();
+  EXPECT_EQ(game->DetailSkill, &s);
+  menu[0]->OnHover();
+  EXPECT_EQ(game->DetailSkill, nullptr);
+
+  // A skill with uses per battle shows the box of uses left beside its name.
+  BeginFrame();
+  menu[1]->DrawOverlay(255);
+  const ScreenPoint p = menu[1]->ScreenPos();
+  EXPECT_TRUE(NearColour(Pixel(static_cast<int>(p.x) + 128 + 25, static_cast<int>(p.y) + 20),
+                         ArtColour(kArcResBox, 17)));
+  EXPECT_NE(Pixel(static_cast<int>(p.x) + 6, static_cast<int>(p.y) + 8), 0u);  // the name's ink
+}
+
 TEST(HitPointGauge, SegmentsLit) {
   struct Row {
     const char* name;
