@@ -23,6 +23,12 @@ inline void WriteCardData() {
     s.name = "servant" + std::to_string(id);
     set.servants.push_back(s);
   }
+  // Pictures 1, 2, 3 ... of the portrait archives.
+  for (std::size_t i = 0; i < set.servants.size(); ++i)
+    set.servants[i].image = static_cast<std::int32_t>(i % 6 + 1);
+  for (std::size_t i = 0; i < set.rulers.size(); ++i) set.rulers[i].image = static_cast<std::int32_t>(i + 1);
+  for (std::size_t i = 0; i < set.castles.size(); ++i)
+    set.castles[i].image = static_cast<std::int32_t>(i + 1);
   set.Write(kMasterFileKey);
   SaveSpec save;
   save.progress = 3;
