@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <fluidsynth.h>
 
 #include <climits>
 #include <cmath>
@@ -33,6 +34,15 @@ Mixer& TheMixer() {
   return *mixer;
 }
 
+void Discard(int, const char*, void*) {}
+
+// The synthesiser writes its own complaints to the standard streams; a file it
+// cannot play has already failed to load, so they say nothing the caller does not know.
+void SilenceSynthesiser() {
+  for (int level = FLUID_PANIC; level < LAST_LOG_LEVEL; ++level)
+    fluid_set_log_function(level, &Discard, nullptr);
+}
+
 bool JoinMixer() {
   Mixer& m = TheMixer();
   if (m.users == 0) {
@@ -43,6 +53,7 @@ bool JoinMixer() {
     }
     // Named outright, so that the MIDI sound never depends on what the system defaults to.
     Mix_SetSoundFonts(kGeneralMidiSoundFont);
+    SilenceSynthesiser();
     const int wanted = static_cast<int>(m.channelOwner.size());
     Mix_AllocateChannels(wanted > kFirstChannels ? wanted : kFirstChannels);
   }
@@ -258,7 +269,9 @@ class MixerLoader final : public SoundLoader {
     if (!ReadSoundFile(SoundFilePath(folder_, fileName), bytes, SIZE_MAX) || bytes.size() > INT_MAX) {
       return nullptr;
     }
-    const SoundFileKind kind = SoundFileKindOf(bytes);
+    // The synthesiser reads a MIDI file only once it plays, and then plays nothing
+    // of a damaged one: such a file must fail here, where the caller can tell.
+    const SoundFileKind kind = LoadableSoundFileKind(bytes);
     if (kind == SoundFileKind::Unknown) return nullptr;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!rw) return nullptr;

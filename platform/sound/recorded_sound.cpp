@@ -137,6 +137,8 @@ class RecordedSound::Player final : public SoundPlayer {
 
 class RecordedSound::Loader final : public SoundLoader {
  public:
+  // Enough for any piece of music; a wave's first bytes are all that is looked at.
+  static constexpr std::size_t kReadLimit = std::size_t{64} << 20;
   explicit Loader(std::shared_ptr<State> state) : state_(std::move(state)) {}
   bool SetSearchFolder(const std::string& folder) override {
     if (state_->failure == Failure::SearchFolder || !IsSoundFolder(folder)) return false;
@@ -144,9 +146,9 @@ class RecordedSound::Loader final : public SoundLoader {
     return true;
   }
   std::unique_ptr<SoundSegment> Load(std::string_view fileName) override {
-    std::vector<std::uint8_t> head;
-    if (!ReadSoundFile(SoundFilePath(folder_, fileName), head, 12)) return nullptr;
-    const SoundFileKind kind = SoundFileKindOf(head);
+    std::vector<std::uint8_t> bytes;
+    if (!ReadSoundFile(SoundFilePath(folder_, fileName), bytes, kReadLimit)) return nullptr;
+    const SoundFileKind kind = LoadableSoundFileKind(bytes);
     if (kind == SoundFileKind::Unknown) return nullptr;
     return std::make_unique<Segment>(state_, std::string(fileName), kind == SoundFileKind::Midi);
   }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/paths.h"
+#include "platform/sound/midi_check.h"
 
 namespace plat {
 
@@ -17,6 +18,13 @@ SoundFileKind SoundFileKindOf(const std::vector<std::uint8_t>& bytes) {
   if (has(0, "RIFF") && has(8, "WAVE")) return SoundFileKind::Wave;
   if (has(0, "MThd")) return SoundFileKind::Midi;
   return SoundFileKind::Unknown;
+}
+
+SoundFileKind LoadableSoundFileKind(const std::vector<std::uint8_t>& bytes) {
+  const SoundFileKind kind = SoundFileKindOf(bytes);
+  if (kind == SoundFileKind::Midi && CheckMidiFile(bytes.data(), bytes.size()) != MidiFault::None)
+    return SoundFileKind::Unknown;
+  return kind;
 }
 
 std::string SoundFilePath(const std::string& folder, std::string_view fileName) {

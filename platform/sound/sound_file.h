@@ -12,6 +12,9 @@ enum class SoundFileKind { Unknown, Wave, Midi };
 // Told by the first bytes: a RIFF WAVE file or a standard MIDI file.
 SoundFileKind SoundFileKindOf(const std::vector<std::uint8_t>& bytes);
 
+// The kind of a whole file; Unknown also for a MIDI file that cannot be played whole.
+SoundFileKind LoadableSoundFileKind(const std::vector<std::uint8_t>& bytes);
+
 // The native path of a game file name under the loader's search folder.
 std::string SoundFilePath(const std::string& folder, std::string_view fileName);
 

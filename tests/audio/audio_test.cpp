@@ -11,6 +11,7 @@
 #include "platform/program_file.h"
 #include "platform/sound/recorded_sound.h"
 #include "tests/support/log_lines.h"
+#include "tests/support/midi_builder.h"
 #include "tests/support/temp_folder.h"
 #include "tools/soundgen/midi_file.h"
 #include "tools/soundgen/wave_file.h"
@@ -233,6 +234,34 @@ TEST_F(AudioFixture, AFileThatCannotBeLoadedGivesOneBoxAndTwoLogLines) {
   WriteWave(std::string(200, 'd') + "/" + std::string(58, 'x'));
   Slot slot;
   EXPECT_TRUE(audio.LoadSegment(&slot, (std::string(200, 'd') + "\\" + std::string(58, 'x')).c_str()));
+}
+
+TEST_F(AudioFixture, ADamagedMidiFileFailsToLoadAsAMissingOneDoes) {
+  Audio music;
+  ASSERT_TRUE(music.InitAudio(nullptr));
+  for (const kvrtest::MidiCase& c : kvrtest::DamagedMidiFiles()) {
+    SCOPED_TRACE(c.name);
+    kvrtest::WriteFileBytes("midi/damaged.mid", std::string(c.bytes.begin(), c.bytes.end()));
+    boxes.shown.clear();
+    const std::size_t before = LogLines().size();
+    Slot slot;
+    EXPECT_FALSE(music.LoadMidi(&slot, "midi\\damaged.mid"));
+    EXPECT_EQ(slot, nullptr);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, kLoadBox);
+    const std::vector<std::string> lines = LogLines();
+    ASSERT_EQ(lines.size(), before + 2);
+    EXPECT_EQ(lines[before], kLoadFailed);
+    EXPECT_EQ(lines[before + 1], "file::midi\\damaged.mid");
+    EXPECT_FALSE(music.PlaySegment(slot.get(), 0, nullptr, nullptr));
+  }
+  for (const kvrtest::MidiCase& c : kvrtest::PlayableMidiFiles()) {
+    SCOPED_TRACE(c.name);
+    kvrtest::WriteFileBytes("midi/piece.mid", std::string(c.bytes.begin(), c.bytes.end()));
+    Slot slot;
+    EXPECT_TRUE(music.LoadMidi(&slot, "midi\\piece.mid"));
+    EXPECT_TRUE(music.PlaySegment(slot.get(), 0, nullptr, nullptr));
+  }
 }
 
 TEST_F(AudioFixture, LoadMidiRefusesWaveDataButKeepsIt) {

@@ -9,8 +9,10 @@
 #include <thread>
 
 #include "tests/support/disk_audio.h"
+#include "tests/support/midi_builder.h"
 #include "tests/support/temp_folder.h"
 #include "tools/soundgen/midi_file.h"
+#include "tools/soundgen/pieces.h"
 #include "tools/soundgen/wave_file.h"
 
 namespace {
@@ -222,6 +224,39 @@ TEST_F(MixerFixture, DiskOutputIsSilentUntilAPieceAndAudibleWhileItPlays) {
   ASSERT_TRUE(disk.WaitForMore(from, kvrtest::OutputBytes(0.3)));
   EXPECT_EQ(disk.PeakAfter(from), 0);
   EXPECT_TRUE(player->IsPlaying(*wave));
+}
+
+// Waits, by the output written, until the player is heard or `seconds` of it have passed.
+bool HeardWithin(const kvrtest::DiskAudio& disk, std::size_t from, double seconds) {
+  for (std::size_t at = from; at < from + kvrtest::OutputBytes(seconds); at += kvrtest::OutputBytes(0.1)) {
+    if (!disk.WaitForMore(at, kvrtest::OutputBytes(0.1))) return false;
+    if (disk.PeakAfter(from) > 2000) return true;
+  }
+  return false;
+}
+
+TEST_F(MixerFixture, DamagedMidiFilesFailToLoadAndEveryPlayableFormIsHeard) {
+  kvrtest::DiskAudio disk(dir.Path() + "/out.raw");
+  auto player = OpenPlayer();
+  for (const kvrtest::MidiCase& c : kvrtest::DamagedMidiFiles()) {
+    kvrtest::WriteFileBytes("damaged.mid", std::string(c.bytes.begin(), c.bytes.end()));
+    EXPECT_EQ(Load("damaged.mid"), nullptr) << c.name;
+  }
+
+  std::vector<kvrtest::MidiCase> playable = kvrtest::PlayableMidiFiles();
+  for (const soundgen::Piece& piece : soundgen::Pieces()) playable.push_back({piece.file, piece.make(), {}});
+  for (const kvrtest::MidiCase& c : playable) {
+    SCOPED_TRACE(c.name);
+    kvrtest::WriteFileBytes("piece.mid", std::string(c.bytes.begin(), c.bytes.end()));
+    auto piece = Load("piece.mid");
+    ASSERT_NE(piece, nullptr);
+    // Whatever the last piece left in the mix has gone out before this one starts.
+    ASSERT_TRUE(player->StopAll());
+    ASSERT_TRUE(disk.WaitForMore(disk.Size(), kvrtest::OutputBytes(0.2)));
+    const std::size_t from = disk.Size();
+    ASSERT_TRUE(player->Play(*piece, nullptr));
+    EXPECT_TRUE(HeardWithin(disk, from, 3.0));
+  }
 }
 
 }  // namespace
