@@ -6,6 +6,7 @@
 #include <string>
 
 #include "fuzz/seeds.h"
+#include "platform/mesh/mesh.h"
 #include "platform/xfile/x_file.h"
 #include "tests/support/x_file_builder.h"
 
@@ -24,12 +25,28 @@ AnimationSet S { Animation { { Root } AnimationKey { 2; 1; 0;3;0,0,0;;; } } }
 
 std::string AsString(const kvrtest::XBytes& b) { return std::string(b.begin(), b.end()); }
 
+// Mesh objects go on through the mesh services, as a scene would take them.
+void Mesh(const plat::xfile::DataObject& o) {
+  plat::SkinMesh skin;
+  std::vector<plat::MaterialRecord> materials;
+  std::string error;
+  if (!plat::LoadSkinMesh(o, skin, materials, error)) return;
+  if (skin.original.FaceCount() * 3 != skin.original.Indices().size()) __builtin_trap();
+  plat::Mesh blended;
+  std::vector<plat::BoneCombination> combinations;
+  if (!skin.bones.empty()) plat::ConvertToIndexedBlended(skin, 4, blended, combinations, error);
+}
+
 std::size_t Walk(const plat::xfile::DataObject& o, int depth) {
+  if (o.GetTemplate().name == "Mesh") Mesh(o);
   std::size_t sum = o.GetData().size() + o.GetName().size();
   for (std::uint8_t b : o.GetData()) sum += b;
   if (depth > 100) return sum;
   for (const plat::xfile::Child& c : o.GetChildren()) {
-    if (!c.object) __builtin_trap();
+    if (!c.object) {
+      if (!c.reference) __builtin_trap();
+      continue;
+    }
     if (!c.reference) sum += Walk(*c.object, depth + 1);
   }
   return sum;

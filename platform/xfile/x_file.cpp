@@ -647,8 +647,8 @@ class Parser {
             }
           }
         }
-        if (!target)
-          return Fail("dangling reference to " + (ref.name.empty() ? ref.id.ToString() : ref.name));
+        // Resolved as they are read: one that names nothing is left for the reader to skip.
+        if (!target) doc->unresolved_.push_back(ref.name.empty() ? ref.id.ToString() : ref.name);
         o->children_[ref.child].object = target;
       }
       o->pending_.clear();

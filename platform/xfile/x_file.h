@@ -88,6 +88,7 @@ class TemplateSet {
 class DataObject;
 
 struct Child {
+  // Null for a reference that names no object of the file: readers skip it.
   const DataObject* object = nullptr;
   bool reference = false;  // named by reference, not written inside its parent
 };
@@ -129,12 +130,15 @@ class Document {
  public:
   const std::vector<std::unique_ptr<DataObject>>& Objects() const { return objects_; }
   const TemplateSet& Templates() const { return templates_; }
+  // The names (or ids) of references that matched no object.
+  const std::vector<std::string>& Unresolved() const { return unresolved_; }
 
  private:
   friend class Parser;
   friend bool Load(std::span<const std::uint8_t>, const TemplateSet&, Document*, std::string*);
   TemplateSet templates_;
   std::vector<std::unique_ptr<DataObject>> objects_;
+  std::vector<std::string> unresolved_;
 };
 
 // Reads an object's data in order; every read is checked against what is left.

@@ -178,7 +178,6 @@ TEST(XFile, MalformedFilesAreRefusedWithTheirReason) {
        "longer than the file"},
       {"too few values", kvrtest::XText("Mesh { 2; 0;0;0;; 0;; }"), "expected"},
       {"unknown template", kvrtest::XText("Frame A { Gadget {} }"), "unknown template Gadget"},
-      {"dangling reference", kvrtest::XText("Frame A { { Nobody } }"), "dangling reference to Nobody"},
       {"unterminated object", kvrtest::XText("Frame A { Frame B {"), "unterminated"},
       {"unterminated string", kvrtest::XText("TextureFilename { \"abc"), "unterminated string"},
       {"binary list past the end", truncatedList, "list longer than the file"},
@@ -206,6 +205,18 @@ TEST(XFile, MalformedFilesAreRefusedWithTheirReason) {
     EXPECT_FALSE(error.empty());
     EXPECT_TRUE(doc.Objects().empty());
   }
+}
+
+TEST(XFile, AReferenceToNothingIsKeptForTheReaderToSkip) {
+  Document doc;
+  std::string error;
+  ASSERT_TRUE(LoadBytes(kvrtest::XText("Frame A { { Nobody } Frame B { { A } } }"), &doc, &error)) << error;
+  const DataObject& a = *doc.Objects()[0];
+  ASSERT_EQ(a.GetChildren().size(), 2u);
+  EXPECT_TRUE(a.GetChildren()[0].reference);
+  EXPECT_EQ(a.GetChildren()[0].object, nullptr);
+  EXPECT_EQ(a.GetChildren()[1].object->GetChildren()[0].object, &a);
+  EXPECT_EQ(doc.Unresolved(), std::vector<std::string>{"Nobody"});
 }
 
 TEST(XFile, DeepNestingIsRefusedNotFollowed) {

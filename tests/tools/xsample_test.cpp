@@ -37,7 +37,7 @@ void Flatten(const DataObject& o, std::vector<std::string>& shape, std::vector<V
   })) << o.GetTemplate().name;
   for (const plat::xfile::Child& c : o.GetChildren()) {
     if (c.reference) {
-      shape.push_back("-> " + c.object->GetName());
+      shape.push_back("-> " + (c.object ? c.object->GetName() : std::string("?")));
     } else {
       Flatten(*c.object, shape, values);
     }

@@ -1,0 +1,176 @@
+#include "game/model3d/x_animation.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "game/model3d/x_frame.h"
+#include "game/model3d/x_ids.h"
+#include "game/model3d/x_scene.h"
+#include "platform/xfile/x_file.h"
+
+namespace {
+
+// Where time t falls among the keys: the two keys around it and the fraction between.
+struct Span {
+  std::size_t prev = 0, next = 0;
+  float s = 0;
+};
+
+template <class Key>
+Span Locate(const std::vector<Key>& keys, float t) {
+  Span span;
+  const std::size_t n = keys.size();
+  const auto period = static_cast<float>(keys[n - 1].time);
+  // A time that is no number is read as the start.
+  if (!std::isfinite(t)) t = 0;
+  std::size_t i = n;
+  float local = 0;
+  if (period != 0) {
+    local = std::fmod(t, period);
+    for (std::size_t k = 0; k < n; ++k) {
+      if (static_cast<float>(keys[k].time) >= local) {
+        i = k;
+        break;
+      }
+    }
+  }
+  span.prev = i == 0 ? 0 : i - 1;
+  span.next = i == n ? 0 : i;
+  const auto t0 = static_cast<float>(keys[span.prev].time);
+  const auto t1 = static_cast<float>(keys[span.next].time);
+  // Keys out of order could put the time outside its two keys: never extrapolate.
+  span.s = t0 == t1 ? 0 : std::clamp((local - t0) / (t1 - t0), 0.0f, 1.0f);
+  return span;
+}
+
+plat::Vector3 Lerp(const plat::Vector3& a, const plat::Vector3& b, float s) { return a + (b - a) * s; }
+
+}  // namespace
+
+void kvrCXAnimation::Load(const plat::xfile::DataObject& data, kvrCXList* frames) {
+  for (const plat::xfile::Child& child : data.GetChildren()) {
+    if (!child.object) continue;  // a reference to nothing
+    const plat::xfile::DataObject& object = *child.object;
+    if (child.reference) {
+      if (object.GetType() != xids::Frame()) continue;
+      xids::CopyName(frameName_, object.GetName().c_str());
+      for (kvrCXObject* o = frames ? frames->GetFirst() : nullptr; o; o = o->GetNext()) {
+        auto* frame = static_cast<kvrCXFrame*>(o);
+        if (frame->NameEquals(frameName_)) frame->SetAnimation(this);
+      }
+    } else if (object.GetType() == xids::AnimationKey()) {
+      LoadKeys(object);
+    }
+  }
+}
+
+void kvrCXAnimation::LoadKeys(const plat::xfile::DataObject& key) {
+  plat::xfile::DataCursor c(key.GetData());
+  std::uint32_t type, count;
+  if (!c.Dword(type) || !c.Dword(count)) return;
+  static constexpr std::uint32_t kValues[5] = {4, 3, 3, 0, 16};
+  if (type > 4 || kValues[type] == 0) return;
+  const std::uint32_t values = kValues[type];
+  // Each key takes its time, its value count and its values.
+  if (count > c.Left() / (8 + 4 * values)) return;
+  std::vector<float> v(values);
+  std::vector<std::uint32_t> times(count);
+  std::vector<float> all(static_cast<std::size_t>(count) * values);
+  for (std::uint32_t k = 0; k < count; ++k) {
+    std::uint32_t n;
+    if (!c.Dword(times[k]) || !c.Dword(n) || n != values) return;  // a malformed block is skipped whole
+    for (std::uint32_t j = 0; j < values; ++j) c.Float(all[static_cast<std::size_t>(k) * values + j]);
+  }
+  auto at = [&](std::uint32_t k, std::uint32_t j) { return all[static_cast<std::size_t>(k) * values + j]; };
+  switch (type) {
+    case 0:
+      rotation_.clear();
+      for (std::uint32_t k = 0; k < count; ++k) {
+        rotation_.push_back({times[k], {at(k, 1), at(k, 2), at(k, 3), at(k, 0)}});
+      }
+      break;
+    case 1:
+    case 2: {
+      std::vector<VectorKey>& keys = type == 1 ? scale_ : position_;
+      keys.clear();
+      for (std::uint32_t k = 0; k < count; ++k) keys.push_back({times[k], {at(k, 0), at(k, 1), at(k, 2)}});
+      break;
+    }
+    default:
+      matrix_.clear();
+      for (std::uint32_t k = 0; k < count; ++k) {
+        MatrixKey m{times[k], {}};
+        for (int j = 0; j < 16; ++j) m.m.m[j / 4][j % 4] = at(k, static_cast<std::uint32_t>(j));
+        matrix_.push_back(m);
+      }
+      break;
+  }
+}
+
+const plat::Matrix& kvrCXAnimation::MatrixAt(float time) {
+  if (matrix_.empty()) return matrixResult_ = plat::Matrix::Identity();
+  const Span span = Locate(matrix_, time);
+  matrixResult_ = span.s > 0.5f ? matrix_[span.next].m : matrix_[span.prev].m;
+  return matrixResult_;
+}
+
+const plat::Matrix& kvrCXAnimation::ScaleAt(float time) {
+  if (scale_.empty()) return scaleResult_ = plat::Matrix::Identity();
+  const Span span = Locate(scale_, time);
+  scaleResult_ = plat::Matrix::Scaling(Lerp(scale_[span.prev].v, scale_[span.next].v, span.s));
+  return scaleResult_;
+}
+
+const plat::Matrix& kvrCXAnimation::PositionAt(float time) {
+  if (position_.empty()) return positionResult_ = plat::Matrix::Identity();
+  const Span span = Locate(position_, time);
+  positionResult_ = plat::Matrix::Translation(Lerp(position_[span.prev].v, position_[span.next].v, span.s));
+  return positionResult_;
+}
+
+const plat::Matrix& kvrCXAnimation::RotationAt(float time) {
+  if (rotation_.empty()) return rotationResult_ = plat::Matrix::Identity();
+  const Span span = Locate(rotation_, time);
+  const plat::Quaternion& a = rotation_[span.prev].q;
+  const plat::Quaternion& b = rotation_[span.next].q;
+  const plat::Quaternion q0{-a.x, -a.y, -a.z, a.w};
+  const plat::Quaternion q1{-b.x, -b.y, -b.z, b.w};
+  rotationResult_ = plat::Matrix::Rotation(plat::Slerp(q0, q1, span.s));
+  return rotationResult_;
+}
+
+void kvrCXScene::LoadAnimationSets(const plat::xfile::DataObject& data) {
+  for (const plat::xfile::Child& child : data.GetChildren()) {
+    if (child.reference || !child.object || child.object->GetType() != xids::Animation()) continue;
+    auto* animation = new kvrCXAnimation;
+    animations_.PushBack(animation);
+    animation->Load(*child.object, &frames_);
+  }
+}
+
+void kvrCXScene::SetTime(float time) {
+  for (kvrCXObject* o = frames_.GetFirst(); o; o = o->GetNext()) {
+    auto* frame = static_cast<kvrCXFrame*>(o);
+    plat::Matrix combined = plat::Matrix::Identity();
+    for (kvrCXFrame* node = frame; node; node = node->GetParent()) {
+      plat::Matrix local = plat::Matrix::Identity();
+      if (kvrCXAnimation* a = node->GetAnimation()) {
+        if (a->GetMatrixKeyCount() > 0) {
+          local = a->MatrixAt(time);
+        } else {
+          if (a->GetScaleKeyCount() > 0) local = local * a->ScaleAt(time);
+          if (a->GetRotationKeyCount() > 0) local = local * a->RotationAt(time);
+          if (a->GetPositionKeyCount() > 0) {
+            local = local * a->PositionAt(time);
+          } else {
+            for (int j = 0; j < 3; ++j) local.m[3][j] += node->GetTransform().m[3][j];
+          }
+        }
+      } else {
+        local = node->GetTransform();
+      }
+      combined = combined * local;
+    }
+    frame->GetCombinedMatrix() = combined;
+  }
+}

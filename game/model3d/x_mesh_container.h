@@ -1,0 +1,95 @@
+#pragma once
+// One skinned mesh of an X-file scene: its materials, the indexed-blended mesh with its
+// bone combinations, and the vertex program that draws it.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/model3d/x_object.h"
+#include "platform/math/matrix.h"
+#include "platform/mesh/mesh.h"
+#include "platform/render/geometry_state.h"
+#include "platform/render/texture.h"
+
+class kvrCXFrame;
+
+class kvrCXMaterial : public kvrCXObject {
+ public:
+  kvrCXMaterial();
+  virtual void SetFaceRange(std::uint32_t startIndex, std::uint32_t faceCount);
+  // Kept only while there is no texture: a textured material stays white.
+  virtual void SetMaterial(const plat::Material& material);
+  virtual void SetTexture(std::shared_ptr<plat::Texture> texture);
+  virtual const plat::Material& GetMaterial() const { return material_; }
+  virtual const std::shared_ptr<plat::Texture>& GetTexture() const { return texture_; }
+  virtual std::uint32_t GetStartIndex() const { return startIndex_; }
+  virtual std::uint32_t GetFaceCount() const { return faceCount_; }
+
+ private:
+  std::shared_ptr<plat::Texture> texture_;
+  plat::Material material_;
+  std::uint32_t startIndex_ = 0;
+  std::uint32_t faceCount_ = 0;
+};
+
+class kvrCXMeshContainer : public kvrCXObject {
+ public:
+  static constexpr std::uint32_t kMaxPalette = 25;
+  static constexpr std::uint32_t kNoShader = 0xFFFFFFFFu;
+  // Registers of the vertex programs.
+  static constexpr int kRegLight = 0, kRegLightColour = 1, kRegDiffuse = 14, kRegConstants = 15,
+                       kRegTransform = 16, kRegPalette = 20;
+
+  kvrCXMeshContainer();
+  ~kvrCXMeshContainer() override;
+
+  // Null, or the text of the first failure.
+  virtual const char* Load(const plat::xfile::DataObject& data, kvrCXFrame* frame, plat::Device* device,
+                           std::uint32_t software);
+  virtual bool CreateVertexShader(std::uint32_t software);
+  virtual bool ConvertToIndexedBlended(std::uint32_t software);
+  virtual void BindBoneMatrices(kvrCXList* frames);
+  virtual plat::Matrix* FindFrameMatrix(const char* name, kvrCXList* frames);
+
+  // Draws the mesh with the scene's placement and light; returns the triangles drawn.
+  std::uint32_t Render(const plat::Matrix& world, const plat::Matrix& viewProjection, const float (&light)[3],
+                       const float (&lightColour)[3], std::uint32_t software);
+
+  const char* GetName() const { return name_; }
+  kvrCXFrame* GetFrame() const { return frame_; }
+  plat::Mesh& GetMesh() { return mesh_; }
+  bool HasSkin() const { return hasSkin_; }
+  kvrCXList& GetMaterials() { return materials_; }
+  const std::vector<plat::BoneCombination>& GetBoneCombinations() const { return combinations_; }
+  std::uint32_t GetBoneCombinationCount() const { return static_cast<std::uint32_t>(combinations_.size()); }
+  std::uint32_t GetPaletteSize() const { return paletteSize_; }
+  std::uint32_t GetBoneCount() const { return static_cast<std::uint32_t>(skin_.bones.size()); }
+  const std::vector<plat::Matrix>& GetOffsetMatrices() const { return offsets_; }
+  const std::vector<plat::Matrix*>& GetBoneMatrices() const { return boneMatrices_; }
+  const std::vector<std::string>& GetBoneNames() const { return boneNames_; }
+  std::int32_t GetShaderIndex() const { return shaderIndex_; }
+  std::uint32_t GetVertexShader() const { return vertexShader_; }
+
+  // The program text and declaration of a shader index 1 to 4.
+  static const char* ProgramText(std::int32_t shaderIndex);
+
+ private:
+  plat::Device* device_ = nullptr;
+  kvrCXFrame* frame_ = nullptr;
+  char name_[256] = {};
+  std::uint32_t vertexShader_ = kNoShader;
+  kvrCXList materials_;
+  plat::Mesh mesh_;
+  plat::SkinMesh skin_;
+  bool hasSkin_ = false;
+  std::vector<std::string> boneNames_;
+  std::vector<plat::Matrix> offsets_;
+  std::uint32_t paletteSize_ = 0;
+  std::int32_t shaderIndex_ = 1;
+  std::vector<plat::Matrix*> boneMatrices_;
+  std::vector<plat::BoneCombination> combinations_;
+};
+
+// Normalises each of the four columns of the matrix over its first three rows.
+void NormalizeMatrixAxes(plat::Matrix& m);

@@ -1,0 +1,124 @@
+#pragma once
+// Meshes over the device's vertex formats, and the services a skinned X-file scene needs:
+// loading a skinned mesh from a Mesh data object, normals, cloning to another format,
+// sorting by attribute, and converting to an indexed-blended mesh with bone combinations.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/math/matrix.h"
+#include "platform/render/buffers.h"
+#include "platform/render/geometry_state.h"
+
+namespace plat {
+
+class Device;
+namespace xfile {
+class DataObject;
+}
+
+// Faces FaceStart.. of one attribute, using vertices VertexStart..VertexStart+VertexCount-1.
+struct AttributeRange {
+  std::uint32_t attribId = 0;
+  std::uint32_t faceStart = 0;
+  std::uint32_t faceCount = 0;
+  std::uint32_t vertexStart = 0;
+  std::uint32_t vertexCount = 0;
+};
+
+// A triangle list with 16-bit indices and one attribute per face.
+class Mesh {
+ public:
+  static constexpr std::uint32_t kMaxVertices = 0x10000;
+
+  // False for a format the device does not accept or with no position in model space.
+  bool Create(std::uint32_t fvf, std::uint32_t vertexCount, std::uint32_t faceCount);
+  std::uint32_t Fvf() const { return fvf_; }
+  int Stride() const { return stride_; }
+  std::uint32_t VertexCount() const { return vertexCount_; }
+  std::uint32_t FaceCount() const { return static_cast<std::uint32_t>(attributes_.size()); }
+  std::uint32_t Options() const { return options_; }
+  void SetOptions(std::uint32_t options) { options_ = options; }
+
+  std::uint8_t* Vertex(std::uint32_t i) { return vertices_.data() + static_cast<std::size_t>(i) * stride_; }
+  const std::uint8_t* Vertex(std::uint32_t i) const {
+    return vertices_.data() + static_cast<std::size_t>(i) * stride_;
+  }
+  std::vector<std::uint16_t>& Indices() { return indices_; }
+  const std::vector<std::uint16_t>& Indices() const { return indices_; }
+  std::vector<std::uint32_t>& Attributes() { return attributes_; }
+  const std::vector<std::uint32_t>& Attributes() const { return attributes_; }
+  // Filled by OptimizeByAttribute; empty before.
+  const std::vector<AttributeRange>& AttributeTable() const { return table_; }
+  std::vector<AttributeRange>& AttributeTable() { return table_; }
+
+  // The device's copies, made on first use; the mesh must not change after.
+  std::shared_ptr<VertexBuffer> GetVertexBuffer(Device& device);
+  std::shared_ptr<IndexBuffer> GetIndexBuffer(Device& device);
+
+ private:
+  std::uint32_t fvf_ = 0;
+  int stride_ = 0;
+  std::uint32_t vertexCount_ = 0;
+  std::uint32_t options_ = 0;
+  std::vector<std::uint8_t> vertices_;
+  std::vector<std::uint16_t> indices_;
+  std::vector<std::uint32_t> attributes_;
+  std::vector<AttributeRange> table_;
+  std::shared_ptr<VertexBuffer> vertexBuffer_;
+  std::shared_ptr<IndexBuffer> indexBuffer_;
+};
+
+// Every component the two formats share is copied; the others take their defaults
+// (white diffuse, zero for the rest). False when `fvf` is not a model-space format.
+bool CloneMeshFvf(const Mesh& in, std::uint32_t fvf, Mesh& out);
+// Faces sorted by attribute, keeping their order within one; the attribute table filled.
+bool OptimizeByAttribute(const Mesh& in, Mesh& out);
+// Each vertex's normal: the sum of its faces' normals weighted by area, normalised.
+bool ComputeNormals(Mesh& mesh);
+
+struct MaterialRecord {
+  Material material;
+  std::string textureFile;  // empty: none
+};
+
+struct Bone {
+  std::string name;
+  Matrix offset = Matrix::Identity();  // model space to the bone's space
+  std::vector<std::uint32_t> vertices;
+  std::vector<float> weights;
+};
+
+struct SkinMesh {
+  Mesh original;  // position, normal and one texture coordinate set
+  std::vector<Bone> bones;
+  // Vertex i of the original mesh came from position origin[i] of the file.
+  std::vector<std::uint32_t> origin;
+};
+
+// Reads a Mesh data object with its normals, texture coordinates, materials and skin
+// weights. Polygons become fans of triangles; a corner whose normal differs from the
+// position's first one gets a vertex of its own. False with the reason for anything the
+// object does not hold consistently.
+bool LoadSkinMesh(const xfile::DataObject& mesh, SkinMesh& out, std::vector<MaterialRecord>& materials,
+                  std::string& error);
+
+struct BoneCombination {
+  std::uint32_t attribId = 0;
+  std::uint32_t faceStart = 0;
+  std::uint32_t faceCount = 0;
+  std::uint32_t vertexStart = 0;
+  std::uint32_t vertexCount = 0;
+  std::vector<std::uint32_t> boneId;  // palette size entries; kNoBone where unused
+};
+inline constexpr std::uint32_t kNoBone = 0xFFFFFFFFu;
+
+// Splits the faces of each attribute into combinations of at most `paletteSize` bones and
+// gives each vertex its weights and palette slots: the format is XYZB2 to XYZB4 (the most
+// bones any vertex has, at least two) with the slots as the last beta's four bytes, then
+// normal and texture coordinates. False when a face needs more bones than the palette holds.
+bool ConvertToIndexedBlended(const SkinMesh& skin, std::uint32_t paletteSize, Mesh& out,
+                             std::vector<BoneCombination>& combinations, std::string& error);
+
+}  // namespace plat

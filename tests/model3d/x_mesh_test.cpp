@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "game/model3d/x_frame.h"
+#include "game/model3d/x_mesh_container.h"
+#include "game/model3d/x_scene.h"
+#include "platform/image/png_writer.h"
+#include "platform/render/vertex_format.h"
+#include "tests/support/headless_device.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/x_file_builder.h"
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+struct Scene {
+  Scene() : scene(new kvrCXScene) {}
+  ~Scene() { scene->Release(); }
+  kvrCXScene* operator->() { return scene; }
+  kvrCXScene* scene;
+};
+
+kvrCXMeshContainer* FirstMesh(kvrCXScene& s) {
+  return static_cast<kvrCXMeshContainer*>(s.GetMeshContainers().GetFirst());
+}
+
+void WriteX(const char* name, const std::string& body) {
+  const kvrtest::XBytes bytes = kvrtest::XText(body);
+  kvrtest::WriteFileBytes(name, std::string(bytes.begin(), bytes.end()));
+}
+
+std::string Identity() { return "1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1;;"; }
+
+// Frames B0.. each moved along x by `step` times 10^i, and one mesh whose triangles are
+// each held by `bonesPerFace` consecutive bones with the given weights.
+std::string SkinnedFile(int bones, const std::vector<float>& weights, int triangles) {
+  std::string s;
+  for (int b = 0; b < bones; ++b) {
+    float x = 1;
+    for (int k = 0; k < b; ++k) x *= 10;
+    s += "Frame B" + std::to_string(b) + " { FrameTransformMatrix { 1,0,0,0,0,1,0,0,0,0,1,0," +
+         std::to_string(bones <= 4 ? x : 0.0f) + ",0,0,1;; } }\n";
+  }
+  s += "Mesh M { " + std::to_string(3 * triangles) + ";";
+  for (int t = 0; t < triangles; ++t) {
+    s += std::to_string(t) + ";0;0;, " + std::to_string(t) + ";1;0;, " + std::to_string(t + 1) + ";0;0;";
+    s += t + 1 < triangles ? "," : ";";
+  }
+  s += " " + std::to_string(triangles) + ";";
+  for (int t = 0; t < triangles; ++t) {
+    s += "3;" + std::to_string(3 * t) + "," + std::to_string(3 * t + 1) + "," + std::to_string(3 * t + 2) +
+         ";";
+    s += t + 1 < triangles ? "," : ";";
+  }
+  for (int b = 0; b < bones; ++b) {
+    std::vector<int> held;
+    std::vector<float> w;
+    for (int t = 0; t < triangles; ++t) {
+      for (std::size_t k = 0; k < weights.size(); ++k) {
+        if ((t + static_cast<int>(k)) % bones != b) continue;
+        for (int c = 0; c < 3; ++c) {
+          held.push_back(3 * t + c);
+          w.push_back(weights[k]);
+        }
+      }
+    }
+    if (held.empty()) continue;
+    s += " SkinWeights { \"B" + std::to_string(b) + "\"; " + std::to_string(held.size()) + "; ";
+    for (std::size_t i = 0; i < held.size(); ++i) s += (i ? "," : "") + std::to_string(held[i]);
+    s += "; ";
+    for (std::size_t i = 0; i < w.size(); ++i) s += (i ? "," : "") + std::to_string(w[i]);
+    s += "; " + Identity() + " }";
+  }
+  s += " }\n";
+  return s;
+}
+
+TEST(XMeshContainer, PaletteIsTheBoneCountUpTo25) {
+  kvrtest::TempFolder folder;
+  kvrtest::HeadlessDevice device(16, 16, true);
+  struct Row {
+    int bones;
+    std::uint32_t palette;
+    std::int32_t shader;
+  } rows[] = {{3, 3, 2}, {30, 25, 2}};
+  for (const Row& r : rows) {
+    WriteX("skin.x", SkinnedFile(r.bones, {0.5f, 0.5f}, r.bones));
+    Scene s;
+    ASSERT_EQ(s->LoadFromFile("skin.x", device.device.get()), nullptr) << r.bones;
+    kvrCXMeshContainer* mesh = FirstMesh(*s.scene);
+    EXPECT_EQ(mesh->GetBoneCount(), static_cast<std::uint32_t>(r.bones));
+    EXPECT_EQ(mesh->GetPaletteSize(), r.palette);
+    EXPECT_EQ(mesh->GetShaderIndex(), r.shader);
+    for (const plat::BoneCombination& c : mesh->GetBoneCombinations()) EXPECT_EQ(c.boneId.size(), r.palette);
+  }
+}
+
+TEST(XMeshContainer, FourBonesTakeTheRestOfTheWeightLast) {
+  kvrtest::TempFolder folder;
+  kvrtest::HeadlessDevice device(16, 16, true);
+  WriteX("four.x", SkinnedFile(4, {0.5f, 0.2f, 0.2f, 0.1f}, 1));
+  Scene s;
+  ASSERT_EQ(s->LoadFromFile("four.x", device.device.get()), nullptr);
+  kvrCXMeshContainer* mesh = FirstMesh(*s.scene);
+  ASSERT_EQ(mesh->GetShaderIndex(), 4);
+  s->SetTime(0);
+  s->SetViewProjection(plat::Matrix::Identity(), plat::Matrix::Identity());
+  device->BeginScene();
+  s->Render();
+  plat::ShadedVertex out[3];
+  ASSERT_TRUE(device->ProcessVertices(0, 3, out));
+  device->EndScene();
+  // Bones move by 1, 10, 100 and 1000: 0.5 + 2 + 20 + 0.1 x 1000.
+  EXPECT_NEAR(out[0].clip.x, 0 + 122.5f, 1e-3f);
+  EXPECT_NEAR(out[1].clip.y, 1, 1e-5f);
+}
+
+TEST(XMeshContainer, AMeshWithoutBonesDrawsOneListPerMaterialItUses) {
+  kvrtest::TempFolder folder;
+  kvrtest::HeadlessDevice device(32, 32, true);
+  WriteX("plain.x", R"(
+Frame F { FrameTransformMatrix { 1,0,0,0,0,1,0,0,0,0,1,0,0,0,5,1;; }
+  Mesh { 4; -1;-1;0;, -1;1;0;, 1;-1;0;, 1;1;0;; 2; 3;0,1,2;, 3;2,1,3;;
+    MeshMaterialList { 3; 2; 2,0;; Material { 1;0;0;1;; 1; 0;0;0;; 0;0;0;; }
+      Material { 0;1;0;1;; 1; 0;0;0;; 0;0;0;; } Material { 0;0;1;1;; 1; 0;0;0;; 0;0;0;; } } } }
+)");
+  Scene s;
+  ASSERT_EQ(s->LoadFromFile("plain.x", device.device.get()), nullptr);
+  kvrCXMeshContainer* mesh = FirstMesh(*s.scene);
+  EXPECT_FALSE(mesh->HasSkin());
+  EXPECT_EQ(mesh->GetShaderIndex(), 1);
+  // The green material draws no face and is gone; red and blue keep one face each.
+  ASSERT_EQ(mesh->GetMaterials().GetCount(), 2u);
+  auto* first = static_cast<kvrCXMaterial*>(mesh->GetMaterials().GetAt(0));
+  auto* second = static_cast<kvrCXMaterial*>(mesh->GetMaterials().GetAt(1));
+  EXPECT_FLOAT_EQ(first->GetMaterial().diffuse.r, 1);
+  EXPECT_EQ(first->GetStartIndex(), 0u);
+  EXPECT_EQ(first->GetFaceCount(), 1u);
+  EXPECT_FLOAT_EQ(second->GetMaterial().diffuse.b, 1);
+  EXPECT_EQ(second->GetStartIndex(), 3u);
+  s->SetTime(0);
+  s->SetViewProjection(plat::Matrix::LookAt({0, 0, 0}, {0, 0, 1}, {0, 1, 0}),
+                       plat::Matrix::PerspectiveFov(kPi / 2, 1, 1, 20));
+  device->BeginScene();
+  device->Clear(plat::kClearTarget | plat::kClearDepth, 0xFF000000, 1);
+  EXPECT_EQ(s->Render(), 2u);
+  device->EndScene();
+  device->Present();
+  // The quad sits on the frame's transform, five units ahead: its two halves in their own colours.
+  const plat::PixelView v = device->PresentedFrame();
+  const std::uint32_t a = v.At(14, 18), b = v.At(18, 14);
+  EXPECT_NE(a & 0xFFFFFF, 0u);
+  EXPECT_NE(b & 0xFFFFFF, 0u);
+  EXPECT_NE(a, b);
+}
+
+// The sample scene drawn by its vertex program, then by the device's own indexed blending
+// with the same palette matrices: the same pixels are covered.
+TEST(XMeshContainer, VertexProgramAndFixedFunctionBlendingCoverTheSamePixels) {
+  const char* run = std::getenv("KVR_RUN_DIR");
+  ASSERT_NE(run, nullptr);
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(run);
+  kvrtest::HeadlessDevice device(160, 120, true);
+  Scene s;
+  ASSERT_EQ(s->LoadFromFile("resource\\mesh\\xsample_bin.x", device.device.get()), nullptr);
+  std::filesystem::current_path(previous);
+  const plat::Matrix view = plat::Matrix::LookAt({0, 1.6f, -4.5f}, {0, 1.5f, 0}, {0, 1, 0});
+  const plat::Matrix projection = plat::Matrix::PerspectiveFov(kPi / 4, 4.0f / 3, 0.5f, 50);
+  s->SetViewProjection(view, projection);
+  s->SetTime(40);
+  auto frame = [&](auto draw) {
+    device->BeginScene();
+    device->Clear(plat::kClearTarget | plat::kClearDepth, 0xFF000000, 1);
+    device->SetDepthTest(true);
+    draw();
+    device->EndScene();
+    device->Present();
+    const plat::PixelView v = device->PresentedFrame();
+    std::vector<bool> covered;
+    for (int y = 0; y < v.height; ++y) {
+      for (int x = 0; x < v.width; ++x) covered.push_back((v.At(x, y) & 0xFFFFFF) != 0);
+    }
+    return covered;
+  };
+  const auto program = frame([&] { s->Render(); });
+  kvrCXMeshContainer* mesh = FirstMesh(*s.scene);
+  const auto fixed = frame([&] {
+    plat::Mesh& m = mesh->GetMesh();
+    device->SetVertexShader(m.Fvf());
+    device->SetStreamSource(0, m.GetVertexBuffer(*device), static_cast<std::uint32_t>(m.Stride()));
+    device->SetIndices(m.GetIndexBuffer(*device), 0);
+    device->SetTransform(plat::TransformKind::View, view);
+    device->SetTransform(plat::TransformKind::Projection, projection);
+    device->SetLighting(false);
+    device->VertexStage().blend = plat::VertexBlend::Weights2;
+    device->VertexStage().indexedBlend = true;
+    for (const plat::BoneCombination& c : mesh->GetBoneCombinations()) {
+      for (std::uint32_t j = 0; j < c.boneId.size(); ++j) {
+        const std::uint32_t b = c.boneId[j];
+        if (b == plat::kNoBone) continue;
+        device->SetWorldMatrix(static_cast<int>(j),
+                               mesh->GetOffsetMatrices()[b] * *mesh->GetBoneMatrices()[b]);
+      }
+      device->DrawIndexedPrimitive(plat::PrimitiveType::TriangleList, c.vertexStart, c.vertexCount,
+                                   c.faceStart * 3, c.faceCount);
+    }
+  });
+  int both = 0, differ = 0;
+  for (std::size_t i = 0; i < program.size(); ++i) {
+    both += program[i] && fixed[i] ? 1 : 0;
+    differ += program[i] != fixed[i] ? 1 : 0;
+  }
+  EXPECT_GT(both, 1000);
+  // Edge pixels may fall either way where two paths round the same product differently.
+  EXPECT_LE(differ, both / 100) << differ << " of " << both;
+}
+
+}  // namespace
