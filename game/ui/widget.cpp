@@ -27,10 +27,8 @@ void CWidget::Init(CWidgetList* list, std::uint16_t priority, std::int16_t id, f
   y_ = y;
   image_ = image;
   screenFixed_ = screenFixed;
-  if (image) {
-    width_ = static_cast<float>(image->GetImageWidth());
-    height_ = static_cast<float>(image->GetImageHeight());
-  }
+  width_ = image ? static_cast<float>(image->GetImageWidth()) : 0;
+  height_ = image ? static_cast<float>(image->GetImageHeight()) : 0;
   state_ = WidgetState::Initial;
   animCounter_ = 0;
   animType_ = WidgetAnim::None;
