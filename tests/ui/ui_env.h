@@ -55,7 +55,7 @@ inline ArtSize ArtSizeOf(int archive, int index) {
       return {4, 8};
     case kArcNumbers: return index >= 42 ? ArtSize{40, 20} : ArtSize{20, 28};
     case kArcDeckMake:
-      if (index >= 19 && index <= 23) return {14, 14};  // range grid cells
+      if (index >= 18 && index <= 23) return {14, 14};  // range grid cells
       return index == 1 ? ArtSize{40, 20} : ArtSize{200, 20};
     case kArcBattleEffect: return {64, 64};
     case kArcPhaseEffect: return {400, 80};
