@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "game/carddata/deck_entry.h"
+#include "game/carddata/file_part.h"
 #include "game/carddata/record_bytes.h"
 #include "game/engine/log_file.h"
 #include "platform/files.h"
@@ -90,17 +91,11 @@ void AddStartingCopy(std::vector<std::int16_t>& ids, std::vector<std::uint8_t>& 
 
 // Keeps a save file that could not be read, under a name no later save uses.
 void SetAside(const std::string& path) {
-  plat::FileSystem& fs = plat::GetFiles();
-  for (int n = 1; n < 1000; ++n) {
-    const std::string aside = path + ".unread" + (n == 1 ? std::string() : std::to_string(n));
-    if (fs.Exists(aside)) continue;
-    if (fs.Rename(path, aside)) {
-      LogEntry("ERROR!! LoadSaveData.", path, " cannot be read; kept as ", aside);
-      return;
-    }
-    break;
-  }
-  LogEntry("ERROR!! LoadSaveData.", path, " cannot be read and could not be kept aside");
+  const std::string aside = SetFileAside(path);
+  if (aside.empty())
+    LogEntry("ERROR!! LoadSaveData.", path, " cannot be read and could not be kept aside");
+  else
+    LogEntry("ERROR!! LoadSaveData.", path, " cannot be read; kept as ", aside);
 }
 
 void PutList16(std::vector<std::uint8_t>& out, const std::vector<std::int16_t>& ids) {

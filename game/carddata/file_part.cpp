@@ -19,3 +19,13 @@ bool ReadFilePart(const std::string& path, std::int64_t offset, std::size_t maxB
   std::fclose(f);
   return true;
 }
+
+std::string SetFileAside(const std::string& path) {
+  plat::FileSystem& fs = plat::GetFiles();
+  for (int n = 1; n < 1000; ++n) {
+    const std::string aside = path + ".unread" + (n == 1 ? std::string() : std::to_string(n));
+    if (fs.Exists(aside)) continue;
+    return fs.Rename(path, aside) ? aside : std::string();
+  }
+  return {};
+}

@@ -10,3 +10,8 @@
 // fileSize, when given, receives the size of the whole file.
 bool ReadFilePart(const std::string& path, std::int64_t offset, std::size_t maxBytes,
                   std::vector<std::uint8_t>& out, std::int64_t* fileSize = nullptr);
+
+// Moves a file out of the way of a write that would replace it, under the first
+// free name "<path>.unread", "<path>.unread2", ... so no later write reaches it.
+// The new name, or empty when the file could not be moved.
+std::string SetFileAside(const std::string& path);

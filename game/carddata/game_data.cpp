@@ -1,8 +1,11 @@
 #include "game/carddata/game_data.h"
 
+#include <algorithm>
+
 #include "game/carddata/file_part.h"
 #include "game/carddata/record_bytes.h"
 #include "game/engine/log_file.h"
+#include "platform/files.h"
 #include "platform/message_box.h"
 
 namespace {
@@ -76,13 +79,32 @@ void CGameDataPart::ResetDecksForNewGame() {
     deck.Clear();
     deckSlots_.push_back(deck);
   }
-  if (rulesMode_ != 1) return;
-  CDeckEntry& first = deckSlots_[0];
-  first.ReadDecFile(collection_, kFirstDeckPath, edition_, rulesMode_);
-  collection_.ResetCollection();
-  for (const CServant* card : first.mainList) collection_.AddServant(card->cardId);
-  for (const CCastle* card : first.subList) collection_.AddCastle(card->cardId);
-  if (first.ruler) collection_.AddRuler(first.ruler->cardId);
+  if (rulesMode_ == 1) {
+    CDeckEntry& first = deckSlots_[0];
+    first.ReadDecFile(collection_, kFirstDeckPath, edition_, rulesMode_);
+    collection_.ResetCollection();
+    for (const CServant* card : first.mainList) collection_.AddServant(card->cardId);
+    for (const CCastle* card : first.subList) collection_.AddCastle(card->cardId);
+    if (first.ruler) collection_.AddRuler(first.ruler->cardId);
+  }
+  KeepSlotFiles();
+}
+
+// The next save writes every slot; a slot file that would change is kept aside
+// first, so the decks of a lost or damaged save are still on disk.
+void CGameDataPart::KeepSlotFiles() const {
+  for (std::size_t slot = 0; slot < deckSlots_.size(); ++slot) {
+    const std::string path = DeckSlotFolder(edition_) + DeckSlotFileName(static_cast<int>(slot));
+    std::vector<std::uint8_t> old;
+    if (!plat::ReadWholeFile(path, old)) continue;
+    const auto bytes = deckSlots_[slot].ToRecord(edition_, rulesMode_).ToBytes();
+    if (std::equal(old.begin(), old.end(), bytes.begin(), bytes.end())) continue;
+    const std::string aside = SetFileAside(path);
+    if (aside.empty())
+      LogEntry("ERROR!! ResetDecksForNewGame.", path, " could not be kept aside");
+    else
+      LogEntry("ERROR!! ResetDecksForNewGame.", path, " kept as ", aside);
+  }
 }
 
 bool CGameDataPart::SaveAll() {

@@ -51,6 +51,7 @@ class CGameDataPart {
 
  private:
   void LoadRoster(std::int32_t count, int mode);
+  void KeepSlotFiles() const;
 
   bool loaded_ = false;
   std::int32_t edition_ = 0;

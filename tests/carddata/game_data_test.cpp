@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 
@@ -201,6 +202,66 @@ TEST_F(GameDataTest, UnreadableSaveIsKeptAndANewGameStarts) {
   EXPECT_TRUE(std::filesystem::exists("save/save_basic.dat.unread"));
   ASSERT_TRUE(g.SaveAll());
   EXPECT_EQ(kvrtest::ReadFileBytes("save/save_basic.dat.unread"), "");
+}
+
+// A new game writes every slot; whatever the player had in them stays on disk.
+TEST_F(GameDataTest, NewGameAfterALostSaveKeepsEveryDeckFile) {
+  kvrtest::SaveSpec good;
+  good.rulers = {901};
+  good.servants = {1, 2};
+  good.servantCopies = {1, 3};
+  const Bytes saved = kvrtest::SaveFile(good);
+  kvrtest::SaveSpec wrongMarker = good;
+  wrongMarker.marker = 0x41;
+  struct Row {
+    const char* what;
+    bool present;
+    Bytes save;
+  } rows[] = {
+      {.what = "missing", .present = false, .save = {}},
+      {.what = "empty", .present = true, .save = {}},
+      {.what = "wrong marker", .present = true, .save = kvrtest::SaveFile(wrongMarker)},
+      {.what = "truncated", .present = true, .save = Bytes(saved.begin(), saved.end() - 2)},
+  };
+  for (const Row& r : rows) {
+    std::filesystem::remove_all("save");
+    std::vector<std::string> kept;
+    for (int slot = 0; slot < kDeckSlots; ++slot) {
+      kvrtest::DeckSpec deck;
+      deck.ruler = 901 + slot % 2;
+      deck.main = {1 + slot % 6, 2};
+      deck.shortText = "deck " + std::to_string(slot);
+      const Bytes bytes = kvrtest::DeckRecord(deck);
+      kvrtest::WriteFile("save/basic/" + DeckSlotFileName(slot), bytes);
+      kept.push_back(kvrtest::AsString(bytes));
+    }
+    if (r.present) {
+      kvrtest::WriteFile("save/save_basic.dat", r.save);
+      kept.push_back(kvrtest::AsString(r.save));
+    }
+    {
+      TestGameData g(1);
+      ASSERT_TRUE(g.Init()) << r.what;
+      ASSERT_TRUE(g.SaveAll()) << r.what;
+    }
+    std::vector<std::string> onDisk;
+    for (const auto& e : std::filesystem::recursive_directory_iterator("save"))
+      if (e.is_regular_file()) onDisk.push_back(kvrtest::ReadFileBytes(e.path().string()));
+    for (std::size_t i = 0; i < kept.size(); ++i)
+      EXPECT_TRUE(std::find(onDisk.begin(), onDisk.end(), kept[i]) != onDisk.end())
+          << r.what << ", file " << i;
+    // A second start reads the new game back and sets nothing more aside.
+    const std::size_t files = onDisk.size();
+    {
+      TestGameData g(1);
+      ASSERT_TRUE(g.Init()) << r.what;
+      EXPECT_EQ(g.GetDeckSlot(0)->shortText, "first") << r.what;
+      ASSERT_TRUE(g.SaveAll()) << r.what;
+    }
+    std::size_t after = 0;
+    for (const auto& e : std::filesystem::recursive_directory_iterator("save")) after += e.is_regular_file();
+    EXPECT_EQ(after, files) << r.what;
+  }
 }
 
 TEST_F(GameDataTest, SaveAllTriesEverySlot) {
