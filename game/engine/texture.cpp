@@ -61,16 +61,17 @@ bool kvrCTexture::CreateTextureFromTPK(kvrCDirectGraphics* holder, const TpkImag
   bool ok = false;
   if (!CreateSurface(holder, w, h, SurfaceSizeFrom1(w), SurfaceSizeFrom1(h))) {
     LogEntry("テクスチャの作成に失敗!");
-  } else if (w < 1 || h < 1 || w > kMaxSurface || h > kMaxSurface) {
+  } else if (w < 0 || h < 0 || w > kMaxSurface || h > kMaxSurface) {
     // Larger images would not fit the surface: refused rather than cut.
   } else {
+    // An image of no pixels leaves its surface clear.
     SurfaceLock lock;
     if (!lock.Lock(texture_)) {
       LogEntry("サーフェイスの取得に失敗!");
-    } else if (!image.pixels || image.count < w * h) {
+    } else if (w * h > 0 && (!image.pixels || image.count < w * h)) {
       LogEntry("ERROR!! -kvrCTexture::CreateTextureFromTPK [data][bit]の値がNULLです。");
     } else {
-      for (std::int32_t y = 0; y < h; ++y)
+      for (std::int32_t y = 0; y < h && w > 0; ++y)
         std::memcpy(Row(lock.rect, y), image.pixels.get() + static_cast<std::ptrdiff_t>(y) * w,
                     static_cast<std::size_t>(w) * 4);
       ok = true;

@@ -1,5 +1,6 @@
 #include "game/engine/tpk_archive.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <cstring>
@@ -40,9 +41,10 @@ bool TpkImage::SetPixels(const std::uint32_t* source, std::int32_t w, std::int32
   count = n;
   FreePixels();
   if (n < 0 || (n > 0 && !source)) return false;
+  if (n == 0) return true;  // an empty image holds no pixel array
   pixels.reset(new (std::nothrow) std::uint32_t[static_cast<std::size_t>(n)]);
   if (!pixels) return false;
-  if (n > 0) std::memcpy(pixels.get(), source, static_cast<std::size_t>(n) * sizeof(std::uint32_t));
+  std::memcpy(pixels.get(), source, static_cast<std::size_t>(n) * sizeof(std::uint32_t));
   return true;
 }
 
@@ -103,12 +105,14 @@ bool TpkArchive::ReadTpkFile(const std::string& path) {
   header.imageCount = ReadU32(head + 4);
   header.reserved2 = ReadU32(head + 8);
   if (header.imageCount == 0 || header.version != kVersion) return false;
-  // The smallest record is its header and one pixel: a count the file cannot
-  // hold is refused before anything is allocated for it.
-  const auto smallestRecord = static_cast<std::uint64_t>(kRecordHeaderSize + 4);
-  if (header.imageCount > (static_cast<std::uint64_t>(fileSize) - kHeaderSize) / smallestRecord) return false;
+  // The smallest record is its header alone (an image of no pixels): a count
+  // the file cannot hold is refused before anything is allocated for it.
+  const auto rest = static_cast<std::uint64_t>(fileSize) - kHeaderSize;
+  if (header.imageCount > rest / kRecordHeaderSize) return false;
 
-  std::unique_ptr<std::uint32_t[]> scratch(new (std::nothrow) std::uint32_t[kScratchBytes / 4]);
+  // No record can hold more pixels than the file has bytes after the header.
+  const std::size_t scratchWords = static_cast<std::size_t>(std::min<std::uint64_t>(kScratchBytes, rest) / 4);
+  std::unique_ptr<std::uint32_t[]> scratch(new (std::nothrow) std::uint32_t[scratchWords + 1]);
   std::unique_ptr<TpkImage[]> images(new (std::nothrow) TpkImage[header.imageCount]);
   if (!scratch || !images) return false;
 
@@ -117,9 +121,9 @@ bool TpkArchive::ReadTpkFile(const std::string& path) {
     if (std::fread(rec, 1, kRecordHeaderSize, file.f) != kRecordHeaderSize) return false;
     const std::uint32_t width = ReadU32(rec + 4), height = ReadU32(rec + 8), count = ReadU32(rec + 12);
     if (rec[0] != kImageTag) return false;
-    if (width < 1 || width > kMaxSide || height < 1 || height > kMaxSide || count != width * height)
-      return false;
+    if (width > kMaxSide || height > kMaxSide || count != width * height) return false;
     const std::size_t bytes = static_cast<std::size_t>(count) * 4;
+    if (count > scratchWords) return false;  // more pixels than the file holds
     if (std::fread(scratch.get(), 1, bytes, file.f) != bytes) return false;
     if (!images[i].SetPixels(scratch.get(), static_cast<std::int32_t>(width),
                              static_cast<std::int32_t>(height), static_cast<std::int32_t>(count)))

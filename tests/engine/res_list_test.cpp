@@ -63,6 +63,35 @@ TEST_F(ResListTest, MissingArchiveShowsItsBoxOnceAndThenGivesNothing) {
   EXPECT_EQ(kvrtest::LogLines(), (Lines{"ERROR!! LoadArchive.resource\\map.tpk"}));
 }
 
+// An image with no pixels is a valid record: it becomes one clear texel and
+// the other images of the archive are loaded as usual.
+TEST_F(ResListTest, EmptyImagesGetAClearTexture) {
+  struct Size {
+    std::uint32_t w, h;
+    std::int32_t textureW, textureH;
+  } sizes[] = {{2, 2, 2, 2}, {0, 0, 1, 1}, {0, 5, 1, 8}, {3, 0, 4, 1}, {3, 1, 4, 1}};
+  kvrtest::TpkBuilder b;
+  for (const Size& s : sizes) b.Add(s.w, s.h);
+  kvrtest::WriteFileBytes("resource/card.tpk", b.Bytes());
+  CResList list("resource\\card.tpk");
+  ASSERT_TRUE(list.LoadAll(&holder));
+  EXPECT_TRUE(boxes.shown.empty());
+  EXPECT_TRUE(kvrtest::LogLines().empty());
+  for (std::size_t i = 0; i < std::size(sizes); ++i) {
+    SCOPED_TRACE(i);
+    CResItem* item = list.GetItem(static_cast<int>(i));
+    ASSERT_NE(item, nullptr);
+    ASSERT_NE(item->GetTexture(), nullptr);
+    EXPECT_EQ(item->GetImageWidth(), static_cast<std::int32_t>(sizes[i].w));
+    EXPECT_EQ(item->GetImageHeight(), static_cast<std::int32_t>(sizes[i].h));
+    EXPECT_EQ(item->GetTextureWidth(), sizes[i].textureW);
+    EXPECT_EQ(item->GetTextureHeight(), sizes[i].textureH);
+    const std::uint32_t first = item->GetTexture()->Texels()[0];
+    EXPECT_EQ(first,
+              sizes[i].w && sizes[i].h ? kvrtest::PatternPixel(static_cast<std::uint32_t>(i), 0, 0) : 0u);
+  }
+}
+
 TEST_F(ResListTest, ItemsAreLoadedOnFirstFetchAfterAFailedTexture) {
   WriteArchive("sys.tpk", 4);
   CResList list("resource\\sys.tpk");
