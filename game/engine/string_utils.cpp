@@ -81,9 +81,10 @@ float TextToFloat(const char* text) {
 
 std::int32_t FindSubstring(const char* text, const char* pattern, std::int32_t length) {
   if (!text || !pattern || length <= 0) return kTextBufferSize;
+  // A full buffer has no zero: the match must end inside its 256 bytes too.
   for (std::int32_t i = 0; i < kTextBufferSize && text[i] != '\0'; ++i) {
     std::int32_t k = 0;
-    while (k < length && text[i + k] != '\0' && text[i + k] == pattern[k]) ++k;
+    while (k < length && i + k < kTextBufferSize && text[i + k] != '\0' && text[i + k] == pattern[k]) ++k;
     if (k == length) return i;
   }
   return kTextBufferSize;

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -34,6 +35,22 @@ TEST(StringUtils, FindSubstring) {
   EXPECT_EQ(FindSubstring("abcdef", "xyz", 3), 256);
   EXPECT_EQ(FindSubstring("abcdef", "abc", 0), 256);
   EXPECT_EQ(FindSubstring("ab", "abc", 3), 256);  // stops at the text's end
+
+  // A full buffer with no zero: the bytes after it are not part of its text.
+  struct {
+    char buffer[kTextBufferSize];
+    char after[4];
+  } full;
+  std::memset(full.buffer, 'a', sizeof full.buffer);
+  full.buffer[254] = 'x';
+  full.buffer[255] = 'y';
+  std::memcpy(full.after, "z\0\0", 4);
+  EXPECT_EQ(FindSubstring(full.buffer, "xy", 2), 254);
+  EXPECT_EQ(FindSubstring(full.buffer, "xyz", 3), 256);
+  EXPECT_EQ(FindSubstring(full.buffer, "yz", 2), 256);
+  // On the heap, exactly 256 bytes: the sanitizers see any read past them.
+  std::vector<char> heap(full.buffer, full.buffer + kTextBufferSize);
+  EXPECT_EQ(FindSubstring(heap.data(), "yz", 2), 256);
 }
 
 std::string Buffer(const char* text) {
