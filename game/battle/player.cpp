@@ -249,7 +249,8 @@ bool CPlayer::AddServantById(std::int32_t id) {
 }
 
 bool CPlayer::AddServantCard(const CServant& card) {
-  if (UniqueRarityTaken(card)) return false;
+  // The board takes a unit of a castle kind for a castle record.
+  if (!card.IsServant() || UniqueRarityTaken(card)) return false;
   servants.push_back(card);
   return true;
 }

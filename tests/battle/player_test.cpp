@@ -286,6 +286,26 @@ TEST_F(PlayerTest, AddedServantsKeepTheRarityRule) {
   EXPECT_FALSE(player.AddServantCard(cards.servant));
   cards.servant.rarity = 3;
   EXPECT_TRUE(player.AddServantCard(cards.servant));
+
+  // Only servants join the servant list: the board reads its units by their kind.
+  struct Row {
+    const char* what;
+    std::uint8_t kind;
+    bool added;
+  } rows[] = {
+      {.what = "ruler", .kind = CardKind::Ruler, .added = false},
+      {.what = "first servant class", .kind = 10, .added = true},
+      {.what = "last servant class", .kind = 20, .added = true},
+      {.what = "castle", .kind = CardKind::FirstCastle, .added = false},
+      {.what = "last castle kind", .kind = 104, .added = false},
+  };
+  for (const Row& r : rows) {
+    CServant card = cards.servant;
+    card.kind = r.kind;
+    const int before = player.GetServantListSize();
+    EXPECT_EQ(player.AddServantCard(card), r.added) << r.what;
+    EXPECT_EQ(player.GetServantListSize(), before + (r.added ? 1 : 0)) << r.what;
+  }
 }
 
 }  // namespace
