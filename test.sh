@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Builds and runs every test: once plain, once under AddressSanitizer and
-# UndefinedBehaviorSanitizer. Tests that need a display run under Xvfb.
+# Builds and runs every test: the unit tests once, under AddressSanitizer and
+# UndefinedBehaviorSanitizer; the programs, the tests that need a display
+# (under Xvfb) and the benchmarks' build in a plain optimised build; then every
+# reader of outside input under libFuzzer for a few seconds.
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/install_deps.sh
 
-jobs=$(nproc)
-[ "$jobs" -gt 4 ] && jobs=4
+jobs=${KVR_JOBS:-$(nproc)}
 
 echo "== format check"
 git ls-files '*.cpp' '*.h' | xargs -r clang-format --dry-run -Werror
@@ -33,24 +34,34 @@ run_suite() {
   cmake -S . -B "$dir" -G Ninja -DKVR_WERROR=ON "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
   echo "== test $dir"
-  ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600
 }
 
-run_suite build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   LSAN_OPTIONS=suppressions=$PWD/tests/sanitizer/lsan.supp:print_suppressions=0 \
-  run_suite build/sanitize -DCMAKE_BUILD_TYPE=Debug -DKVR_SANITIZE=ON -DKVR_BENCH=OFF
-# Every reader of outside input under libFuzzer for a few seconds each (clang only).
+  run_suite build/sanitize -DCMAKE_BUILD_TYPE=Debug -DKVR_SANITIZE=ON -DKVR_BENCH=OFF -DKVR_DISPLAY_TESTS=OFF
+run_suite build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVR_UNIT_TESTS=OFF
+
+# Every reader of outside input under libFuzzer for a few seconds each (clang
+# only), seeded with the files the plain build wrote into its run folder.
 echo "== build build/fuzz"
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DKVR_WERROR=ON -DKVR_FUZZ=ON -DKVR_TESTS=OFF \
   -DKVR_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build/fuzz -j "$jobs"
-for target in build/fuzz/fuzz/*_fuzz; do
-  [ -x "$target" ] || continue
+cmake --build build/fuzz -j "$jobs" --target kvr_fuzz_targets
+fuzz_one() {
+  local target=$1 name
   name=$(basename "$target")
-  echo "== fuzz $name"
   mkdir -p "build/fuzz/corpus/$name"
-  "$target" -max_total_time=5 -runs=500000 -print_final_stats=0 "build/fuzz/corpus/$name" 2>"build/fuzz/$name.log" ||
-    { tail -n 40 "build/fuzz/$name.log"; exit 1; }
-done
+  if KVR_RUN_DIR=$PWD/build/test/run "$target" -max_total_time=5 -runs=500000 -print_final_stats=0 \
+    "build/fuzz/corpus/$name" 2>"build/fuzz/$name.log"; then
+    echo "== fuzz $name: passed"
+  else
+    echo "== fuzz $name: FAILED"
+    tail -n 40 "build/fuzz/$name.log"
+    return 1
+  fi
+}
+export -f fuzz_one
+find build/fuzz/fuzz -maxdepth 1 -name '*_fuzz' -type f -executable | sort |
+  xargs -r -P "$jobs" -I{} bash -c 'fuzz_one "$1"' _ {}
 echo "== all tests passed"

@@ -184,7 +184,9 @@ int CCardCollection::CastleCopiesOf(std::int32_t id) const {
 }
 
 std::vector<std::uint8_t> CCardCollection::SaveBytes(int set) const {
-  std::vector<std::uint8_t> out{kSaveMarker};
+  std::vector<std::uint8_t> out;
+  out.reserve(29 + 2 * ownedRulers_.size() + 3 * (ownedServants_.size() + ownedCastles_.size()));
+  out.push_back(kSaveMarker);
   std::uint8_t b[4];
   PutLe32(b, set);
   out.insert(out.end(), b, b + 4);

@@ -51,7 +51,10 @@ class Checker {
 
   static std::string Place(const std::string& list, std::size_t i, const std::string& name = "") {
     std::string s = list + "[" + std::to_string(i) + "]";
-    if (!name.empty()) s += " " + plat::Cp932ToUtf8(name);
+    if (!name.empty()) {
+      s += ' ';
+      s += plat::Cp932ToUtf8(name);
+    }
     return s;
   }
 
