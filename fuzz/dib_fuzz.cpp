@@ -16,7 +16,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   indexed.palette = {0x102030};
   kvrtest::BmpBuilder larger;
   larger.headerSize = 108;
-  kvrfuzz::WriteSeeds(*argc, *argv, {rgb.Bytes(), indexed.Bytes(), larger.Bytes()});
+  std::vector<std::string> seeds = kvrfuzz::RunFilesEndingIn(".bmp");
+  for (const kvrtest::BmpBuilder* b : {&rgb, &indexed, &larger}) seeds.push_back(b->Bytes());
+  kvrfuzz::WriteSeeds(*argc, *argv, seeds);
   return 0;
 }
 

@@ -2,7 +2,19 @@
 // The enemy roster read by the game-data holder, then every enemy deck handed out
 // and rewarded.
 #include "fuzz/master_sample.h"
+#include "fuzz/seeds.h"
 #include "game/carddata/game_data.h"
+
+// The roster the build writes, and one blank record.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  std::vector<std::string> seeds;
+  kvrfuzz::AddSeed(seeds, kvrfuzz::RunFile("data/basic/enemydeck_basic.dat"));
+  std::string blank(4 + EnemyDeckRecord::kSize, '\0');
+  blank[0] = 1;
+  seeds.push_back(blank);
+  kvrfuzz::WriteSeeds(*argc, *argv, seeds);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static kvrfuzz::MemoryFiles& files = kvrfuzz::Install();

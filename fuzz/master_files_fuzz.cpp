@@ -1,18 +1,66 @@
 // fuzz-deps: kvr_carddata
-// The five master files, each a piece of the input.
-#include <fuzzer/FuzzedDataProvider.h>
+// The five master files, each a piece of the input: for each file in turn a
+// 32-bit little-endian length (0xFFFFFFFF: the file is missing) and that many
+// bytes; an input that ends early leaves the later files missing.
+#include <algorithm>
 
-#include "fuzz/memory_files.h"
+#include "fuzz/master_sample.h"
+#include "fuzz/seeds.h"
 #include "game/carddata/master_data.h"
+
+namespace {
+
+constexpr std::uint32_t kMissing = 0xFFFFFFFF;
+
+void PutLength(std::string& out, std::uint32_t n) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(n >> (8 * i)));
+}
+
+// The master files of `files` in the input layout.
+std::string Pack(const kvrfuzz::MemoryFiles& files) {
+  std::string out;
+  for (const char* name : kvrfuzz::kMasterNames) {
+    const auto it = files.files.find(std::string("data\\basic\\") + name + ".msr");
+    if (it == files.files.end()) {
+      PutLength(out, kMissing);
+      continue;
+    }
+    PutLength(out, static_cast<std::uint32_t>(it->second.size()));
+    out.append(it->second.begin(), it->second.end());
+  }
+  return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  std::vector<std::string> seeds;
+  kvrfuzz::MemoryFiles sample;
+  kvrfuzz::AddSampleMaster(sample);
+  seeds.push_back(Pack(sample));
+  sample.files.erase("data\\basic\\nature.msr");
+  seeds.push_back(Pack(sample));
+  kvrfuzz::MemoryFiles run;
+  if (kvrfuzz::AddRunMaster(run)) seeds.push_back(Pack(run));
+  kvrfuzz::WriteSeeds(*argc, *argv, seeds);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static kvrfuzz::MemoryFiles& files = kvrfuzz::Install();
-  FuzzedDataProvider input(data, size);
   files.files.clear();
-  for (const char* name : {"skill", "nature", "class", "ruler", "castle"}) {
-    if (input.ConsumeBool()) continue;  // a missing file
-    const std::string bytes = input.ConsumeRandomLengthString(1 << 16);
-    files.files[std::string("data\\basic\\") + name + ".msr"].assign(bytes.begin(), bytes.end());
+  for (const char* name : kvrfuzz::kMasterNames) {
+    if (size < 4) break;
+    const std::uint32_t n = static_cast<std::uint32_t>(data[0]) | static_cast<std::uint32_t>(data[1]) << 8 |
+                            static_cast<std::uint32_t>(data[2]) << 16 |
+                            static_cast<std::uint32_t>(data[3]) << 24;
+    data += 4;
+    size -= 4;
+    if (n == kMissing) continue;
+    const std::size_t take = std::min<std::size_t>(n, size);
+    files.files[std::string("data\\basic\\") + name + ".msr"] = kvrfuzz::Bytes(data, take);
+    data += take;
+    size -= take;
   }
   CMasterData master;
   master.InitMasterData(1);

@@ -2,9 +2,11 @@
 // A small valid set of master files for the fuzz targets of the files that name
 // cards: servants 1 to 8, castles 1 to 4, rulers 901 to 903, two skills.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "fuzz/memory_files.h"
+#include "fuzz/seeds.h"
 #include "game/carddata/master_data.h"
 
 namespace kvrfuzz {
@@ -50,6 +52,21 @@ inline void AddSampleMaster(MemoryFiles& files) {
     r[53] = 100;
     r[86] = 1;
   });
+}
+
+inline const char* const kMasterNames[] = {"skill", "nature", "class", "ruler", "castle"};
+
+// The five master files the build wrote into the run folder, when all are there.
+inline bool AddRunMaster(MemoryFiles& files) {
+  std::vector<std::string> bytes;
+  for (const char* name : kMasterNames) {
+    bytes.push_back(RunFile(std::string("data/basic/") + name + ".msr"));
+    if (bytes.back().empty()) return false;
+  }
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    files.files[std::string("data\\basic\\") + kMasterNames[i] + ".msr"].assign(bytes[i].begin(),
+                                                                                bytes[i].end());
+  return true;
 }
 
 }  // namespace kvrfuzz

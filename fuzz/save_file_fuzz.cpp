@@ -1,8 +1,38 @@
 // fuzz-deps: kvr_carddata
 // The collection's save file, read over a small valid card set, then browsed and rewarded.
 #include "fuzz/master_sample.h"
+#include "fuzz/seeds.h"
 #include "game/carddata/card_collection.h"
 #include "game/carddata/deck_entry.h"
+#include "game/carddata/game_data.h"
+
+// The save of a first start on the files the build writes, and one of the
+// sample cards.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  kvrfuzz::MemoryFiles& files = kvrfuzz::Install();
+  std::vector<std::string> seeds;
+  if (kvrfuzz::AddRunMaster(files)) {
+    for (const char* name : {"firstdeck.dat", "enemydeck_basic.dat"}) {
+      const std::string bytes = kvrfuzz::RunFile(std::string("data/basic/") + name);
+      files.files[std::string("data\\basic\\") + name].assign(bytes.begin(), bytes.end());
+    }
+    CGameDataPart game(1);
+    game.Init();
+    seeds.push_back(kvrfuzz::AsSeed(game.GetCollection().SaveBytes(1)));
+  }
+  files.files.clear();
+  kvrfuzz::AddSampleMaster(files);
+  CCardCollection collection;
+  collection.Init(1);
+  for (int id = 1; id <= 8; ++id) collection.AddServant(id);
+  collection.AddServant(2);
+  collection.AddCastle(1);
+  collection.AddRuler(901);
+  seeds.push_back(kvrfuzz::AsSeed(collection.SaveBytes(1)));
+  files.files.clear();
+  kvrfuzz::WriteSeeds(*argc, *argv, seeds);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static kvrfuzz::MemoryFiles& files = kvrfuzz::Install();

@@ -1,10 +1,16 @@
 #pragma once
 // Seeds built by code: written into the corpus folder given on the command line when
 // it is still empty, so a short run starts from files that pass the first checks.
+// The files the build writes into the game's run folder are seeds too, when
+// KVR_RUN_DIR names that folder.
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -25,6 +31,40 @@ inline void WriteSeeds(int argc, char** argv, const std::vector<std::string>& se
     }
     return;
   }
+}
+
+inline std::string AsSeed(const std::vector<std::uint8_t>& bytes) {
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// A file of the run folder by its '/'-separated path; empty when there is none.
+inline std::string RunFile(const std::string& relative) {
+  const char* run = std::getenv("KVR_RUN_DIR");
+  if (!run || !*run) return {};
+  std::ifstream in(std::filesystem::path(run) / relative, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Every file of the run folder, at any depth, whose name ends in `extension`.
+inline std::vector<std::string> RunFilesEndingIn(const std::string& extension) {
+  std::vector<std::string> out;
+  const char* run = std::getenv("KVR_RUN_DIR");
+  std::error_code ec;
+  if (!run || !*run || !std::filesystem::is_directory(run, ec)) return out;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(run, ec)) {
+    const std::string name = e.path().filename().string();
+    if (!e.is_regular_file() || name.size() < extension.size() ||
+        name.compare(name.size() - extension.size(), extension.size(), extension) != 0)
+      continue;
+    std::ifstream in(e.path(), std::ios::binary);
+    out.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  return out;
+}
+
+// Appends the seed when it is not empty.
+inline void AddSeed(std::vector<std::string>& seeds, std::string seed) {
+  if (!seed.empty()) seeds.push_back(std::move(seed));
 }
 
 }  // namespace kvrfuzz

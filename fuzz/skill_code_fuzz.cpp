@@ -5,7 +5,9 @@
 // programs, then the attacker skill's effect program.
 #include <algorithm>
 
+#include "fuzz/master_sample.h"
 #include "fuzz/memory_files.h"
+#include "fuzz/seeds.h"
 #include "game/battle/one_turn.h"
 
 namespace {
@@ -30,7 +32,39 @@ CServant Unit(std::uint8_t side) {
   return s;
 }
 
+// One input in the layout above; each program is cut at 255 bytes.
+std::string Pack(const CSkill& skill, const CSkill* nature) {
+  const auto cut = [](const std::vector<std::uint8_t>& v) {
+    return std::string(v.begin(), v.begin() + std::min<std::size_t>(v.size(), 255));
+  };
+  const std::string cost = cut(skill.costSentence), target = cut(skill.targetSentence),
+                    natureEffect = nature ? cut(nature->effectProgram) : std::string();
+  std::string out;
+  out.push_back(static_cast<char>(cost.size()));
+  out.push_back(static_cast<char>(target.size()));
+  out.push_back(static_cast<char>(natureEffect.size()));
+  return out + cost + target + natureEffect + cut(skill.effectProgram);
+}
+
 }  // namespace
+
+// Every skill of the set the build writes, each with a nature of that set.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  kvrfuzz::MemoryFiles& files = kvrfuzz::Install();
+  std::vector<std::string> seeds;
+  if (kvrfuzz::AddRunMaster(files)) {
+    CMasterData master;
+    master.InitMasterData(1);
+    for (std::int32_t i = 0; i < master.GetSkillCount(); ++i) {
+      const std::int32_t natures = master.GetNatureCount();
+      seeds.push_back(Pack(*master.GetSkill(i), natures > 0 ? master.GetNature(i % natures) : nullptr));
+    }
+  }
+  files.files.clear();
+  seeds.push_back(std::string(3, '\0'));
+  kvrfuzz::WriteSeeds(*argc, *argv, seeds);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static kvrfuzz::MemoryFiles& files = kvrfuzz::Install();

@@ -14,7 +14,11 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   two.Add(3, 2).Add(1, 1, {0x40302010});
   kvrtest::TpkBuilder one;
   one.Add(2, 2);
-  kvrfuzz::WriteSeeds(*argc, *argv, {two.Bytes(), one.Bytes()});
+  kvrtest::TpkBuilder empty;
+  empty.Add(0, 0).Add(1, 2);
+  std::vector<std::string> seeds = kvrfuzz::RunFilesEndingIn(".tpk");
+  for (const kvrtest::TpkBuilder* b : {&two, &one, &empty}) seeds.push_back(b->Bytes());
+  kvrfuzz::WriteSeeds(*argc, *argv, seeds);
   return 0;
 }
 
