@@ -602,6 +602,113 @@ TEST_F(ButtonTest, TheDeckScreenPanels) {
   EXPECT_TRUE(Shot("button_skill_panel.png"));
 }
 
+// The states the drawing decides for the next frames, from what the game shows.
+TEST_F(ButtonTest, DrawingDecidesTheStateOfTheBarsPanelsAndGrids) {
+  struct Row {
+    const char* what;
+    std::int16_t id;
+    Context ctx;
+    std::int16_t before;  // given by hand, as a stale Refresh might leave it
+    std::int16_t after;
+  };
+  const Row rows[] = {
+      {"status bar", 1, {.gameState = 7}, WidgetState::OverlayOnly, WidgetState::Shown},
+      {"hover bar without a card in a match",
+       8,
+       {.gameState = 7},
+       WidgetState::Shown,
+       WidgetState::OverlayOnly},
+      {"hover bar with a card in a match",
+       8,
+       {.gameState = 7, .detailCard = true},
+       WidgetState::OverlayOnly,
+       WidgetState::Shown},
+      {"hover bar while a card is pinned",
+       13,
+       {.gameState = 7, .detailCard = true, .pinned = true},
+       WidgetState::Shown,
+       WidgetState::OverlayOnly},
+      {"hover bar while a skill shows",
+       17,
+       {.gameState = 7, .detailCard = true, .skill = true},
+       WidgetState::Shown,
+       WidgetState::OverlayOnly},
+      {"hover bar without a card in deck construction", 8, {}, WidgetState::OverlayOnly, WidgetState::Shown},
+      {"deck screen ignores the skill for the hover bar",
+       18,
+       {.detailCard = true, .skill = true},
+       WidgetState::OverlayOnly,
+       WidgetState::Shown},
+      {"result screen is no match",
+       8,
+       {.gameState = 15, .detailCard = true, .pinned = true},
+       WidgetState::OverlayOnly,
+       WidgetState::Shown},
+      {"pinned bar unpinned",
+       20,
+       {.gameState = 7, .detailCard = true},
+       WidgetState::Shown,
+       WidgetState::OverlayOnly},
+      {"pinned frame pinned",
+       19,
+       {.gameState = 7, .detailCard = true, .pinned = true},
+       WidgetState::OverlayOnly,
+       WidgetState::Shown},
+      {"pinned bar pinned without a card",
+       29,
+       {.gameState = 7, .pinned = true},
+       WidgetState::Shown,
+       WidgetState::OverlayOnly},
+      {"skill panel without a skill", 32, {}, WidgetState::Shown, WidgetState::OverlayOnly},
+      {"skill panel with a skill", 33, {.skill = true}, WidgetState::OverlayOnly, WidgetState::Shown},
+      {"step picture", 40, {.gameState = 2}, WidgetState::OverlayOnly, WidgetState::Shown},
+      {"first side marker", 41, {.gameState = 7}, WidgetState::OverlayOnly, WidgetState::Shown},
+      {"second side marker", 42, {.gameState = 7}, WidgetState::Shown, WidgetState::OverlayOnly},
+      {"land segment", 100, {.gameState = 7}, WidgetState::OverlayOnly, WidgetState::Shown},
+      {"deck screen grid without a card", 120, {}, WidgetState::OverlayOnly, WidgetState::Shown},
+      {"pinned grid unpinned",
+       150,
+       {.gameState = 7, .detailCard = true},
+       WidgetState::Shown,
+       WidgetState::OverlayOnly},
+      {"pinned grid pinned",
+       150,
+       {.gameState = 7, .detailCard = true, .pinned = true},
+       WidgetState::OverlayOnly,
+       WidgetState::Shown},
+      {"a decoration keeps its state", 0, {}, WidgetState::Dimmed, WidgetState::Dimmed},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    list.Clear();
+    Apply(r.ctx);
+    CButton* b = Button(r.id, kBx, kBy, Image(kArcSys, 2));
+    b->SetState(r.before);
+    b->Draw();
+    EXPECT_EQ(b->GetState(), r.after);
+  }
+}
+
+TEST_F(ButtonTest, SkillPanelTexts) {
+  Apply({.skill = true});
+  CButton* uses = Button(ButtonId::SkillUses, 20, 100, Image(kArcSys, 2));
+  CButton* attribute = Button(ButtonId::SkillAttribute, 20, 140, Image(kArcSys, 2));
+  const std::uint32_t body = ArtColour(kArcSys, 2);
+  // "スキル使用回数:2" is 16 bytes wide, "--" two: 7 px a byte.
+  list.DrawAll(nullptr);
+  EXPECT_TRUE(Inked(25 + 7 * 14, 103, 14, 14, body));
+  EXPECT_TRUE(Inked(25 + 7 * 6, 143, 14, 14, body)) << "属性:魔法";
+  skill.maxUses = 0;
+  skill.attribute = 9;
+  BeginFrame();
+  list.DrawAll(nullptr);
+  EXPECT_TRUE(Inked(25, 103, 14, 14, body));
+  EXPECT_FALSE(Inked(25 + 7 * 2, 103, 120, 14, body)) << "only --";
+  EXPECT_FALSE(Inked(25, 143, 150, 14, body)) << "no text for an unknown attribute";
+  (void)uses;
+  (void)attribute;
+}
+
 TEST_F(ButtonTest, StatBarsAndPipsFromHugeCardValuesStopAtTheBarsEdge) {
   servant.stats[0] = -1;  // 65535 taken as unsigned
   servant.elements = {32767, 32767, 0, 0, 0, 0};
