@@ -5,9 +5,5 @@ cd "$(dirname "$0")"
 tools/install_deps.sh
 cmake -S . -B build/play -G Ninja -DCMAKE_BUILD_TYPE=Release -DKVR_TESTS=OFF -DKVR_BENCH=OFF >/dev/null
 cmake --build build/play -j "$(nproc)"
-if [ ! -x build/play/run/KVR4th ]; then
-  echo "The game program KVR4th is not built yet: its widgets, screens and game flow come next (see README.md)." >&2
-  exit 1
-fi
 cd build/play/run
 exec ./KVR4th
