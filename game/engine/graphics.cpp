@@ -130,6 +130,11 @@ void kvrCGraphics::DrawTextureFlipped(const kvrCTexture* item, float x, float y,
   DrawQuad(*item, quad);
 }
 
+void kvrCGraphics::SetModelTexture(const kvrCTexture* item) {
+  plat::Device* device = directGraphics_.GetDevice();
+  if (device) device->SetTexture(item ? item->GetTexture() : nullptr);
+}
+
 void kvrCGraphics::BeginSprite() {
   if (sprite_) sprite_->Begin();
 }

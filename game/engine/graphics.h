@@ -12,6 +12,8 @@
 // The vertex of every quad: screen position, z 0, rhw 1, colour, texture coordinates.
 using ScreenVertex = plat::ScreenVertex;
 
+class kvrCModel;
+
 class CMeshTexture : public kvrCTexture {
  public:
   static constexpr int kNameSize = 128;
@@ -37,6 +39,10 @@ class kvrCGraphics {
                          float scaleY);
   void DrawTextureFlipped(const kvrCTexture* item, float x, float y, std::uint8_t alpha, bool turned);
   void BeginSprite();
+  // Every subset of the model with the device state the caller set (game/model3d).
+  void DrawModel(const kvrCModel& model);
+  // Binds the item's texture, or none, to stage 0.
+  void SetModelTexture(const kvrCTexture* item);
   void EndSprite();
   std::int32_t DrawDebugText(const char* text, std::int32_t x, std::int32_t y, std::uint32_t colour);
   std::int32_t DrawFrameRate(std::int32_t x, std::int32_t y, std::uint32_t colour);
