@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -223,16 +224,31 @@ double Median(std::vector<double> v) {
   return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-template <class F>
-double Milliseconds(F&& f) {
-  const Uint64 t0 = SDL_GetPerformanceCounter();
-  f();
-  return static_cast<double>(SDL_GetPerformanceCounter() - t0) * 1000.0 /
-         static_cast<double>(SDL_GetPerformanceFrequency());
+double ProcessCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
+// Wall time and processor time (all threads) of each frame, in milliseconds.
+struct Times {
+  std::vector<double> wall, cpu;
+  template <class F>
+  void Measure(F&& f) {
+    const double c0 = ProcessCpuMs();
+    const Uint64 t0 = SDL_GetPerformanceCounter();
+    f();
+    const Uint64 t1 = SDL_GetPerformanceCounter();
+    cpu.push_back(ProcessCpuMs() - c0);
+    wall.push_back(static_cast<double>(t1 - t0) * 1000.0 /
+                   static_cast<double>(SDL_GetPerformanceFrequency()));
+  }
+};
+
 // Argument: the device's worker threads (0: its own choice). Each iteration draws one frame
-// on each side, the order turning every time; the counters are the medians and their ratio.
+// on each side, the order turning every time; the counters are the medians and their ratios.
+// Processor time is what the frame costs the machine; on a busy machine it also leaves out
+// the time the process waited for a core.
 void BM_MatchScreenVersusSdl(benchmark::State& state) {
   const Scene scene = MatchScreen();
   DeviceSide ours(scene, static_cast<int>(state.range(0)));
@@ -241,22 +257,25 @@ void BM_MatchScreenVersusSdl(benchmark::State& state) {
     state.SkipWithError("no SDL software renderer");
     return;
   }
-  std::vector<double> oursMs, theirsMs;
+  Times a, b;
   bool oursFirst = true;
   for (auto _ : state) {
     if (oursFirst) {
-      oursMs.push_back(Milliseconds([&] { ours.Frame(); }));
-      theirsMs.push_back(Milliseconds([&] { theirs.Frame(); }));
+      a.Measure([&] { ours.Frame(); });
+      b.Measure([&] { theirs.Frame(); });
     } else {
-      theirsMs.push_back(Milliseconds([&] { theirs.Frame(); }));
-      oursMs.push_back(Milliseconds([&] { ours.Frame(); }));
+      b.Measure([&] { theirs.Frame(); });
+      a.Measure([&] { ours.Frame(); });
     }
     oursFirst = !oursFirst;
   }
-  const double a = Median(oursMs), b = Median(theirsMs);
-  state.counters["device_ms"] = a;
-  state.counters["sdl_ms"] = b;
-  state.counters["sdl/device"] = a > 0 ? b / a : 0;
+  const double aw = Median(a.wall), bw = Median(b.wall), ac = Median(a.cpu), bc = Median(b.cpu);
+  state.counters["device_ms"] = aw;
+  state.counters["sdl_ms"] = bw;
+  state.counters["ratio"] = aw > 0 ? bw / aw : 0;
+  state.counters["device_cpu_ms"] = ac;
+  state.counters["sdl_cpu_ms"] = bc;
+  state.counters["cpu_ratio"] = ac > 0 ? bc / ac : 0;
   state.counters["quads"] = static_cast<double>(scene.items.size());
 }
 BENCHMARK(BM_MatchScreenVersusSdl)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(2);

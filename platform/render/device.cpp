@@ -65,6 +65,7 @@ std::unique_ptr<Device> GraphicsAdapter::CreateDevice(const DeviceSettings& sett
   d->processing_ = settings.processing;
   d->target_ = settings.target;
   d->state_.depthTest = settings.depthBuffer;
+  d->clear_.Resize(settings.height);
   // Chosen freely, the threads leave a core or two to the rest of the program.
   const bool chosen = settings.workerThreads <= 0;
   const int threads = chosen ? std::clamp(static_cast<int>(std::thread::hardware_concurrency()) / 2, 1, 4)
@@ -83,6 +84,7 @@ int Device::WorkerThreads() const { return queue_ ? queue_->Threads() : 1; }
 
 PixelView Device::BackBuffer() const {
   if (queue_) queue_->Finish();
+  clear_.Finish(back_.get(), width_, 0, height_);
   return View(back_.get());
 }
 
@@ -101,12 +103,11 @@ bool Device::EndScene() {
 bool Device::Clear(unsigned flags, std::uint32_t colour, float depth) {
   if (flags == 0 || (flags & ~unsigned{kClearTarget | kClearDepth}) != 0) return false;
   if ((flags & kClearDepth) && !depth_) return false;
-  const auto count = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
   if (flags & kClearTarget) {
     if (queue_)
       queue_->Fill(colour);
     else
-      raster::FillPixels(back_.get(), count, colour);
+      clear_.Start(0, height_, width_, colour);
   }
   if (flags & kClearDepth) {
     depthClearPending_ = true;
@@ -118,6 +119,7 @@ bool Device::Clear(unsigned flags, std::uint32_t colour, float depth) {
 bool Device::Present() {
   if (inScene_) return false;
   if (queue_) queue_->Finish();
+  clear_.Finish(back_.get(), width_, 0, height_);
   std::swap(back_, front_);
   if (queue_) queue_->SetTarget(Target());
   return target_->Present(front_.get(), width_, height_, width_ * 4);

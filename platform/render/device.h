@@ -181,7 +181,11 @@ class Device {
   Device() = default;
   static int Slot(int index) { return index >= 0 && index < kLights ? index : 0; }
   PixelView View(const std::uint32_t* pixels) const { return {pixels, width_, height_, width_ * 4}; }
-  RasterTarget Target() const { return {back_.get(), depth_.get(), width_, height_}; }
+  RasterTarget Target() {
+    RasterTarget t{back_.get(), depth_.get(), width_, height_};
+    t.clear = &clear_;
+    return t;
+  }
   // Every triangle the device draws goes through these, in order: queued for the worker
   // threads or drawn at once, after the depth buffer's pending clear when the state tests depth.
   void SubmitTriangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c);
@@ -197,6 +201,7 @@ class Device {
   // The 2-D frame clears depth and never tests it: the clear waits until a triangle tests depth.
   bool depthClearPending_ = false;
   float depthClearValue_ = 1;
+  mutable PendingClear clear_;  // the back buffer's clear, written as drawing reaches it
   std::unique_ptr<DrawQueue> queue_;
   bool inScene_ = false;
   PipelineState state_;

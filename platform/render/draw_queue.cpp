@@ -94,7 +94,12 @@ void DrawQueue::RunBand(int band) const {
   for (const Command& c : commands_) {
     if (c.bottom < t.rowBegin || c.top >= t.rowEnd) continue;
     switch (c.kind) {
-      case Kind::Fill: raster::FillPixels(t.pixels + first, count, c.colour); break;
+      case Kind::Fill:
+        if (t.clear)
+          t.clear->Start(t.rowBegin, t.rowEnd, t.width, c.colour);
+        else
+          raster::FillPixels(t.pixels + first, count, c.colour);
+        break;
       case Kind::FillDepth:
         if (t.depth) std::fill_n(t.depth + first, count, c.depth);
         break;
@@ -102,6 +107,7 @@ void DrawQueue::RunBand(int band) const {
       case Kind::Quad: DrawQuadStrip(t, states_[c.state], c.texture, c.v); break;
     }
   }
+  if (t.clear) t.clear->Finish(t.pixels, t.width, t.rowBegin, t.rowEnd);
 }
 
 void DrawQueue::Finish() {

@@ -79,17 +79,55 @@ struct Rows {
   const PipelineState* state;
   bool generalShade;
   std::uint32_t diffuse;
+  // The part of the current row over a pending clear, as offsets from the quad's first column.
+  int pendingFrom = 0, pendingTo = 0;
+  bool haveClear = false;
+  std::uint32_t clearColour = 0;
+  std::uint32_t clearRun[kChunk];
 
-  void Put(std::uint32_t* dst, const std::uint32_t* texels, int n) const {
+  void Begin(const RasterTarget& target, std::int64_t py, std::int64_t colLo, std::int64_t colHi) {
+    pendingFrom = pendingTo = 0;
+    int p = 0, q = 0;
+    std::uint32_t colour = 0;
+    if (!target.clear ||
+        !target.clear->Take(target.pixels, target.width, static_cast<int>(py), static_cast<int>(colLo),
+                            static_cast<int>(colHi + 1), p, q, colour))
+      return;
+    if (!haveClear || colour != clearColour) {
+      std::fill_n(clearRun, kChunk, colour);
+      clearColour = colour;
+      haveClear = true;
+    }
+    pendingFrom = p - static_cast<int>(colLo);
+    pendingTo = q - static_cast<int>(colLo);
+  }
+
+  // n pixels from offset `at` of the current row; those over the pending clear merge with its
+  // colour, so the clear is never written where the quad covers it.
+  void Put(std::uint32_t* dst, const std::uint32_t* texels, int n, int at) const {
+    const int a = std::clamp(pendingFrom - at, 0, n), b = std::clamp(pendingTo - at, 0, n);
+    if (a >= b) {
+      Blend(dst, texels, n, nullptr);
+      return;
+    }
+    if (a > 0) Blend(dst, texels, a, nullptr);
+    for (int o = a; o < b; o += kChunk) Blend(dst + o, texels + o, std::min(kChunk, b - o), clearRun);
+    if (b < n) Blend(dst + b, texels + b, n - b, nullptr);
+  }
+
+  void Blend(std::uint32_t* dst, const std::uint32_t* texels, int n, const std::uint32_t* under) const {
+    SpanParams p = params;
+    p.under = under;
     if (!generalShade) {
-      blend(dst, texels, n, params);
+      blend(dst, texels, n, p);
       return;
     }
     std::uint32_t shaded[kChunk];
     for (int done = 0; done < n;) {
       const int k = std::min(kChunk, n - done);
       for (int i = 0; i < k; ++i) shaded[i] = ShadeGeneral(*state, texels[done + i], diffuse);
-      blend(dst + done, shaded, k, params);
+      p.under = under ? under + done : nullptr;
+      blend(dst + done, shaded, k, p);
       done += k;
     }
   }
@@ -152,8 +190,10 @@ bool DrawAlignedQuad(const RasterTarget& target, const PipelineState& state, con
   if (!texture) {
     std::fill_n(buffer, kChunk, 0xFFFFFFFFu);
     for (std::int64_t py = rowLo; py <= rowHi; ++py) {
+      rows.Begin(target, py, colLo, colHi);
       std::uint32_t* dst = target.pixels + py * target.width + colLo;
-      for (int done = 0; done < n; done += kChunk) rows.Put(dst + done, buffer, std::min(kChunk, n - done));
+      for (int done = 0; done < n; done += kChunk)
+        rows.Put(dst + done, buffer, std::min(kChunk, n - done), done);
     }
     return true;
   }
@@ -164,6 +204,7 @@ bool DrawAlignedQuad(const RasterTarget& target, const PipelineState& state, con
   const std::int64_t stepS = side.s.dx * kOne, stepT = side.t.dx * kOne;
   const bool unitRows = stepS == (std::int64_t{1} << kFixedBits) && stepT == 0;
   for (std::int64_t py = rowLo; py <= rowHi; ++py) {
+    rows.Begin(target, py, colLo, colHi);
     std::uint32_t* dst = target.pixels + py * target.width + colLo;
     std::int64_t s = ValueAt(side.s, colLo * kOne, py * kOne, side.x0, side.y0);
     std::int64_t t = ValueAt(side.t, colLo * kOne, py * kOne, side.x0, side.y0);
@@ -173,7 +214,7 @@ bool DrawAlignedQuad(const RasterTarget& target, const PipelineState& state, con
       std::int64_t ix = WrapIndex(s, w, maskW);
       for (int done = 0; done < n;) {
         const int k = static_cast<int>(std::min<std::int64_t>(n - done, w - ix));
-        rows.Put(dst + done, texRow + ix, k);
+        rows.Put(dst + done, texRow + ix, k, done);
         done += k;
         ix = 0;
       }
@@ -183,7 +224,7 @@ bool DrawAlignedQuad(const RasterTarget& target, const PipelineState& state, con
       const int k = std::min(kChunk, n - done);
       for (int i = 0; i < k; ++i, s += stepS, t += stepT)
         buffer[i] = texels[WrapIndex(t, h, maskH) * w + WrapIndex(s, w, maskW)];
-      rows.Put(dst + done, buffer, k);
+      rows.Put(dst + done, buffer, k, done);
       done += k;
     }
   }

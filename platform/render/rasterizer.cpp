@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/render/raster_setup.h"
+#include "platform/render/span_kernels.h"
 
 namespace plat {
 
@@ -227,8 +228,57 @@ std::atomic<PixelPath> chosenPath{PixelPath::Fastest};
 void SetPixelPath(PixelPath path) { chosenPath.store(path, std::memory_order_relaxed); }
 PixelPath CurrentPixelPath() { return chosenPath.load(std::memory_order_relaxed); }
 
+void PendingClear::Start(int rowBegin, int rowEnd, int width, std::uint32_t colour) {
+  for (int y = std::max(0, rowBegin); y < rowEnd && y < static_cast<int>(rows_.size()); ++y)
+    rows_[y] = {0, width, colour | 0xFF000000u};
+}
+
+bool PendingClear::Take(std::uint32_t* pixels, int width, int y, int a, int b, int& p, int& q,
+                        std::uint32_t& colour) {
+  Row& r = rows_[y];
+  if (r.first >= r.end || b <= r.first || a >= r.end) return false;
+  colour = r.colour;
+  if (a <= r.first) {
+    p = r.first;
+    q = std::min(b, r.end);
+    r.first = q;
+  } else if (b >= r.end) {
+    p = a;
+    q = r.end;
+    r.end = a;
+  } else {
+    // Inside the pending part: the part to its left is written now, so one run stays pending.
+    FillPixels(pixels + static_cast<std::ptrdiff_t>(y) * width + r.first,
+               static_cast<std::size_t>(a - r.first), colour);
+    p = a;
+    q = b;
+    r.first = b;
+  }
+  return true;
+}
+
+void PendingClear::Finish(std::uint32_t* pixels, int width, int rowBegin, int rowEnd) {
+  for (int y = std::max(0, rowBegin); y < rowEnd && y < static_cast<int>(rows_.size()); ++y) {
+    Row& r = rows_[y];
+    if (r.first < r.end)
+      FillPixels(pixels + static_cast<std::ptrdiff_t>(y) * width + r.first,
+                 static_cast<std::size_t>(r.end - r.first), r.colour);
+    r.first = r.end = 0;
+  }
+}
+
 void DrawTriangle(const RasterTarget& target, const PipelineState& state, const Texture* texture,
                   const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c) {
+  if (target.clear && target.pixels) {
+    // The rows the triangle can reach; a vertex the rasterizer drops leaves them all.
+    const float top = std::min({a.y, b.y, c.y}), bottom = std::max({a.y, b.y, c.y});
+    int from = std::max(0, target.rowBegin), to = std::min(target.height, target.rowEnd);
+    if (std::fabs(top) <= kMaxScreenCoordinate && std::fabs(bottom) <= kMaxScreenCoordinate) {
+      from = std::max(from, static_cast<int>(std::floor(top)));
+      to = std::min(to, static_cast<int>(std::ceil(bottom)) + 1);
+    }
+    target.clear->Finish(target.pixels, target.width, from, to);
+  }
   DrawTriangleReference(target, state, texture, a, b, c);
 }
 

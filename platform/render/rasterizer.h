@@ -3,6 +3,7 @@
 // drawing was made for: pixel centres on integer coordinates, the top-left fill rule,
 // point sampling with wrap addressing, one texture stage, 8-bit blending, float depth.
 #include <cstdint>
+#include <vector>
 
 #include "platform/render/pipeline_state.h"
 #include "platform/render/texture.h"
@@ -17,6 +18,28 @@ struct ScreenVertex {
 };
 static_assert(sizeof(ScreenVertex) == 28, "the quads hand vertices over as 28-byte records");
 
+// A clear not yet written: each row still holds its colour over columns first..end-1.
+// Drawing writes it just before touching those pixels, so a frame's memory is gone over
+// once rather than once for the clear and again for the drawing.
+class PendingClear {
+ public:
+  void Resize(int height) { rows_.assign(static_cast<std::size_t>(height), Row{}); }
+  // Rows rowBegin..rowEnd-1 cleared to `colour` (alpha set), none of it written yet.
+  void Start(int rowBegin, int rowEnd, int width, std::uint32_t colour);
+  // Hands over the part p..q-1 of row y's columns a..b-1 that still waits for the clear,
+  // no longer pending: the caller writes it, over `colour`. False when none of it waits.
+  bool Take(std::uint32_t* pixels, int width, int y, int a, int b, int& p, int& q, std::uint32_t& colour);
+  // Writes whatever is pending on rows rowBegin..rowEnd-1.
+  void Finish(std::uint32_t* pixels, int width, int rowBegin, int rowEnd);
+
+ private:
+  struct Row {
+    int first = 0, end = 0;
+    std::uint32_t colour = 0;
+  };
+  std::vector<Row> rows_;
+};
+
 struct RasterTarget {
   std::uint32_t* pixels = nullptr;  // the top byte is kept at 0xFF: the buffer has no alpha
   float* depth = nullptr;           // null: no depth buffer, so no depth test
@@ -25,6 +48,7 @@ struct RasterTarget {
   // Only rows rowBegin..rowEnd-1 are drawn: one band of the frame.
   int rowBegin = 0;
   int rowEnd = 1 << 30;
+  PendingClear* clear = nullptr;  // null: every pixel is written already
 };
 
 // Vertices further than this from the origin, or not finite, drop their triangle.

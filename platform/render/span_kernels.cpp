@@ -9,7 +9,12 @@ void BlendSpanScalar(std::uint32_t* dst, const std::uint32_t* texels, int n, con
   state.sourceBlend = p.sourceBlend;
   state.targetBlend = p.targetBlend;
   const ShadeKind shade = p.modulate ? ShadeKind::Modulate : ShadeKind::Texel;
-  for (int i = 0; i < n; ++i) Merge(p.merge, state, Shade(shade, state, texels[i], p.diffuse), dst[i]);
+  const std::uint32_t* below = p.under ? p.under : dst;
+  for (int i = 0; i < n; ++i) {
+    std::uint32_t d = below[i];
+    Merge(p.merge, state, Shade(shade, state, texels[i], p.diffuse), d);
+    dst[i] = d;
+  }
 }
 
 namespace {
@@ -40,6 +45,7 @@ void Sse2Span(std::uint32_t* dst, const std::uint32_t* texels, int n, const Span
   const __m128i diffuse = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(p.diffuse)), zero);
   const __m128i full = _mm_set1_epi16(255);
   const FactorBits fs(p.sourceBlend), fd(p.targetBlend);
+  const std::uint32_t* below = p.under ? p.under : dst;
   int i = 0;
   for (; i + 4 <= n; i += 4) {
     const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texels + i));
@@ -47,7 +53,10 @@ void Sse2Span(std::uint32_t* dst, const std::uint32_t* texels, int n, const Span
     if constexpr (kMerge == MergeKind::Over) {
       // Runs of transparent texels stay transparent whatever the vertex colour.
       const __m128i alpha = _mm_and_si128(t, opaque);
-      if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF) continue;
+      if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF) {
+        if (p.under) _mm_storeu_si128(out, _mm_loadu_si128(reinterpret_cast<const __m128i*>(below + i)));
+        continue;
+      }
       if (!kModulate && _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, opaque)) == 0xFFFF) {
         _mm_storeu_si128(out, t);
         continue;
@@ -62,7 +71,7 @@ void Sse2Span(std::uint32_t* dst, const std::uint32_t* texels, int n, const Span
       _mm_storeu_si128(out, _mm_or_si128(_mm_packus_epi16(sl, sh), opaque));
       continue;
     }
-    const __m128i d = _mm_loadu_si128(out);
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(below + i));
     if constexpr (kMerge == MergeKind::Add) {
       _mm_storeu_si128(out, _mm_or_si128(_mm_adds_epu8(_mm_packus_epi16(sl, sh), d), opaque));
       continue;
@@ -91,7 +100,11 @@ void Sse2Span(std::uint32_t* dst, const std::uint32_t* texels, int n, const Span
     }
     _mm_storeu_si128(out, r);
   }
-  if (i < n) BlendSpanScalar(dst + i, texels + i, n - i, p);
+  if (i < n) {
+    SpanParams rest = p;
+    if (p.under) rest.under = p.under + i;
+    BlendSpanScalar(dst + i, texels + i, n - i, rest);
+  }
 }
 
 template <bool kModulate>

@@ -14,6 +14,9 @@ struct SpanParams {
   MergeKind merge = MergeKind::Replace;
   BlendFactor sourceBlend = BlendFactor::One;  // for MergeKind::General
   BlendFactor targetBlend = BlendFactor::Zero;
+  // What lies under the run: null for dst itself, else n pixels to merge with in its place,
+  // as when dst still waits for a clear.
+  const std::uint32_t* under = nullptr;
 };
 
 // Shades texels[0..n) and merges them into dst[0..n).

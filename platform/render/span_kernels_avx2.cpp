@@ -39,6 +39,7 @@ KVR_AVX2 void Avx2Span(std::uint32_t* dst, const std::uint32_t* texels, int n, c
   const __m256i full = _mm256_set1_epi16(255);
   const __m256i fsSelect = FactorSelect(p.sourceBlend), fsFlip = FactorFlip(p.sourceBlend);
   const __m256i fdSelect = FactorSelect(p.targetBlend), fdFlip = FactorFlip(p.targetBlend);
+  const std::uint32_t* below = p.under ? p.under : dst;
   int i = 0;
   for (; i + 8 <= n; i += 8) {
     const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + i));
@@ -46,7 +47,11 @@ KVR_AVX2 void Avx2Span(std::uint32_t* dst, const std::uint32_t* texels, int n, c
     if constexpr (kMerge == MergeKind::Over) {
       // Runs of transparent texels stay transparent whatever the vertex colour.
       const __m256i alpha = _mm256_and_si256(t, opaque);
-      if (AlphaBytes(_mm256_cmpeq_epi32(alpha, zero)) == 0x88888888u) continue;
+      if (AlphaBytes(_mm256_cmpeq_epi32(alpha, zero)) == 0x88888888u) {
+        if (p.under)
+          _mm256_storeu_si256(out, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(below + i)));
+        continue;
+      }
       if (!kModulate && AlphaBytes(_mm256_cmpeq_epi32(alpha, opaque)) == 0x88888888u) {
         _mm256_storeu_si256(out, t);
         continue;
@@ -61,7 +66,7 @@ KVR_AVX2 void Avx2Span(std::uint32_t* dst, const std::uint32_t* texels, int n, c
       _mm256_storeu_si256(out, _mm256_or_si256(_mm256_packus_epi16(sl, sh), opaque));
       continue;
     }
-    const __m256i d = _mm256_loadu_si256(out);
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(below + i));
     if constexpr (kMerge == MergeKind::Add) {
       _mm256_storeu_si256(out, _mm256_or_si256(_mm256_adds_epu8(_mm256_packus_epi16(sl, sh), d), opaque));
       continue;
@@ -90,7 +95,11 @@ KVR_AVX2 void Avx2Span(std::uint32_t* dst, const std::uint32_t* texels, int n, c
     }
     _mm256_storeu_si256(out, r);
   }
-  if (i < n) BlendSpanSse2(dst + i, texels + i, n - i, p);
+  if (i < n) {
+    SpanParams rest = p;
+    if (p.under) rest.under = p.under + i;
+    BlendSpanSse2(dst + i, texels + i, n - i, rest);
+  }
 }
 
 template <bool kModulate>

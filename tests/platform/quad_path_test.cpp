@@ -56,6 +56,8 @@ std::vector<std::uint32_t> RunTexels(std::mt19937& rng, int count) {
 }
 
 struct Op {
+  enum { Draw, Clear, Look } kind = Draw;  // Look reads the back buffer in the middle of the scene
+  std::uint32_t colour = 0;
   PipelineState state;
   int texture = -1;  // -1: none bound
   bool strip = true;
@@ -129,6 +131,12 @@ Scene RandomScene(std::uint32_t seed, int width, int height) {
   const int count = 24 + static_cast<int>(rng() % 16);
   for (int k = 0; k < count; ++k) {
     Op op;
+    if (rng() % 16 == 0) {
+      op.kind = rng() % 2 ? Op::Clear : Op::Look;
+      op.colour = rng();
+      sc.ops.push_back(op);
+      continue;
+    }
     op.state = RandomState(rng);
     op.texture = rng() % 9 == 0 ? -1 : static_cast<int>(rng() % sc.sizes.size());
     const int tw = op.texture < 0 ? 16 : sc.sizes[op.texture].first;
@@ -207,6 +215,14 @@ std::vector<std::uint32_t> Render(const Scene& sc, int width, int height, PixelP
   device->BeginScene();
   device->Clear(plat::kClearTarget | plat::kClearDepth, sc.clear, 0.5f);
   for (const Op& op : sc.ops) {
+    if (op.kind == Op::Clear) {
+      device->Clear(plat::kClearTarget, op.colour, 1);
+      continue;
+    }
+    if (op.kind == Op::Look) {
+      device->BackBuffer();
+      continue;
+    }
     device->SetState(op.state);
     device->SetTexture(op.texture < 0 ? nullptr : textures[op.texture]);
     device->DrawScreenPrimitives(
