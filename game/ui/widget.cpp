@@ -310,7 +310,6 @@ void CWidgetList::RightClick(float px, float py) {
     w->OnRightClick();
     PlayClickSound(w->GetRightClickSound());
   }
-  RefreshAll();
 }
 
 CWidget* CWidgetList::FindHovered(float px, float py) {

@@ -234,8 +234,7 @@ TEST_P(ListCase, OrderHitTestAndLazyRemoval) {
   EXPECT_EQ(hovered ? hovered->GetId() : -1, r.hovered);
   list.RightClick(px, py);
   EXPECT_EQ(Of('R'), r.rightClicked);
-  // Every right click ends in a refresh of every widget.
-  EXPECT_EQ(Of('F').size(), r.backward.size());
+  EXPECT_TRUE(Of('F').empty()) << "the frame refreshes after the right click, once";
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ListCase, ::testing::ValuesIn(kListRows), RowName<ListRow>);
