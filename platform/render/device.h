@@ -211,7 +211,9 @@ class Device {
   std::array<bool, kLights> lightOn_{};
   GeometryState geometry_;
 
-  bool ShadeRange(std::uint32_t first, std::uint32_t count, ShadedVertex* out);
+  // Shades into `out`, or into the scratch space when it is null; null when the range,
+  // the shader or the blend cannot be served.
+  ShadedVertex* ShadeRange(std::uint32_t first, std::uint32_t count, ShadedVertex* out);
   ShadedVertex* Scratch(std::size_t count);
   void DrawShadedTriangle(const ShadedVertex& a, const ShadedVertex& b, const ShadedVertex& c);
 };

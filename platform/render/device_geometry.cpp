@@ -130,31 +130,33 @@ ShadedVertex* Device::Scratch(std::size_t count) {
   return geometry_.shaded.get();
 }
 
-bool Device::ShadeRange(std::uint32_t first, std::uint32_t count, ShadedVertex* out) {
+ShadedVertex* Device::ShadeRange(std::uint32_t first, std::uint32_t count, ShadedVertex* out) {
   const VertexBuffer* vb = geometry_.stream.get();
-  if (!vb || count == 0 || !out) return false;
+  // Every vertex takes at least one byte of stride, which bounds the products below.
+  if (!vb || count == 0 || std::uint64_t{first} + count > vb->Length()) return nullptr;
   const std::uint32_t shader = geometry_.shader;
   int size = 0;
   VertexLayout layout;
   const GeometryState::Program* program = nullptr;
   if (IsProgram(shader)) {
     const std::size_t slot = shader >> 1;
-    if (slot >= geometry_.programs.size() || !geometry_.programs[slot].live) return false;
+    if (slot >= geometry_.programs.size() || !geometry_.programs[slot].live) return nullptr;
     program = &geometry_.programs[slot];
     size = program->declaration.Size();
   } else {
     if (!DescribeFvf(shader, layout) || layout.pretransformed || !CheckBlend(layout, geometry_.states))
-      return false;
+      return nullptr;
     size = layout.size;
   }
   const std::uint64_t stride = geometry_.stride;
   const std::uint64_t end = (std::uint64_t{first} + count - 1) * stride + static_cast<std::uint64_t>(size);
-  if (size <= 0 || end > vb->Length()) return false;
+  if (size <= 0 || end > vb->Length()) return nullptr;
+  if (!out && !(out = Scratch(count))) return nullptr;
   const std::uint8_t* bytes = vb->Bytes() + std::uint64_t{first} * stride;
   if (program) {
     ShadeWithProgram(program->declaration, program->code, geometry_.constants.data(), bytes, geometry_.stride,
                      count, out);
-    return true;
+    return out;
   }
   FixedFunctionInputs in;
   in.layout = &layout;
@@ -171,11 +173,11 @@ bool Device::ShadeRange(std::uint32_t first, std::uint32_t count, ShadedVertex* 
   }
   in.lights = lights;
   ShadeFixedFunction(in, bytes, geometry_.stride, count, out);
-  return true;
+  return out;
 }
 
 bool Device::ProcessVertices(std::uint32_t first, std::uint32_t count, ShadedVertex* out) {
-  return ShadeRange(first, count, out);
+  return out && ShadeRange(first, count, out);
 }
 
 void Device::DrawShadedTriangle(const ShadedVertex& a, const ShadedVertex& b, const ShadedVertex& c) {
@@ -205,8 +207,8 @@ bool Device::DrawPrimitive(PrimitiveType type, std::uint32_t startVertex, std::u
   if (!inScene_ || primitiveCount == 0 || primitiveCount > kMaxPrimitives) return false;
   const auto count = static_cast<std::uint32_t>(VerticesFor(type, primitiveCount));
   if (std::uint64_t{startVertex} + count > 0xFFFFFFFFull) return false;
-  ShadedVertex* shaded = Scratch(count);
-  if (!ShadeRange(startVertex, count, shaded)) return false;
+  const ShadedVertex* shaded = ShadeRange(startVertex, count, nullptr);
+  if (!shaded) return false;
   std::uint32_t c[3];
   for (std::uint32_t i = 0; i < primitiveCount; ++i) {
     Corners(type, i, c);
@@ -228,8 +230,8 @@ bool Device::DrawIndexedPrimitive(PrimitiveType type, std::uint32_t minIndex, st
   }
   const std::uint64_t first = std::uint64_t{geometry_.baseVertexIndex} + minIndex;
   if (first + vertexCount > 0xFFFFFFFFull) return false;
-  ShadedVertex* shaded = Scratch(vertexCount);
-  if (!ShadeRange(static_cast<std::uint32_t>(first), vertexCount, shaded)) return false;
+  const ShadedVertex* shaded = ShadeRange(static_cast<std::uint32_t>(first), vertexCount, nullptr);
+  if (!shaded) return false;
   std::uint32_t c[3];
   for (std::uint32_t i = 0; i < primitiveCount; ++i) {
     Corners(type, i, c);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 namespace plat {
@@ -20,10 +21,15 @@ struct Machine {
   std::array<Reg, ProgramLimits::kTemps> temps{};
   int address = 0;
 
+  // A program built by hand rather than assembled may name any register: those outside the files read 0.
   Reg Raw(RegisterFile file, int index, bool relative) const {
     switch (file) {
-      case RegisterFile::Input: return FromVector(inputs[static_cast<std::size_t>(index)]);
-      case RegisterFile::Temp: return temps[static_cast<std::size_t>(index)];
+      case RegisterFile::Input:
+        return index >= 0 && index < ProgramLimits::kInputs
+                   ? FromVector(inputs[static_cast<std::size_t>(index)])
+                   : Reg{};
+      case RegisterFile::Temp:
+        return index >= 0 && index < ProgramLimits::kTemps ? temps[static_cast<std::size_t>(index)] : Reg{};
       case RegisterFile::Constant: {
         const long long i = static_cast<long long>(index) + (relative ? address : 0);
         if (i < 0 || i >= constantCount || i >= ProgramLimits::kConstants) return {};
@@ -37,7 +43,7 @@ struct Machine {
     const Reg raw = Raw(s.file, s.index + rowOffset, s.relative);
     Reg r;
     for (int i = 0; i < 4; ++i) {
-      const float v = raw[s.swizzle[static_cast<std::size_t>(i)]];
+      const float v = raw[s.swizzle[static_cast<std::size_t>(i)] & 3u];
       r[static_cast<std::size_t>(i)] = s.negate ? -v : v;
     }
     return r;
@@ -166,6 +172,9 @@ void RunVertexProgram(const VertexProgram& program, const std::array<Vector4, Pr
     const Reg value = Evaluate(ins, m);
     const std::uint8_t mask = WrittenMask(ins);
     const auto i = static_cast<std::size_t>(ins.dst.index);
+    const std::size_t files[] = {0, m.temps.size(), 0, 1, 1, colour.size(), tex.size(), 1, 1};
+    const auto file = static_cast<std::size_t>(ins.dst.file);
+    if (ins.dst.index < 0 || file >= std::size(files) || i >= files[file]) continue;
     switch (ins.dst.file) {
       case RegisterFile::Temp: Write(m.temps[i], value, mask); break;
       case RegisterFile::Address: {

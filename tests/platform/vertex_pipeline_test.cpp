@@ -262,6 +262,8 @@ TEST(VertexPipeline, IndexedDrawsCheckTheirRanges) {
   EXPECT_FALSE(dev->DrawIndexedPrimitive(PrimitiveType::TriangleStrip, 0, 4, 8, 2))
       << "indices past the buffer";
   EXPECT_FALSE(dev->DrawIndexedPrimitive(PrimitiveType::TriangleStrip, 0, 4, 0, 0));
+  EXPECT_FALSE(dev->DrawIndexedPrimitive(PrimitiveType::TriangleStrip, 0, 0xFFFFFFFFu, 0, 2))
+      << "a vertex range far past the buffer is refused before anything is made for it";
   EXPECT_EQ(dev->BackBuffer().At(20, 20), 0xFF000000u) << "a refused draw draws nothing";
   EXPECT_TRUE(dev->DrawIndexedPrimitive(PrimitiveType::TriangleStrip, 0, 4, 0, 2));
   for (auto [x, y] : {std::pair{11, 11}, {29, 11}, {11, 29}, {29, 29}, {20, 20}})

@@ -127,6 +127,32 @@ TEST(VertexProgram, OutputsAndLimits) {
   EXPECT_FLOAT_EQ(o.texCoord[0].x, 0) << "c5 is past the three constants given";
 }
 
+TEST(VertexProgram, HandBuiltProgramsStayInsideTheRegisters) {
+  // Programs that did not come from the assembler may name anything; nothing outside the
+  // register files is read or written.
+  plat::VertexProgram p;
+  plat::ProgramInstruction ins;
+  ins.op = plat::ProgramOp::M4x4;
+  ins.sourceCount = 2;
+  ins.dst = {plat::RegisterFile::TexCoord, 8, 0xF};
+  ins.src[0] = {plat::RegisterFile::Input, 99, false, false, {7, 200, 3, 0}};
+  ins.src[1] = {plat::RegisterFile::Temp, 10, false, false, {0, 1, 2, 3}};
+  p.code.push_back(ins);
+  ins.dst = {plat::RegisterFile::Temp, -1, 0xF};
+  p.code.push_back(ins);
+  ins.dst = {static_cast<plat::RegisterFile>(200), 0, 0xF};
+  p.code.push_back(ins);
+  ins.op = plat::ProgramOp::Mov;
+  ins.dst = {plat::RegisterFile::TexCoord, 0, 0xF};
+  ins.src[0] = {plat::RegisterFile::Input, -3, false, false, {0, 1, 2, 3}};
+  p.code.push_back(ins);
+  Machine m;
+  plat::ProgramOutputs o;
+  plat::RunVertexProgram(p, m.inputs, m.constants.data(), plat::ProgramLimits::kConstants, o);
+  EXPECT_FLOAT_EQ(o.texCoord[0].x, 0);
+  EXPECT_FLOAT_EQ(o.texCoord[7].x, 0);
+}
+
 TEST(VertexProgram, AssemblerRefusesWhatIsOutsideTheVersion) {
   struct Row {
     const char* name;
