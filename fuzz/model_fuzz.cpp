@@ -64,7 +64,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   device->VertexStage().blend = plat::VertexBlend::Weights3;
   device->VertexStage().indexedBlend = true;
   device->BeginScene();
+  device->Clear(plat::kClearTarget | plat::kClearDepth, 0, 1);
   graphics.DrawModel(model);
   device->EndScene();
+  // A device drawing on worker threads keeps the frame until it is presented.
+  device->Present();
   return 0;
 }
