@@ -129,6 +129,16 @@ TEST_F(ModelPose, UpdateRefusesWhatItCannotWalk) {
   EXPECT_TRUE(model.UpdateBones(Holder()));
   model.ReleasePose();
   EXPECT_FALSE(model.UpdateBones(Holder()));
+
+  // A load that brings more bones leaves the old, shorter pose: it is not read past its end.
+  ASSERT_TRUE(model.CreatePose());
+  ModelFile more = Tree();
+  more.bones.resize(40, Bone("x", -1, -1, -1));
+  Save("models\\t.mdl", BuildModelFile(more));
+  ASSERT_TRUE(model.Load(Holder(), "models\\t.mdl"));
+  EXPECT_FALSE(model.UpdateBones(Holder())) << "the pose belongs to the five bones before";
+  ASSERT_TRUE(model.CreatePose());
+  EXPECT_TRUE(model.UpdateBones(Holder()));
 }
 
 // Pixel-view quads and triangles, one colour per subset, drawn unlit.
