@@ -30,6 +30,7 @@ bool kvrCWindow::Create(InstanceHandle* instance) {
   spec.width = width_;
   spec.height = height_;
   spec.resizable = (style_ & kStyleThickFrame) != 0;
+  spec.icon = plat::FindProgramIcon(class_.icon);
   window_ = windows.CreateMainWindow(spec);
   if (!window_) return false;
   window_->Show();

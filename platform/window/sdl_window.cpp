@@ -176,6 +176,17 @@ Window* SdlWindowSystem::CreateMainWindow(const WindowSpec& spec) {
     std::fprintf(stderr, "window: %s\n", SDL_GetError());
     return nullptr;
   }
+  if (const IconImage* icon = LargestIconImage(spec.icon)) {
+    SDL_Surface* picture =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(icon->pixels), icon->width,
+                                           icon->height, 32, icon->width * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (picture) {
+      SDL_SetWindowIcon(w, picture);
+      SDL_FreeSurface(picture);
+    } else {
+      std::fprintf(stderr, "window icon: %s\n", SDL_GetError());
+    }
+  }
   windows_.push_back(std::make_unique<SdlWindow>(*this, w));
   return windows_.back().get();
 }

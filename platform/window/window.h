@@ -8,6 +8,7 @@
 
 #include "platform/present_target.h"
 #include "platform/service.h"
+#include "platform/window/window_icon.h"
 
 namespace plat {
 
@@ -77,6 +78,7 @@ struct WindowSpec {
   int x = 0, y = 0;           // outer top-left on the desktop
   int width = 0, height = 0;  // outer size
   bool resizable = false;
+  const IconGroup* icon = nullptr;  // the window's icon; null keeps the system's
 };
 
 // A window shows the frames presented to it. After its Destroy message has
