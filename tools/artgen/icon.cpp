@@ -1,7 +1,9 @@
 #include "tools/artgen/icon.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <map>
 
 namespace artgen {
 namespace {
@@ -27,28 +29,53 @@ std::vector<std::uint32_t> Palette(int colours) {
 
 }  // namespace
 
+namespace {
+
+std::uint32_t Nearest(std::uint32_t px, const std::vector<std::uint32_t>& palette) {
+  const int r = static_cast<int>((px >> 16) & 0xFF), g = static_cast<int>((px >> 8) & 0xFF),
+            b = static_cast<int>(px & 0xFF);
+  std::uint32_t best = 0;
+  int bestDistance = std::numeric_limits<int>::max();
+  for (std::uint32_t c : palette) {
+    const int dr = r - static_cast<int>((c >> 16) & 0xFF), dg = g - static_cast<int>((c >> 8) & 0xFF),
+              db = b - static_cast<int>(c & 0xFF);
+    // Weighted toward green, as the eye is.
+    const int d = 3 * dr * dr + 4 * dg * dg + 2 * db * db;
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = c;
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
 Image QuantiseIcon(const Image& image, int colours) {
-  const std::vector<std::uint32_t> palette = Palette(colours);
+  std::vector<std::uint32_t> palette = Palette(256);
+  if (colours <= 16) {
+    // A palette of its own: the sixteen colours the picture uses most, once reduced
+    // to the 256-colour cube, so the small icons keep the picture's own hues.
+    std::map<std::uint32_t, int> uses;
+    for (std::uint32_t px : image.pixels) {
+      if ((px >> 24) >= 128) ++uses[Nearest(px, palette)];
+    }
+    std::vector<std::pair<int, std::uint32_t>> ranked;
+    for (const auto& [c, n] : uses) ranked.push_back({-n, c});
+    std::sort(ranked.begin(), ranked.end());
+    palette.clear();
+    for (std::size_t i = 0; i < ranked.size() && i < static_cast<std::size_t>(colours); ++i) {
+      palette.push_back(ranked[i].second);
+    }
+    if (palette.empty()) palette = Palette(16);
+  }
   Image out = image;
   for (std::uint32_t& px : out.pixels) {
     if ((px >> 24) < 128) {
       px = 0;
       continue;
     }
-    const int r = static_cast<int>((px >> 16) & 0xFF), g = static_cast<int>((px >> 8) & 0xFF),
-              b = static_cast<int>(px & 0xFF);
-    std::uint32_t best = 0;
-    int bestDistance = std::numeric_limits<int>::max();
-    for (std::uint32_t c : palette) {
-      const int dr = r - static_cast<int>((c >> 16) & 0xFF), dg = g - static_cast<int>((c >> 8) & 0xFF),
-                db = b - static_cast<int>(c & 0xFF);
-      // Weighted toward green, as the eye is.
-      const int d = 3 * dr * dr + 4 * dg * dg + 2 * db * db;
-      if (d < bestDistance) {
-        bestDistance = d;
-        best = c;
-      }
-    }
+    const std::uint32_t best = Nearest(px, palette);
     px = 0xFF000000u | best;
   }
   return out;

@@ -8,7 +8,7 @@
 
 namespace artgen {
 
-// 16 colours: the standard sixteen; 256: a 6x6x6 cube and 40 greys. Pixels are
+// 256 colours: a 6x6x6 cube and 40 greys; 16: the sixteen of those the picture uses most. Pixels are
 // either opaque or fully transparent.
 Image QuantiseIcon(const Image& image, int colours);
 
