@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "game/flow/resource.h"
 #include "game/gamedata/game_data_holder.h"
 #include "game/ui/widget.h"
+#include "platform/glyph/freetype_glyphs.h"
 #include "platform/image/png_writer.h"
 #include "platform/random.h"
 #include "platform/sound/recorded_sound.h"
@@ -168,6 +170,9 @@ struct UiEnv : EngineEnv {
   plat::ScopedSound useSound{&sound};
   plat::ScriptedRandom random;
   plat::ScopedRandom useRandom{&random};
+  // Pictures in the game's own art show its texts in the desktop's Mincho face.
+  plat::FreeTypeGlyphSource desktopGlyphs;
+  std::optional<plat::ScopedGlyphs> useDesktopGlyphs;
   kvrCTask scheduler;
   CWidgetList list;
   std::unique_ptr<kvrCResource> game;
@@ -178,6 +183,7 @@ struct UiEnv : EngineEnv {
     realArt = builtArt && CopyBuiltArt();
     if (!realArt) WriteArchives();
     WriteSounds();
+    if (realArt) useDesktopGlyphs.emplace(&desktopGlyphs);
     game = std::make_unique<kvrCResource>();
     initialised = game->GetDirectGraphics()->Initialize(MakeWindow(800, 600), 800, 600, true) &&
                   game->EffectPlayer.InitAudio(&window) && game->InitResource();
