@@ -13,8 +13,7 @@ CCard* CBattleField::NextAreaTarget(CCard& unit, const CSkill& skill, int slot) 
     attackScan_ = pos + 1;
     const int r = pos % 3, c = pos / 3;
     CCard* candidate = cells_[r][c].GetUnit();
-    // A unit that already died (a ruler keeps its cell) is not hit again.
-    if (!candidate || !candidate->HasFlag(CardFlag::Alive)) continue;
+    if (!candidate || !CanBeHit(*candidate)) continue;
     const int pr = first ? r - ur + 1 : 1 - (r - ur);
     const int pc = first ? 5 - (c - uc) : 5 + (c - uc);
     if (pr < 0 || pr > 2 || pc < 0 || pc > 10 || !skill.IsInRange(pr, pc)) continue;
@@ -24,6 +23,11 @@ CCard* CBattleField::NextAreaTarget(CCard& unit, const CSkill& skill, int slot) 
     return candidate;
   }
   return nullptr;
+}
+
+bool CBattleField::CanBeHit(const CCard& unit) const {
+  return unit.HasFlag(CardFlag::Alive) || &unit == firstPlayer_.GetRuler() ||
+         &unit == secondPlayer_.GetRuler();
 }
 
 void CBattleField::CountDeath(CCard& unit) {
@@ -55,7 +59,7 @@ bool CBattleField::AttackStep() {
   } else {
     if (attackScan_ == 0) target = user->GetTarget();
     ++attackScan_;
-    if (target && !target->HasFlag(CardFlag::Alive)) target = nullptr;
+    if (target && !CanBeHit(*target)) target = nullptr;
   }
 
   if (!target) {

@@ -82,6 +82,10 @@ class CBattleField : public COneTurn {
   void MoveUnit(int row, int col, int newRow, int newCol);
   void SelectAttack(int slot, CCard* target);
   bool AttackStep();
+  // A unit an attack may hit: a living one, or a side's ruler, which keeps its
+  // cell when it dies and gives its death points again each time it is struck
+  // down, so a side whose other units are gone can still be beaten.
+  bool CanBeHit(const CCard& unit) const;
 
   // The computer player (the second side).
   void CpuPlaceCastles();

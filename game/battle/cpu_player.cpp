@@ -42,8 +42,7 @@ bool CBattleField::CpuActUnit() {
     for (int c = 0; c < kBoardCols; ++c) {
       for (int r = 0; r < kBoardRows; ++r) {
         CCard* other = cells_[r][c].GetUnit();
-        // A dead ruler keeps its cell but is no target.
-        if (!other || !other->HasFlag(CardFlag::Alive)) continue;
+        if (!other || !CanBeHit(*other)) continue;
         const int pr = 1 - (r - ur), pc = 5 + (c - uc);
         if (pr < 0 || pr > 2 || pc < 0 || pc > 10) continue;
         for (const int slot : {1, 0}) {

@@ -99,22 +99,32 @@ TEST(AttackStep, KilledUnitsOwnOrderEntryIsMarked) {
   EXPECT_EQ(f.field.NextActingUnit(), f.field.GetSecondPlayer().GetRuler());
 }
 
-TEST(AttackStep, ADeadRulerIsNotKilledAgain) {
+// A dead ruler keeps its cell and is struck down again for its points: with
+// every other unit of a side gone, that is what still lets its opponent win.
+TEST(AttackStep, ADeadRulerIsHitAgainForItsPoints) {
   FieldFixture f;
   f.MakeRulers();
   CServant& user = f.AddServant(true, 1, 8, {}, 9);
   CServant* ruler = f.field.GetSecondPlayer().GetRuler();
   user.skills[0] = f.Skill({253, 0, 11, 60, 0}, {1, 11, 0}, {});
-  for (int round = 0; round < 2; ++round) {
+  CardPattern everywhere;
+  everywhere.fill(1);
+  user.skills[1] = f.Skill({253, 0, 11, 60, 0}, {2, 11, 0}, everywhere);  // area
+  for (const int slot : {0, 0, 1}) {
     f.field.EndTurn();
     ASSERT_NE(f.MakeCurrent(&user), nullptr);
-    f.field.SelectAttack(0, ruler);
+    f.field.SelectAttack(slot, ruler);
     while (!f.field.AttackStep()) {
     }
   }
   EXPECT_FALSE(ruler->HasFlag(CardFlag::Alive));
-  EXPECT_EQ(f.field.GetFirstPlayer().pointsWon, 5);
-  EXPECT_EQ(f.field.GetSecondPlayer().GetDeadUnitCount(), 1);
+  EXPECT_EQ(f.field.GetFirstPlayer().pointsWon, 15);
+  EXPECT_EQ(f.field.GetSecondPlayer().GetDeadUnitCount(), 3);
+  // A dead servant is no target, though: it has left the board.
+  CServant& fallen = f.AddServant(false, 0, 8, {}, 1);
+  fallen.Die();
+  EXPECT_FALSE(f.field.CanBeHit(fallen));
+  EXPECT_TRUE(f.field.CanBeHit(*ruler));
 }
 
 TEST(AttackStep, WithdrawnTargetGivesNoPointsButLeavesTheOrder) {

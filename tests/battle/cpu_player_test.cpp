@@ -80,6 +80,13 @@ TEST(CpuActUnit, PrefersTheSecondSkillAndTheLeftmostEnemy) {
   EXPECT_EQ(unit.GetSelectedSkill(), unit.skills[1]);
   EXPECT_EQ(unit.GetTarget(), f.field.GetFirstPlayer().GetRuler());  // column 0 comes first
   (void)left;
+
+  // A dead ruler keeps its cell and is still the first in the walk.
+  f.field.GetFirstPlayer().GetRuler()->Die();
+  f.field.EndTurn();
+  ASSERT_NE(f.MakeCurrent(&unit), nullptr);
+  EXPECT_TRUE(f.field.CpuActUnit());
+  EXPECT_EQ(unit.GetTarget(), f.field.GetFirstPlayer().GetRuler());
 }
 
 TEST(CpuActUnit, MovesTowardColumnZeroWhenNothingIsInRange) {

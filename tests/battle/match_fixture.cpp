@@ -244,7 +244,7 @@ void HeadlessMatch::FirstActUnit(CCard& unit) {
   for (int c = kBoardCols - 1; c >= 0 && !attacked && unit.HasFlag(CardFlag::MayAct); --c) {
     for (int r = 0; r < kBoardRows && !attacked; ++r) {
       CCard* other = field_.GetCell(r, c).GetUnit();
-      if (!other || !other->HasFlag(CardFlag::Alive)) continue;
+      if (!other || !field_.CanBeHit(*other)) continue;
       const int pr = r - ur + 1, pc = 5 - (c - uc);
       if (pr < 0 || pr > 2 || pc < 0 || pc > 10) continue;
       for (const int slot : {1, 0}) {
