@@ -41,6 +41,8 @@ TEST(CardCheck, NamesEveryBrokenRule) {
       {"nature number", [](CardSet& s) { s.castles[0].natureNos[0] = -1; }, u8"nature number -1"},
       {"mana byte", [](CardSet& s) { Servant(s, 1).manaValue = 256; }, u8"mana 256 is not in 0..255"},
       {"castle mana", [](CardSet& s) { s.castles[0].card.manaValue = 40000; }, u8"mana 40000"},
+      {"castle that gives no mana", [](CardSet& s) { s.castles[0].card.manaValue = 0; }, u8"mana 0"},
+      {"castle that takes mana", [](CardSet& s) { s.castles[0].card.manaValue = -1; }, u8"mana -1"},
       {"stat byte", [](CardSet& s) { Servant(s, 1).baseStats[StatAttack] = 300; }, u8"stat 300"},
       {"no hit points", [](CardSet& s) { s.castles[1].card.baseStats[StatMaxHp] = 0; }, u8"no hit points"},
       {"element byte", [](CardSet& s) { Servant(s, 1).baseElements[0] = -1; }, u8"element -1"},

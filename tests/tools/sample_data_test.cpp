@@ -131,8 +131,6 @@ TEST(SampleData, HoldsEnoughCardsForRealPlay) {
   for (int k = CardKind::FirstCastle; k <= CardKind::LastCastle; ++k) EXPECT_TRUE(castleKinds.count(k)) << k;
   EXPECT_TRUE(std::any_of(set.castles.begin(), set.castles.end(),
                           [](const cardgen::CastleEntry& c) { return c.skillNos[0] || c.skillNos[1]; }));
-  EXPECT_TRUE(std::any_of(set.castles.begin(), set.castles.end(),
-                          [](const cardgen::CastleEntry& c) { return c.card.manaValue < 0; }));
   EXPECT_TRUE(std::any_of(set.servants.begin(), set.servants.end(), [](const cardgen::ServantEntry& s) {
     return s.card.abilities & AbilityActsAtOnce;
   }));

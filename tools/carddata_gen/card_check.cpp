@@ -162,8 +162,9 @@ class Checker {
       const CardRules rules{static_cast<std::int64_t>(i) + 1, CardKind::FirstCastle, CardKind::LastCastle,
                             kCastleNameRoom, kCastleTextRoom};
       CheckCard(at, c, rules, set_.castles[i].skillNos, set_.castles[i].natureNos);
-      Range(at, "mana", c.manaValue, std::numeric_limits<std::int16_t>::min(),
-            std::numeric_limits<std::int16_t>::max());
+      // Castles are a side's only income: one that gives no mana, or takes
+      // some, can leave a side with castles that never summons again.
+      Range(at, "mana", c.manaValue, 1, std::numeric_limits<std::int16_t>::max());
       if (c.abilities != 0) Fail(at, "a castle record carries no abilities");
       ZeroOne(at, "territory", c.territoryPattern);
       // Columns left of the centre lie toward the enemy for either side; the
