@@ -148,6 +148,7 @@ bool Device::EnableLight(int index, bool on) {
 bool Device::DrawScreenPrimitives(PrimitiveType type, int primitiveCount, const ScreenVertex* vertices) {
   constexpr int kMaxPrimitives = 1 << 24;
   if (!inScene_ || !vertices || primitiveCount < 1 || primitiveCount > kMaxPrimitives) return false;
+  if (Faults().dropPixels) return true;
   if (type == PrimitiveType::TriangleList) {
     for (int i = 0; i < primitiveCount; ++i)
       SubmitTriangle(vertices[3 * i], vertices[3 * i + 1], vertices[3 * i + 2]);

@@ -62,6 +62,9 @@ struct GraphicsFaults {
   int texturesLeft = -1;  // texture creations that still succeed; negative: no limit
   int buffersLeft = -1;   // vertex and index buffer creations that still succeed
   bool refuseBufferLock = false;
+  // Draws are accepted and write no pixels: for tests of what a game does over many
+  // frames, not of what it shows.
+  bool dropPixels = false;
 };
 
 template <>

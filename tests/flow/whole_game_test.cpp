@@ -57,6 +57,9 @@ struct WholeGame : kvrtest::FlowEnv {
     clock.SetMilliseconds(1000);
     ConfigData options = kvrtest::TestOptions();
     options.fastAiPhase = row.fastComputer ? 1 : 0;
+    options.fastScroll = row.fastComputer ? 1 : 0;
+    // What the frames show is the desktop test's; here it is what they do.
+    faults.dropPixels = true;
     kvrtest::WriteOptions(options);
     Build();
     RobotPlayer robot(*game, {.deckSlot = 0, .enemy = row.enemy}, row.seed);
