@@ -1,0 +1,203 @@
+// A whole game on the desktop window under X, clicked with the real mouse through
+// xdotool: the robot player looks at the screen between frames and xdotool does the
+// clicking. Each screen is kept as a PNG in the build folder.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/flow/win_main.h"
+#include "platform/desktop.h"
+#include "platform/image/png_writer.h"
+#include "platform/message_box.h"
+#include "platform/window/window.h"
+#include "tests/flow/flow_env.h"
+#include "tests/flow/robot_player.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Shell(const std::string& command) {
+  std::string out;
+  if (std::FILE* p = ::popen((command + " 2>/dev/null").c_str(), "r")) {
+    char buf[512];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    ::pclose(p);
+  }
+  return out;
+}
+
+// The desktop window, counting the frames presented to it.
+class CountingWindow final : public plat::Window {
+ public:
+  explicit CountingWindow(plat::Window* real) : real_(real) {}
+  bool Present(const std::uint32_t* pixels, int width, int height, int pitchBytes) override {
+    ++frames;
+    if (keepNext && pixels && width > 0 && height > 0) {
+      kept.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+      for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(
+            reinterpret_cast<const std::uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(y) * pitchBytes);
+        std::copy(row, row + width, kept.begin() + static_cast<std::ptrdiff_t>(y) * width);
+      }
+      keptWidth = width;
+      keptHeight = height;
+      keepNext = false;
+    }
+    return real_->Present(pixels, width, height, pitchBytes);
+  }
+  void Show() override { real_->Show(); }
+  plat::WindowPlacement Placement() override { return real_->Placement(); }
+  bool Alive() const override { return real_->Alive(); }
+  bool ReadShownFrame(std::vector<std::uint32_t>& pixels, int& width, int& height) override {
+    return real_->ReadShownFrame(pixels, width, height);
+  }
+  int frames = 0;
+  // The next frame presented is kept here.
+  bool keepNext = false;
+  std::vector<std::uint32_t> kept;
+  int keptWidth = 0, keptHeight = 0;
+
+ private:
+  plat::Window* real_;
+};
+
+// The desktop window system, with a turn for the robot whenever the loop would sleep.
+class RobotWindows final : public plat::WindowSystem {
+ public:
+  explicit RobotWindows(plat::WindowSystem& real) : real_(real) {}
+  plat::Rect DesktopRect() override { return real_.DesktopRect(); }
+  plat::Window* CreateMainWindow(const plat::WindowSpec& spec) override {
+    plat::Window* w = real_.CreateMainWindow(spec);
+    if (!w) return nullptr;
+    window = std::make_unique<CountingWindow>(w);
+    return window.get();
+  }
+  bool PeekMessage(plat::Message& out) override { return real_.PeekMessage(out); }
+  bool WaitMessage(std::uint32_t timeoutMs) override {
+    if (onIdle) onIdle();
+    return real_.WaitMessage(timeoutMs);
+  }
+  void PostQuit(int exitCode) override { real_.PostQuit(exitCode); }
+  int ShowCursor(bool show) override { return real_.ShowCursor(show); }
+
+  std::unique_ptr<CountingWindow> window;
+  std::function<void()> onIdle;
+
+ private:
+  plat::WindowSystem& real_;
+};
+
+const std::map<std::int32_t, const char*> kShots = {
+    {GameState::StartMenu, "screen_menu.png"},
+    {GameState::DeckConstruction, "screen_deck.png"},
+    {GameState::EnemyChoice, "screen_enemy_choice.png"},
+    {GameState::Castle, "screen_match.png"},
+    {GameState::Result, "screen_result.png"},
+};
+
+TEST(FlowDisplayTest, AWholeGameByRealMouseClicksOnTheDesktopWindow) {
+  if (!kvrtest::HasArt()) GTEST_SKIP() << "the run folder holds no generated art";
+  if (Shell("command -v xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
+  const fs::path output = fs::current_path() / "output";
+  fs::create_directories(output);
+  kvrtest::TempFolder dir;
+  kvrtest::FlowEnv::CopyRunFiles();
+  ConfigData options = kvrtest::TestOptions();
+  options.fastAiPhase = 1;
+  options.fastScroll = 1;
+  kvrtest::WriteOptions(options);
+
+  plat::InstallDesktopServices();
+  plat::RecordedMessageBoxes boxes;  // a box would wait for a person
+  plat::ScopedMessageBoxes useBoxes{&boxes};
+  RobotWindows windows(plat::GetWindows());
+  plat::ScopedWindows useWindows{&windows};
+  std::optional<CLogFile> log{std::in_place};
+  auto game = std::make_unique<CGameApp>();
+  kvrtest::RobotPlayer robot(*game, {.deckSlot = 0, .enemy = 0}, 7);
+
+  std::string windowId;
+  int lastAction = -100, stateSince = 0;
+  std::int32_t shownState = -1;
+  std::vector<std::string> shots;
+  bool closing = false;
+  constexpr int kFrameLimit = 30000;
+  constexpr int kFramesBetweenClicks = 4;
+  windows.onIdle = [&] {
+    if (closing || !windows.window) return;
+    const int frames = windows.window->frames;
+    const std::int32_t state = game->GameData.GameState;
+    if (state != shownState) {
+      shownState = state;
+      stateSince = frames;
+    }
+    // Each screen once, when it has settled.
+    auto shot = kShots.find(state);
+    if (shot != kShots.end() && frames - stateSince > 25 &&
+        std::find(shots.begin(), shots.end(), shot->second) == shots.end() &&
+        (state != GameState::Castle || game->Phase == Phase::FirstPlayer)) {
+      CountingWindow& w = *windows.window;
+      if (!w.kept.empty()) {
+        const plat::PixelView view{w.kept.data(), w.keptWidth, w.keptHeight, w.keptWidth * 4};
+        if (plat::WritePng((output / shot->second).string(), view)) shots.push_back(shot->second);
+        w.kept.clear();
+      } else {
+        w.keepNext = true;
+      }
+    }
+    const std::vector<std::int32_t>& seen = robot.StatesSeen();
+    const bool backAtMenu =
+        seen.size() >= 2 && seen.back() == GameState::StartMenu && seen[seen.size() - 2] == GameState::Result;
+    if ((backAtMenu && frames - stateSince > 30) || frames > kFrameLimit) {
+      closing = true;
+      ::raise(SIGTERM);  // the desktop window turns it into the window's close
+      return;
+    }
+    // A screen is kept before the robot leaves it.
+    if (shot != kShots.end() && std::find(shots.begin(), shots.end(), shot->second) == shots.end() &&
+        (state != GameState::Castle || game->Phase == Phase::FirstPlayer))
+      return;
+    if (frames - lastAction < kFramesBetweenClicks) return;
+    if (windowId.empty()) {
+      const std::string found = Shell("xdotool search --onlyvisible --name '^Tessmoor$'");
+      windowId = found.substr(0, found.find('\n'));
+      if (windowId.empty()) return;
+    }
+    if (std::optional<kvrtest::RobotClick> c = robot.Decide()) {
+      lastAction = frames;
+      Shell("xdotool mousemove --sync --window " + windowId + " " + std::to_string(c->x) + " " +
+            std::to_string(c->y) + " click " + (c->right ? "3" : "1"));
+    }
+  };
+  EntryArguments args;
+  EXPECT_EQ(WinMain(*game, &args), 0);
+  const std::vector<std::int32_t> seen = robot.StatesSeen();
+  game.reset();
+  log.reset();
+  EXPECT_LE(windows.window ? windows.window->frames : 0, kFrameLimit);
+  ASSERT_GE(seen.size(), 5u);
+  EXPECT_EQ(seen[1], GameState::DeckConstruction);
+  EXPECT_EQ(seen[seen.size() - 2], GameState::Result);
+  EXPECT_EQ(seen.back(), GameState::StartMenu);
+  EXPECT_EQ(shots.size(), kShots.size());
+  for (const auto& [state, file] : kShots) EXPECT_TRUE(fs::exists(output / file)) << file;
+  EXPECT_TRUE(fs::exists("save/save_basic.dat"));
+  const std::string text = kvrtest::ReadFileBytes("log.txt");
+  EXPECT_NE(text.find("StartOneTurn"), std::string::npos);
+  EXPECT_NE(text.find("--- LOG END ---"), std::string::npos);
+  EXPECT_TRUE(boxes.shown.empty());
+}
+
+}  // namespace
