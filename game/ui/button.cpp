@@ -102,7 +102,9 @@ void CButton::Refresh() {
              In(id, ButtonId::SortFirst, ButtonId::FilterLast)) {
     state = WidgetState::Enabled;
   } else if (id == ButtonId::Ok) {
-    state = DeckComplete(data->GetSelectedDeck()) ? WidgetState::Enabled : WidgetState::Dimmed;
+    // The result screen's OK is the only way on: it never waits for a complete deck.
+    const bool onResult = data->GameState == GameStateNo::Result;
+    state = onResult || DeckComplete(data->GetSelectedDeck()) ? WidgetState::Enabled : WidgetState::Dimmed;
   } else if (id == ButtonId::ExpansionRules) {
     state = WidgetState::Dimmed;
   }

@@ -70,5 +70,6 @@ constexpr std::int32_t UnitActions = 7;
 constexpr std::int32_t LastMatchStep = 7;
 constexpr std::int32_t DeckConstruction = 10;
 constexpr std::int32_t EnemyChoice = 14;
+constexpr std::int32_t Result = 15;
 constexpr std::int32_t OwnDeckChoice = 17;
 }  // namespace GameStateNo

@@ -139,6 +139,24 @@ INSTANTIATE_TEST_SUITE_P(Phase, MatchEndTest,
                                            EndRow{"BothReachTenTheFirstWins", 10, 10, true}),
                          [](const auto& r) { return std::string(r.param.name); });
 
+TEST_F(PhaseTest, TheResultScreenCanBeLeftWhateverTheDeck) {
+  StartMatch();
+  ASSERT_TRUE(RunUntilUser(GameState::Castle));
+  First().pointsWon = 10;
+  game->DoAction(ActionCode::Forward);
+  for (int i = 0; i < 400 && game->GameData.GameState != GameState::Result; ++i) Frames(1);
+  ASSERT_EQ(game->GameData.GameState, GameState::Result);
+  game->GameData.GetSelectedDeck()->Clear();  // whatever became of the deck
+  game->RefreshWidgets();
+  CWidget* ok = nullptr;
+  for (CWidget* w = game->WidgetList.GetHead(); w; w = w->GetNext())
+    if (w->GetId() == 46 && w->GetPriority() == 0x9000) ok = w;
+  ASSERT_NE(ok, nullptr);
+  EXPECT_EQ(ok->GetState(), WidgetState::Enabled);
+  game->DoAction(ok->OnLeftClick());
+  EXPECT_EQ(game->GameData.GameState, GameState::StartMenu);
+}
+
 TEST_F(PhaseTest, AnOpeningHandThatCanNeverHoldACastleEndsTheRedraws) {
   ASSERT_TRUE(Start());
   CGameData& data = game->GameData;
