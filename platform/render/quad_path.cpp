@@ -85,13 +85,14 @@ struct Rows {
   std::uint32_t clearColour = 0;
   std::uint32_t clearRun[kChunk];
 
-  void Begin(const RasterTarget& target, std::int64_t py, std::int64_t colLo, std::int64_t colHi) {
+  // Starts row py, of which offsets from..to-1 from column colLo will be drawn.
+  void Begin(const RasterTarget& target, std::int64_t py, std::int64_t colLo, int from, int to) {
     pendingFrom = pendingTo = 0;
     int p = 0, q = 0;
     std::uint32_t colour = 0;
-    if (!target.clear ||
-        !target.clear->Take(target.pixels, target.width, static_cast<int>(py), static_cast<int>(colLo),
-                            static_cast<int>(colHi + 1), p, q, colour))
+    const int y = static_cast<int>(py), a = static_cast<int>(colLo) + from, b = static_cast<int>(colLo) + to;
+    if (!target.clear || !target.clear->Waiting(y) ||
+        !target.clear->Take(target.pixels, target.width, y, a, b, p, q, colour))
       return;
     if (!haveClear || colour != clearColour) {
       std::fill_n(clearRun, kChunk, colour);
@@ -190,7 +191,7 @@ bool DrawAlignedQuad(const RasterTarget& target, const PipelineState& state, con
   if (!texture) {
     std::fill_n(buffer, kChunk, 0xFFFFFFFFu);
     for (std::int64_t py = rowLo; py <= rowHi; ++py) {
-      rows.Begin(target, py, colLo, colHi);
+      rows.Begin(target, py, colLo, 0, n);
       std::uint32_t* dst = target.pixels + py * target.width + colLo;
       for (int done = 0; done < n; done += kChunk)
         rows.Put(dst + done, buffer, std::min(kChunk, n - done), done);
@@ -203,15 +204,28 @@ bool DrawAlignedQuad(const RasterTarget& target, const PipelineState& state, con
   const std::int64_t maskW = PowerOfTwoMask(w), maskH = PowerOfTwoMask(h);
   const std::int64_t stepS = side.s.dx * kOne, stepT = side.t.dx * kOne;
   const bool unitRows = stepS == (std::int64_t{1} << kFixedBits) && stepT == 0;
+  // Under alpha blending a texel of alpha 0 leaves its pixel as it was, whatever the vertex
+  // colour, unless the stage takes its alpha from elsewhere.
+  const Texture::InkSpan* ink =
+      rows.params.merge == MergeKind::Over && !rows.generalShade ? texture->InkRows() : nullptr;
   for (std::int64_t py = rowLo; py <= rowHi; ++py) {
-    rows.Begin(target, py, colLo, colHi);
     std::uint32_t* dst = target.pixels + py * target.width + colLo;
     std::int64_t s = ValueAt(side.s, colLo * kOne, py * kOne, side.x0, side.y0);
     std::int64_t t = ValueAt(side.t, colLo * kOne, py * kOne, side.x0, side.y0);
     if (unitRows) {
       // One texel per pixel along the row: runs of the texture row, split where it wraps.
-      const std::uint32_t* texRow = texels + WrapIndex(t, h, maskH) * w;
+      const std::int64_t ty = WrapIndex(t, h, maskH);
+      const std::uint32_t* texRow = texels + ty * w;
       std::int64_t ix = WrapIndex(s, w, maskW);
+      if (ink && n <= w - ix) {
+        const int from = static_cast<int>(std::clamp<std::int64_t>(ink[ty].first - ix, 0, n));
+        const int to = static_cast<int>(std::clamp<std::int64_t>(ink[ty].end - ix, 0, n));
+        if (from >= to) continue;
+        rows.Begin(target, py, colLo, from, to);
+        rows.Put(dst + from, texRow + ix + from, to - from, from);
+        continue;
+      }
+      rows.Begin(target, py, colLo, 0, n);
       for (int done = 0; done < n;) {
         const int k = static_cast<int>(std::min<std::int64_t>(n - done, w - ix));
         rows.Put(dst + done, texRow + ix, k, done);
@@ -220,6 +234,7 @@ bool DrawAlignedQuad(const RasterTarget& target, const PipelineState& state, con
       }
       continue;
     }
+    rows.Begin(target, py, colLo, 0, n);
     for (int done = 0; done < n;) {
       const int k = std::min(kChunk, n - done);
       for (int i = 0; i < k; ++i, s += stepS, t += stepT)

@@ -28,6 +28,7 @@ class PendingClear {
   void Start(int rowBegin, int rowEnd, int width, std::uint32_t colour);
   // Hands over the part p..q-1 of row y's columns a..b-1 that still waits for the clear,
   // no longer pending: the caller writes it, over `colour`. False when none of it waits.
+  bool Waiting(int y) const { return rows_[y].first < rows_[y].end; }
   bool Take(std::uint32_t* pixels, int width, int y, int a, int b, int& p, int& q, std::uint32_t& colour);
   // Writes whatever is pending on rows rowBegin..rowEnd-1.
   void Finish(std::uint32_t* pixels, int width, int rowBegin, int rowEnd);

@@ -11,7 +11,9 @@ std::shared_ptr<Texture> Texture::Make(int width, int height) {
   if (!texels) return nullptr;
   Texture* t = new (std::nothrow) Texture(width, height, std::move(texels));
   if (!t) return nullptr;
-  return std::shared_ptr<Texture>(t);
+  std::shared_ptr<Texture> made(t);
+  t->FindInk();
+  return made;
 }
 
 bool Texture::Lock(LockedRect& out) {
@@ -26,7 +28,19 @@ bool Texture::Lock(LockedRect& out) {
 bool Texture::Unlock() {
   if (!locked_) return false;
   locked_ = false;
+  FindInk();
   return true;
+}
+
+void Texture::FindInk() {
+  ink_.resize(static_cast<std::size_t>(height_));
+  for (int y = 0; y < height_; ++y) {
+    const std::uint32_t* row = texels_.get() + static_cast<std::size_t>(y) * width_;
+    int first = 0, end = width_;
+    while (first < end && (row[first] >> 24) == 0) ++first;
+    while (end > first && (row[end - 1] >> 24) == 0) --end;
+    ink_[y] = {static_cast<std::uint16_t>(first), static_cast<std::uint16_t>(end)};
+  }
 }
 
 }  // namespace plat

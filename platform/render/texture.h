@@ -3,6 +3,7 @@
 // rasterizer. Made by Device::CreateTexture; shared so that a bound texture outlives its owner's release.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace plat {
 
@@ -40,6 +41,13 @@ class Texture {
 
   const std::uint32_t* Texels() const { return texels_.get(); }
 
+  // Per row, columns first..end-1 hold every texel whose alpha is not 0, so that blending can
+  // pass over transparent margins; worked out on Unlock, unknown (null) while locked.
+  struct InkSpan {
+    std::uint16_t first = 0, end = 0;
+  };
+  const InkSpan* InkRows() const { return locked_ || ink_.empty() ? nullptr : ink_.data(); }
+
   // Set by a device that queued drawing from this texture; null once that drawing is done.
   void SetPendingReader(TextureReader* reader) { reader_ = reader; }
   TextureReader* PendingReader() const { return reader_; }
@@ -54,8 +62,11 @@ class Texture {
   int width_;
   int height_;
   std::unique_ptr<std::uint32_t[]> texels_;
+  void FindInk();
+
   bool locked_ = false;
   TextureReader* reader_ = nullptr;
+  std::vector<InkSpan> ink_;
 };
 
 }  // namespace plat
