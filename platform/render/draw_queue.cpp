@@ -9,6 +9,8 @@ namespace plat {
 namespace {
 
 constexpr int kBandRows = 32;
+// A frame drawn without ever being presented is carried out in pieces of this many commands.
+constexpr std::size_t kMaxQueued = 1 << 14;
 // Below this many pixels a frame is drawn on the calling thread: waking the others costs more.
 constexpr std::int64_t kThreadedWork = 256 * 256;
 
@@ -28,8 +30,8 @@ void DrawQueue::Fill(std::uint32_t colour) {
   c.colour = colour;
   c.top = 0;
   c.bottom = target_.height - 1;
-  commands_.push_back(c);
   work_ += static_cast<std::int64_t>(target_.width) * target_.height;
+  Push(c);
 }
 
 void DrawQueue::FillDepth(float depth) {
@@ -38,7 +40,12 @@ void DrawQueue::FillDepth(float depth) {
   c.depth = depth;
   c.top = 0;
   c.bottom = target_.height - 1;
+  Push(c);
+}
+
+void DrawQueue::Push(const Command& c) {
   commands_.push_back(c);
+  if (commands_.size() >= kMaxQueued) Finish();
 }
 
 void DrawQueue::Add(Command& c, const PipelineState& state, const std::shared_ptr<Texture>& texture,
@@ -64,7 +71,7 @@ void DrawQueue::Add(Command& c, const PipelineState& state, const std::shared_pt
   const int l = std::max(0, RowOf(left, false)), r = std::min(target_.width - 1, RowOf(right, true));
   if (c.top > c.bottom || l > r) return;  // nothing on the screen
   work_ += static_cast<std::int64_t>(c.bottom - c.top + 1) * (r - l + 1);
-  commands_.push_back(c);
+  Push(c);
 }
 
 void DrawQueue::Triangle(const PipelineState& state, const std::shared_ptr<Texture>& texture,

@@ -48,6 +48,7 @@ class DrawQueue final : public TextureReader {
   };
 
   void Add(Command& c, const PipelineState& state, const std::shared_ptr<Texture>& texture, int vertices);
+  void Push(const Command& c);
   void RunBand(int band) const;
   void Release();
 

@@ -267,3 +267,29 @@ TEST(Device, QueuedDrawingKeepsItsOrder) {
     paint(*kept, 0);
   }
 }
+
+// A frame of more primitives than the queue holds is drawn in pieces, in order.
+TEST(Device, LongFramesWithoutAPresentStayInOrder) {
+  constexpr int kQuads = 40000;
+  for (const int workers : {1, 2}) {
+    HeadlessDevice dev(64, 48, false, workers);
+    dev->BeginScene();
+    dev->Clear(plat::kClearTarget, 0, 1);
+    kvrtest::Set2DStates(*dev);
+    dev->SetTexture(nullptr);
+    dev->SetSourceBlend(plat::BlendFactor::One);
+    dev->SetTargetBlend(plat::BlendFactor::One);
+    for (int i = 0; i < kQuads; ++i) {
+      const int p = i * 7 % (64 * 48);
+      DrawQuad(*dev, static_cast<float>(p % 64), static_cast<float>(p / 64), 1, 1, 0xFF010101);
+      if (i == kQuads / 2) dev->Clear(plat::kClearTarget, 0, 1);
+    }
+    std::vector<int> hits(64 * 48, 0);
+    for (int i = kQuads / 2 + 1; i < kQuads; ++i) ++hits[i * 7 % (64 * 48)];
+    const plat::PixelView frame = dev->BackBuffer();
+    for (int y = 0; y < 48; ++y)
+      for (int x = 0; x < 64; ++x)
+        ASSERT_EQ(frame.At(x, y), 0xFF000000u | (0x010101u * hits[y * 64 + x]))
+            << workers << " at " << x << "," << y;
+  }
+}
