@@ -7,6 +7,15 @@
 namespace plat {
 namespace {
 
+// "'name' what", built piece by piece: the one-expression form trips a false -Wrestrict at -O3.
+std::string Quoted(std::string_view name, const char* what) {
+  std::string text = "'";
+  text.append(name);
+  text += "' ";
+  text += what;
+  return text;
+}
+
 struct OpInfo {
   const char* name;
   ProgramOp op;
@@ -162,7 +171,7 @@ class Assembler {
     } else if (!Numbered(t, "r", RegisterFile::Temp, ProgramLimits::kTemps, d.file, d.index) &&
                !Numbered(t, "od", RegisterFile::Colour, ProgramLimits::kColours, d.file, d.index) &&
                !Numbered(t, "ot", RegisterFile::TexCoord, ProgramLimits::kTexCoords, d.file, d.index)) {
-      return Fail("'" + std::string(s) + "' cannot be written");
+      return Fail(Quoted(s, "cannot be written"));
     }
     if (!mask.empty()) {
       std::uint8_t m = 0;
@@ -212,7 +221,7 @@ class Assembler {
       if (!Constant(t, o)) return Fail("bad constant register '" + std::string(s) + "'");
     } else if (!Numbered(t, "v", RegisterFile::Input, ProgramLimits::kInputs, o.file, o.index) &&
                !Numbered(t, "r", RegisterFile::Temp, ProgramLimits::kTemps, o.file, o.index)) {
-      return Fail("'" + std::string(s) + "' cannot be read");
+      return Fail(Quoted(s, "cannot be read"));
     }
     if (!swz.empty()) {
       if (swz.size() > 4) return Fail("swizzle '" + swz + "' is too long");
