@@ -89,11 +89,13 @@ void kvrCGame::OnRButtonDown(std::int32_t, std::int32_t) {
 }
 
 void kvrCGame::OnMouseWheel(std::uint32_t, std::uint32_t delta, std::int32_t, std::int32_t) {
-  if (static_cast<std::int16_t>(delta) == plat::kWheelNotch) {
-    ScrollBy(-40, 40);
-  } else {
-    ScrollBy(40, -40);
-  }
+  // The sign gives the way and whole notches the distance; a part of a notch still counts
+  // as one, and no turn at all scrolls nothing.
+  const std::int32_t turn = static_cast<std::int16_t>(delta);
+  if (turn == 0) return;
+  std::int32_t notches = turn / plat::kWheelNotch;
+  if (notches == 0) notches = turn > 0 ? 1 : -1;
+  ScrollBy(-40 * notches, 40 * notches);
 }
 
 void kvrCGame::HandleLeftClick() {

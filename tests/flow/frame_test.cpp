@@ -154,6 +154,30 @@ TEST_F(FrameTest, EdgesAndWheelScrollOnlyInAMatchAndStayInBounds) {
   EXPECT_EQ(game->ScrollTargetX, 150.0f);
 }
 
+TEST_F(FrameTest, TheWheelScrollsTheWayItsSignSaysByWholeNotches) {
+  struct Row {
+    const char* what;
+    std::int16_t delta;
+    float dy, dx;
+  } rows[] = {
+      {"one notch away", 120, -40, 40},
+      {"one notch towards", -120, 40, -40},
+      {"two notches away", 240, -80, 80},
+      {"three notches towards", -360, 120, -120},
+      {"part of a notch away", 60, -40, 40},
+      {"part of a notch towards", -1, 40, -40},
+      {"no turn", 0, 0, 0},
+  };
+  game->GameData.GameState = GameState::Castle;
+  for (const Row& r : rows) {
+    game->ScrollX = game->ScrollTargetX = -100;
+    game->ScrollY = game->ScrollTargetY = 150;
+    game->OnMouseWheel(0, static_cast<std::uint16_t>(r.delta), 400, 300);
+    EXPECT_EQ(game->ScrollTargetY, 150 + r.dy) << r.what;
+    EXPECT_EQ(game->ScrollTargetX, -100 + r.dx) << r.what;
+  }
+}
+
 TEST_F(FrameTest, TheScrollEasesByItsStepAndLandsExactly) {
   game->ScrollX = game->ScrollY = 0;
   game->ScrollTargetX = -55;
