@@ -1,39 +1,20 @@
 // Writes the sample X-file scene into <run folder>/resource/mesh: the text and the binary
 // form of one scene, and its cloth texture. Files whose bytes would not change are left alone.
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/image/png_writer.h"
 #include "tools/xgen/sample_scene.h"
 #include "tools/xgen/x_writer.h"
 
 namespace {
 
-bool MakeFolder(const std::string& path) {
-  struct stat st {};
-  return ::mkdir(path.c_str(), 0755) == 0 || (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
-}
-
 bool WriteIfChanged(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-    std::vector<std::uint8_t> old;
-    std::uint8_t chunk[4096];
-    std::size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) old.insert(old.end(), chunk, chunk + n);
-    std::fclose(f);
-    if (old == bytes) return true;
-  }
-  const std::string temp = path + ".tmp";
-  std::FILE* f = std::fopen(temp.c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  ok = std::fclose(f) == 0 && ok;
-  ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) std::remove(temp.c_str());
-  return ok;
+  std::vector<std::uint8_t> old;
+  if (plat::ReadWholeFile(path, old) && old == bytes) return true;
+  return plat::WriteFileAtomically(path, bytes);
 }
 
 }  // namespace
@@ -45,7 +26,8 @@ int main(int argc, char** argv) {
   }
   const std::string run = argv[1];
   const std::string folder = run + "/resource/mesh/";
-  if (!MakeFolder(run) || !MakeFolder(run + "/resource") || !MakeFolder(folder)) {
+  plat::FileSystem& files = plat::GetFiles();
+  if (!files.MakeFolder(run) || !files.MakeFolder(run + "/resource") || !files.MakeFolder(folder)) {
     std::fprintf(stderr, "xgen: cannot make %s\n", folder.c_str());
     return 1;
   }
