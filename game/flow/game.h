@@ -7,8 +7,8 @@
 
 #include "game/engine/effect_task.h"
 #include "game/engine/window.h"
-#include "game/flow/resource.h"
 #include "game/gamedata/game_data_holder.h"
+#include "game/resource/resource.h"
 #include "game/ui/widget.h"
 
 // Screen numbers kept in the game data; 0 to 7 are the steps of a match.

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-#include "game/flow/resource.h"
+#include "game/resource/resource.h"
 
 class kvrCGame;
 

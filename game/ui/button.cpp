@@ -1,7 +1,7 @@
 #include "game/ui/button.h"
 
-#include "game/flow/resource.h"
 #include "game/gamedata/game_data_holder.h"
+#include "game/resource/resource.h"
 #include "game/ui/button_ids.h"
 
 namespace {

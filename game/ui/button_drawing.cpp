@@ -3,8 +3,8 @@
 
 #include "game/carddata/castle.h"
 #include "game/carddata/servant.h"
-#include "game/flow/resource.h"
 #include "game/gamedata/game_data_holder.h"
+#include "game/resource/resource.h"
 #include "game/ui/button.h"
 #include "game/ui/button_ids.h"
 

@@ -1,6 +1,6 @@
 #include "game/ui/detail_card.h"
 
-#include "game/flow/resource.h"
+#include "game/resource/resource.h"
 
 void CDetailCardWidget::Refresh() {
   SetState(WidgetState::Shown);

@@ -2,8 +2,8 @@
 
 #include "game/battle/one_turn.h"
 #include "game/engine/effect_task.h"
-#include "game/flow/resource.h"
 #include "game/gamedata/game_data_holder.h"
+#include "game/resource/resource.h"
 
 namespace {
 

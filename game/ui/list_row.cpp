@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "game/flow/resource.h"
 #include "game/gamedata/game_data_holder.h"
+#include "game/resource/resource.h"
 #include "game/ui/button_ids.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "game/carddata/card_pattern.h"
-#include "game/flow/resource.h"
 #include "game/gamedata/game_data_holder.h"
+#include "game/resource/resource.h"
 
 // What a click on the board or the hand means.
 namespace CommandModeNo {

@@ -1,7 +1,7 @@
 #include "game/ui/result_card.h"
 
-#include "game/flow/resource.h"
 #include "game/gamedata/game_data_holder.h"
+#include "game/resource/resource.h"
 
 namespace {
 constexpr std::int32_t kHoverImage = 1;  // card archive

@@ -1,7 +1,7 @@
 #include "game/ui/widget.h"
 
 #include "game/carddata/card.h"
-#include "game/flow/resource.h"
+#include "game/resource/resource.h"
 
 namespace {
 

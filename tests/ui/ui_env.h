@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "game/engine/task_scheduler.h"
-#include "game/flow/resource.h"
 #include "game/gamedata/game_data_holder.h"
+#include "game/resource/resource.h"
 #include "game/ui/widget.h"
 #include "platform/glyph/freetype_glyphs.h"
 #include "platform/image/png_writer.h"

@@ -1,4 +1,4 @@
-#include "game/flow/resource.h"
+#include "game/resource/resource.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "game/flow/resource.h"
+#include "game/resource/resource.h"
 
 #include "game/engine/log_file.h"
 
