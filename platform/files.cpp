@@ -1,8 +1,11 @@
 #include "platform/files.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 
 #include "platform/paths.h"
@@ -66,18 +69,48 @@ bool ReadWholeFile(std::string_view gamePath, std::vector<std::uint8_t>& out) {
   return ok;
 }
 
+namespace {
+
+// "<path>.<process id>.<n>.tmp": no other process makes the same name, and n keeps
+// two writes of this process apart.
+std::string TemporaryName(std::string_view gamePath) {
+  static std::atomic<unsigned> next{0};
+  return std::string(gamePath) + "." + std::to_string(::getpid()) + "." + std::to_string(next++) + ".tmp";
+}
+
+}  // namespace
+
 bool WriteFileAtomically(std::string_view gamePath, const void* data, std::size_t size) {
   FileSystem& fs = GetFiles();
-  const std::string tmp = std::string(gamePath) + ".tmp";
-  std::FILE* f = fs.Open(tmp, "wb");
+  const std::string tmp = TemporaryName(gamePath);
+  // A file of that name was left by a process that is gone (its id is ours now).
+  std::FILE* f = fs.Open(tmp, "wbx");
+  if (!f && fs.Exists(tmp) && fs.Remove(tmp)) f = fs.Open(tmp, "wbx");
   if (!f) return false;
-  bool ok = std::fwrite(data, 1, size, f) == size;
+  bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
   ok = std::fflush(f) == 0 && ok;
   ok = ::fsync(::fileno(f)) == 0 && ok;
   ok = std::fclose(f) == 0 && ok;
   if (ok) ok = fs.Rename(tmp, gamePath);
   if (!ok) fs.Remove(tmp);
   return ok;
+}
+
+FolderLock::FolderLock(std::string_view gamePath) {
+  fd_ = ::open(NativePath(gamePath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd_ < 0) return;
+  int r;
+  do {
+    r = ::flock(fd_, LOCK_EX);
+  } while (r != 0 && errno == EINTR);
+  if (r != 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+}
+
+FolderLock::~FolderLock() {
+  if (fd_ >= 0) ::close(fd_);
 }
 
 }  // namespace plat

@@ -47,9 +47,26 @@ bool ReadWholeFile(std::string_view gamePath, std::vector<std::uint8_t>& out);
 
 // Writes the bytes to a temporary file beside the target, flushes it to disk and
 // renames it over the target, so a crash leaves either the old or the new file.
+// The temporary name is this process's own, so two copies of the game writing
+// the same file never truncate or move each other's half-written file.
 bool WriteFileAtomically(std::string_view gamePath, const void* data, std::size_t size);
 inline bool WriteFileAtomically(std::string_view gamePath, const std::vector<std::uint8_t>& bytes) {
   return WriteFileAtomically(gamePath, bytes.data(), bytes.size());
 }
+
+// An advisory lock on a folder, held while the object lives; a second holder, in
+// this process or another, waits until the first is gone. Where the folder cannot
+// be locked (missing, or a file system without locks) nothing is held or waited for.
+class FolderLock {
+ public:
+  explicit FolderLock(std::string_view gamePath);
+  ~FolderLock();
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+  bool Held() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
 
 }  // namespace plat

@@ -1,6 +1,10 @@
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "platform/clock.h"
 #include "platform/random.h"
@@ -16,10 +20,41 @@ TEST(Files, AtomicWriteReplacesTargetAndLeavesNoTemporary) {
   const std::vector<std::uint8_t> bytes = {1, 2, 0, 3};
   ASSERT_TRUE(plat::WriteFileAtomically("save\\a.dat", bytes));
   EXPECT_EQ(kvrtest::ReadFileBytes("save/a.dat"), std::string("\x01\x02\x00\x03", 4));
-  EXPECT_FALSE(plat::GetFiles().Exists("save\\a.dat.tmp"));
   std::vector<std::uint8_t> back;
   ASSERT_TRUE(plat::ReadWholeFile("save\\a.dat", back));
   EXPECT_EQ(back, bytes);
+  // Nothing empty is written through a null pointer.
+  ASSERT_TRUE(plat::WriteFileAtomically("save\\a.dat", std::vector<std::uint8_t>{}));
+  EXPECT_EQ(kvrtest::ReadFileBytes("save/a.dat"), "");
+  int files = 0;
+  for (const auto& e : std::filesystem::directory_iterator("save"))
+    files += e.path().filename() == "a.dat" ? 0 : 1;
+  EXPECT_EQ(files, 0) << "temporary files left";
+}
+
+// Two processes replacing one file at the same time never make each other's
+// writes fail, and what is left is one whole file of the two.
+TEST(Files, TwoProcessesWritingOneFileBothSucceed) {
+  kvrtest::TempFolder dir;
+  constexpr int kWrites = 60;
+  const std::vector<std::uint8_t> mine(3000, 'm'), theirs(5000, 't');
+  const pid_t other = ::fork();
+  ASSERT_GE(other, 0);
+  if (other == 0) {
+    int failed = 0;
+    for (int i = 0; i < kWrites; ++i) failed += plat::WriteFileAtomically("a.dat", theirs) ? 0 : 1;
+    ::_exit(failed);
+  }
+  int failed = 0;
+  for (int i = 0; i < kWrites; ++i) failed += plat::WriteFileAtomically("a.dat", mine) ? 0 : 1;
+  int status = 0;
+  ASSERT_EQ(::waitpid(other, &status, 0), other);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "writes of the other process that failed";
+  EXPECT_EQ(failed, 0);
+  const std::string last = kvrtest::ReadFileBytes("a.dat");
+  EXPECT_TRUE(last == std::string(mine.begin(), mine.end()) ||
+              last == std::string(theirs.begin(), theirs.end()));
 }
 
 // A file system whose renames fail, as a full or read-only disk would.
@@ -35,7 +70,10 @@ TEST(Files, FailedWriteKeepsTheOldFile) {
   plat::ScopedFiles use(&broken);
   EXPECT_FALSE(plat::WriteFileAtomically("a.dat", std::vector<std::uint8_t>{9}));
   EXPECT_EQ(kvrtest::ReadFileBytes("a.dat"), "old");
-  EXPECT_FALSE(plat::GetFiles().Exists("a.dat.tmp"));
+  int files = 0;
+  for (const auto& e : std::filesystem::directory_iterator("."))
+    files += e.path().filename() == "a.dat" ? 0 : 1;
+  EXPECT_EQ(files, 0) << "temporary files left";
   EXPECT_FALSE(plat::WriteFileAtomically("missing\\a.dat", std::vector<std::uint8_t>{9}));
 }
 
