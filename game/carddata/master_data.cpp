@@ -31,6 +31,7 @@ bool ReadRecordBytes(const std::string& fileName, std::int32_t index, std::size_
   if (!ReadFilePart(fileName, offset, size, plain)) {
     plat::ShowMessageBox(openError, kCaption);
     plat::ShowMessageBox(fileName, kCaption);
+    LogEntry("ERROR!! ReadMasterRecord.", fileName, " cannot be opened");
     return false;
   }
   if (index < 0 || plain.size() != size) {
@@ -53,14 +54,16 @@ const CSkill* SlotRecord(std::int32_t number, const std::vector<CSkill>& table, 
   return &table[static_cast<std::size_t>(number - 1)];
 }
 
-void TakeSentence(const std::uint8_t* field, std::size_t room, std::vector<std::uint8_t>& out,
+// False (the list left empty) when the length byte is beyond its field.
+bool TakeSentence(const std::uint8_t* field, std::size_t room, std::vector<std::uint8_t>& out,
                   const std::string& fileName, std::int32_t index) {
   const std::size_t n = field[0];
   if (n > room) {
     LogEntry("ERROR!! ReadSkillRecord.", fileName, " record ", index, " program length ", n, " > ", room);
-    return;
+    return false;
   }
   out.assign(field + 1, field + 1 + n);
+  return true;
 }
 
 void TakePattern(const std::uint8_t* p, CardPattern& pattern) {
@@ -75,24 +78,6 @@ void EmptyRefilledLists(CCard& r) {
   r.skills = {};
 }
 
-// The record count of a master file, cut to the whole records the file holds.
-bool ReadCount(const std::string& fileName, std::size_t recordSize, const char* openError,
-               std::int32_t& count) {
-  std::vector<std::uint8_t> head;
-  std::int64_t size = 0;
-  if (!ReadFilePart(fileName, 0, 4, head, &size)) {
-    plat::ShowMessageBox(openError, kCaption);
-    return false;
-  }
-  count = head.size() == 4 ? GetLe32(head.data()) : 0;
-  const std::int64_t present = size > 4 ? (size - 4) / static_cast<std::int64_t>(recordSize) : 0;
-  if (count < 0 || count > present) {
-    LogEntry("ERROR!! InitMasterData.", fileName, " count ", count, " but ", present, " records");
-    count = static_cast<std::int32_t>(count < 0 ? 0 : present);
-  }
-  return true;
-}
-
 }  // namespace
 
 CMasterData::CMasterData() {
@@ -104,13 +89,58 @@ CMasterData::~CMasterData() {
   if (Instance == this) Instance = nullptr;
 }
 
+void CMasterData::NoteDamage(const std::string& file, bool unopened) {
+  for (const MasterFileDamage& d : damaged_)
+    if (d.file == file) return;
+  damaged_.push_back({file, unopened});
+}
+
+// The record count of a master file, cut to the whole records the file holds.
+bool CMasterData::ReadCount(const std::string& fileName, std::size_t recordSize, const char* openError,
+                            std::int32_t& count) {
+  std::vector<std::uint8_t> head;
+  std::int64_t size = 0;
+  if (!ReadFilePart(fileName, 0, 4, head, &size)) {
+    plat::ShowMessageBox(openError, kCaption);
+    LogEntry("ERROR!! InitMasterData.", fileName, " cannot be opened");
+    NoteDamage(fileName, true);
+    return false;
+  }
+  if (head.size() != 4) {
+    LogEntry("ERROR!! InitMasterData.", fileName, " holds no record count");
+    NoteDamage(fileName);
+  }
+  count = head.size() == 4 ? GetLe32(head.data()) : 0;
+  const std::int64_t present = size > 4 ? (size - 4) / static_cast<std::int64_t>(recordSize) : 0;
+  if (count < 0 || count > present) {
+    LogEntry("ERROR!! InitMasterData.", fileName, " count ", count, " but ", present, " records");
+    NoteDamage(fileName);
+    count = static_cast<std::int32_t>(count < 0 ? 0 : present);
+  }
+  return true;
+}
+
+template <class T>
+void CMasterData::CheckIds(const std::string& file, const std::vector<T>& table, std::int32_t firstId) {
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    const std::int64_t expected = firstId + static_cast<std::int64_t>(i);
+    if (table[i].cardId == expected) continue;
+    LogEntry("ERROR!! InitMasterData.", file, " record ", i, " has id ", table[i].cardId, ", not ", expected);
+    NoteDamage(file);
+    return;
+  }
+}
+
 bool CMasterData::ReadServantRecord(const std::string& fileName, std::int32_t index,
                                     const std::vector<CSkill>& skillTable,
                                     const std::vector<CSkill>& natureTable) {
   CServant& r = servantReader_;
   EmptyRefilledLists(r);
   std::vector<std::uint8_t> b;
-  if (!ReadRecordBytes(fileName, index, kServantRecordSize, kServantOpenError, b)) return false;
+  if (!ReadRecordBytes(fileName, index, kServantRecordSize, kServantOpenError, b)) {
+    NoteDamage(fileName);
+    return false;
+  }
   const std::uint8_t* p = b.data();
   r.sameCardKey = GetLe32(p + 0);
   r.cardId = GetLe32(p + 4);
@@ -143,7 +173,10 @@ bool CMasterData::ReadSkillRecord(const std::string& fileName, std::int32_t inde
   r.costSentence.clear();
   r.targetSentence.clear();
   std::vector<std::uint8_t> b;
-  if (!ReadRecordBytes(fileName, index, kSkillRecordSize, kSkillOpenError, b)) return false;
+  if (!ReadRecordBytes(fileName, index, kSkillRecordSize, kSkillOpenError, b)) {
+    NoteDamage(fileName);
+    return false;
+  }
   const std::uint8_t* p = b.data();
   r.name = GetFieldText(p + 0, 40);
   r.attribute = p[40];
@@ -151,9 +184,10 @@ bool CMasterData::ReadSkillRecord(const std::string& fileName, std::int32_t inde
   TakePattern(p + 42, r.rangePattern);
   r.extraByte = p[76];
   r.text = GetFieldText(p + 80, 300);
-  TakeSentence(p + 380, kCostRoom, r.costSentence, fileName, index);
-  TakeSentence(p + 431, kTargetRoom, r.targetSentence, fileName, index);
-  TakeSentence(p + 482, kEffectRoom, r.effectProgram, fileName, index);
+  const bool cost = TakeSentence(p + 380, kCostRoom, r.costSentence, fileName, index);
+  const bool target = TakeSentence(p + 431, kTargetRoom, r.targetSentence, fileName, index);
+  const bool effect = TakeSentence(p + 482, kEffectRoom, r.effectProgram, fileName, index);
+  if (!cost || !target || !effect) NoteDamage(fileName);
   r.recordIndex = index;
   return true;
 }
@@ -164,7 +198,10 @@ bool CMasterData::ReadCastleRecord(const std::string& fileName, std::int32_t ind
   CCastle& r = castleReader_;
   EmptyRefilledLists(r);
   std::vector<std::uint8_t> b;
-  if (!ReadRecordBytes(fileName, index, kCastleRecordSize, kCastleOpenError, b)) return false;
+  if (!ReadRecordBytes(fileName, index, kCastleRecordSize, kCastleOpenError, b)) {
+    NoteDamage(fileName);
+    return false;
+  }
   const std::uint8_t* p = b.data();
   r.name = GetFieldText(p + 0, 40);
   r.sameCardKey = GetLe32(p + 40);
@@ -195,6 +232,7 @@ bool CMasterData::InitMasterData(int /*edition*/) {
   const std::string servantFile = "data\\basic\\class.msr";
   const std::string rulerFile = "data\\basic\\ruler.msr";
   const std::string castleFile = "data\\basic\\castle.msr";
+  damaged_.clear();
 
   if (!ReadCount(skillFile, kSkillRecordSize, kSkillOpenError, skillCount_)) return false;
   for (std::int32_t i = 0; i < skillCount_; ++i) {
@@ -211,7 +249,8 @@ bool CMasterData::InitMasterData(int /*edition*/) {
     const std::string& file;
     std::int32_t& count;
     std::vector<CServant>& table;
-  } servantTables[] = {{servantFile, servantCount_, servants_}, {rulerFile, rulerCount_, rulers_}};
+    std::int32_t firstId;
+  } servantTables[] = {{servantFile, servantCount_, servants_, 1}, {rulerFile, rulerCount_, rulers_, 901}};
   for (const auto& t : servantTables) {
     if (!ReadCount(t.file, kServantRecordSize, kServantOpenError, t.count)) return false;
     for (std::int32_t i = 0; i < t.count; ++i) {
@@ -220,6 +259,7 @@ bool CMasterData::InitMasterData(int /*edition*/) {
       copy.InitFromMaster(servantReader_, 1);
       t.table.push_back(copy);
     }
+    CheckIds(t.file, t.table, t.firstId);
   }
   if (!ReadCount(castleFile, kCastleRecordSize, kCastleOpenError, castleCount_)) return false;
   for (std::int32_t i = 0; i < castleCount_; ++i) {
@@ -228,6 +268,7 @@ bool CMasterData::InitMasterData(int /*edition*/) {
     copy.InitFromMaster(castleReader_, 1);
     castles_.push_back(copy);
   }
+  CheckIds(castleFile, castles_, 1);
   LogEntry("　■ Complete InitMasterData. ");
   return true;
 }

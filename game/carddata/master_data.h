@@ -17,6 +17,12 @@ constexpr std::size_t kServantRecordSize = 408;
 constexpr std::size_t kSkillRecordSize = 684;
 constexpr std::size_t kCastleRecordSize = 320;
 
+// A master file InitMasterData could not open, or found damaged.
+struct MasterFileDamage {
+  std::string file;
+  bool unopened = false;
+};
+
 class CMasterData {
  public:
   CMasterData();
@@ -51,6 +57,10 @@ class CMasterData {
   std::int32_t CastleIndexFromId(std::int32_t id) const;
   std::int32_t RulerIndexFromId(std::int32_t id) const;
 
+  // Each master file that was missing or damaged at the last InitMasterData, once;
+  // the tables may then lack cards that the player's files name.
+  const std::vector<MasterFileDamage>& GetDamagedFiles() const { return damaged_; }
+
   // The record of a card id, or nullptr when the id names none.
   const CServant* ServantById(std::int32_t id) const { return GetServant(ServantIndexFromId(id)); }
   const CCastle* CastleById(std::int32_t id) const { return GetCastle(CastleIndexFromId(id)); }
@@ -74,6 +84,15 @@ class CMasterData {
   std::array<std::int32_t, 6> rangeBases_{};
 
  private:
+  void NoteDamage(const std::string& file, bool unopened = false);
+  bool ReadCount(const std::string& fileName, std::size_t recordSize, const char* openError,
+                 std::int32_t& count);
+  // Checks that the records stand in id order without gaps, as lookups by id rely on.
+  template <class T>
+  void CheckIds(const std::string& file, const std::vector<T>& table, std::int32_t firstId);
+
+  std::vector<MasterFileDamage> damaged_;
+
   template <class T>
   static const T* At(const std::vector<T>& table, std::int32_t i) {
     return i >= 0 && static_cast<std::size_t>(i) < table.size() ? &table[static_cast<std::size_t>(i)]

@@ -180,6 +180,11 @@ TEST_F(MasterTest, MissingFilesStopTheLoadWithOneBox) {
     EXPECT_EQ(m.GetServantCount(), r.servants) << r.missing;
     EXPECT_EQ(m.GetRulerCount(), r.rulers) << r.missing;
     EXPECT_EQ(m.GetCastleCount(), 0) << r.missing;
+    const std::string file = std::string("data\\basic\\") + r.missing;
+    ASSERT_EQ(m.GetDamagedFiles().size(), 1u) << r.missing;
+    EXPECT_EQ(m.GetDamagedFiles()[0].file, file);
+    EXPECT_TRUE(m.GetDamagedFiles()[0].unopened);
+    EXPECT_TRUE(env.Logged("ERROR!! InitMasterData." + file + " cannot be opened")) << r.missing;
   }
   EXPECT_FALSE(env.Logged("Complete"));
 }
@@ -252,6 +257,7 @@ TEST_F(MasterTest, MalformedFiles) {
     Bytes skillFile;
     int skills;
     const char* logged;
+    bool damaged = true;
   };
   kvrtest::SkillSpec longCost;
   longCost.cost = Bytes(50, 1);
@@ -269,13 +275,14 @@ TEST_F(MasterTest, MalformedFiles) {
        "count 2147483647 but 2"},
       {"negative count", kvrtest::MasterFileWithCount(-1, two, kMasterFileKey), 0, "count -1 but 2"},
       {"truncated record", truncated, 1, "count 2 but 1"},
-      {"short header", Bytes{1, 0}, 0, nullptr},
-      {"empty file", Bytes{}, 0, nullptr},
+      {"short header", Bytes{1, 0}, 0, "skill.msr holds no record count"},
+      {"empty file", Bytes{}, 0, "skill.msr holds no record count"},
       {"cost length 51", kvrtest::MasterFile(skillFile({longCost}), kMasterFileKey), 1,
        "program length 51 > 50"},
       {"effect length 255", kvrtest::MasterFile(skillFile({longEffect}), kMasterFileKey), 1,
        "program length 255 > 201"},
-      {"name without 0", kvrtest::MasterFile(skillFile({cutName}), kMasterFileKey), 1, nullptr},
+      {"name without 0", kvrtest::MasterFile(skillFile({cutName}), kMasterFileKey), 1, nullptr, false},
+      {"count 0", kvrtest::MasterFile({}, kMasterFileKey), 0, nullptr, false},
   };
   for (Row& r : rows) {
     std::filesystem::remove_all("data");
@@ -288,6 +295,11 @@ TEST_F(MasterTest, MalformedFiles) {
       EXPECT_TRUE(env.Logged(r.logged)) << r.what;
     }
     EXPECT_EQ(m.GetServantCount(), 6) << r.what;
+    ASSERT_EQ(m.GetDamagedFiles().size(), r.damaged ? 1u : 0u) << r.what;
+    if (r.damaged) {
+      EXPECT_EQ(m.GetDamagedFiles()[0].file, "data\\basic\\skill.msr") << r.what;
+      EXPECT_FALSE(m.GetDamagedFiles()[0].unopened) << r.what;
+    }
   }
   // The dropped programs are empty; the cut name keeps no lone lead byte.
   std::filesystem::remove_all("data");
@@ -299,6 +311,33 @@ TEST_F(MasterTest, MalformedFiles) {
   EXPECT_TRUE(m.GetSkill(0)->costSentence.empty());
   EXPECT_TRUE(m.GetSkill(1)->effectProgram.empty());
   EXPECT_EQ(m.GetSkill(2)->name, std::string(39, 'a'));
+}
+
+// Lookups by id take the record at the id's place, so a table whose ids are out
+// of order is damaged.
+TEST_F(MasterTest, IdsOutOfTheirPlaceMarkTheFileDamaged) {
+  struct Row {
+    const char* file;
+    int which;
+  } rows[] = {{"data\\basic\\class.msr", 0}, {"data\\basic\\ruler.msr", 1}, {"data\\basic\\castle.msr", 2}};
+  for (const Row& r : rows) {
+    kvrtest::MasterSet set = kvrtest::SmallMasterSet();
+    if (r.which == 0) set.servants[2].id = 7;
+    if (r.which == 1) set.rulers[1].id = 901;
+    if (r.which == 2) set.castles[0].id = 3;
+    set.Write(kMasterFileKey);
+    CMasterData m;
+    EXPECT_TRUE(m.InitMasterData(1)) << r.file;
+    ASSERT_EQ(m.GetDamagedFiles().size(), 1u) << r.file;
+    EXPECT_EQ(m.GetDamagedFiles()[0].file, r.file);
+  }
+  EXPECT_TRUE(env.Logged("ERROR!! InitMasterData.data\\basic\\class.msr record 2 has id 7, not 3"));
+  EXPECT_TRUE(env.Logged("ERROR!! InitMasterData.data\\basic\\ruler.msr record 1 has id 901, not 902"));
+  EXPECT_TRUE(env.Logged("ERROR!! InitMasterData.data\\basic\\castle.msr record 0 has id 3, not 1"));
+  kvrtest::SmallMasterSet().Write(kMasterFileKey);
+  CMasterData m;
+  EXPECT_TRUE(m.InitMasterData(1));
+  EXPECT_TRUE(m.GetDamagedFiles().empty());
 }
 
 TEST_F(MasterTest, SkillNumbersBeyondTheirTablesAreDropped) {
