@@ -66,29 +66,38 @@ const CServant* FindRuler(const CMasterData& m, std::int32_t id) {
       m.GetRulerCount(), [&m](std::int32_t i) { return m.GetRuler(i); }, id);
 }
 
-// Resolves the ids of a record into the deck (main, sub, then the ruler); returns
-// how many ids name no card. With minusOneIsEmpty, -1 marks an empty place.
+struct Unresolved {
+  int unknown = 0;  // ids that name no card
+  int refused = 0;  // cards the copy or size rule dropped
+};
+
+// Resolves the ids of a record into the deck (main, sub, then the ruler). With
+// minusOneIsEmpty, -1 marks an empty place.
 template <class Record>
-int ResolveCards(CDeckEntry& deck, const CMasterData& master, const Record& r, bool minusOneIsEmpty) {
-  int unknown = 0;
+Unresolved ResolveCards(CDeckEntry& deck, const CMasterData& master, const Record& r, bool minusOneIsEmpty) {
+  Unresolved out;
   auto empty = [minusOneIsEmpty](std::int32_t id) { return minusOneIsEmpty && id == -1; };
   for (std::int32_t id : r.mainIds) {
     if (empty(id)) continue;
     const CServant* card = FindServant(master, id);
-    if (card) deck.AddMainCard(kMaxCopies, card);
-    unknown += card ? 0 : 1;
+    if (!card)
+      ++out.unknown;
+    else if (!deck.AddMainCard(kMaxCopies, card))
+      ++out.refused;
   }
   for (std::int32_t id : r.subIds) {
     if (empty(id)) continue;
     const CCastle* card = FindCastle(master, id);
-    if (card) deck.AddSubCard(kMaxCopies, card);
-    unknown += card ? 0 : 1;
+    if (!card)
+      ++out.unknown;
+    else if (!deck.AddSubCard(kMaxCopies, card))
+      ++out.refused;
   }
   if (!empty(r.rulerId)) {
     deck.SetRuler(FindRuler(master, r.rulerId));
-    unknown += deck.ruler ? 0 : 1;
+    out.unknown += deck.ruler ? 0 : 1;
   }
-  return unknown;
+  return out;
 }
 
 plat::FileDialogRequest DeckDialogRequest(const char* pattern, bool mustExist) {
@@ -206,16 +215,22 @@ bool CDeckEntry::ReadDecFile(const CMasterData& master, const std::string& path,
   if (!ReadFilePart(path, 0, DeckFileRecord::kSize, bytes)) return false;
   const DeckFileRecord r = DeckFileRecord::FromBytes(bytes.data(), bytes.size());
   if (bytes.size() < 4 || r.version != kDeckFileVersion) {
+    if (bytes.size() < 4)
+      LogEntry("ERROR!! ReadDecFile.", path, " holds ", bytes.size(), " bytes, no version");
+    else
+      LogEntry("ERROR!! ReadDecFile.", path, " version ", r.version, ", not ", kDeckFileVersion);
     plat::ShowMessageBox(kOldVersion, kCaption);
     return false;
   }
   if (mode == 1 && r.rulesMode == 2) {
+    LogEntry("ERROR!! ReadDecFile.", path, " is a deck of the expansion rules");
     plat::ShowMessageBox(kExpansionDeck, kCaption);
     return false;
   }
   Clear();
-  if (const int unknown = ResolveCards(*this, master, r, true))
-    LogEntry("ERROR!! ReadDecFile.", path, " ", unknown, " ids name no card");
+  const Unresolved lost = ResolveCards(*this, master, r, true);
+  if (lost.unknown) LogEntry("ERROR!! ReadDecFile.", path, " ", lost.unknown, " ids name no card");
+  if (lost.refused) LogEntry("ERROR!! ReadDecFile.", path, " ", lost.refused, " cards break the deck rules");
   shortText = r.shortText;
   longText = r.longText;
   rulesMode = r.rulesMode;

@@ -178,6 +178,10 @@ TEST_F(DeckFileTest, MalformedDeckFiles) {
     EXPECT_EQ(d.ruler != nullptr, r.ruler) << r.what;
   }
   EXPECT_TRUE(env.Logged("ERROR!! ReadDecFile.m.dec 5 ids name no card"));
+  EXPECT_TRUE(env.Logged("ERROR!! ReadDecFile.m.dec 1 cards break the deck rules"));
+  EXPECT_TRUE(env.Logged("ERROR!! ReadDecFile.m.dec holds 3 bytes, no version"));
+  EXPECT_TRUE(env.Logged("ERROR!! ReadDecFile.m.dec version 300, not 400"));
+  EXPECT_TRUE(env.Logged("ERROR!! ReadDecFile.m.dec is a deck of the expansion rules"));
   // A file that holds only the version loads empty, with rules mode 0.
   kvrtest::WriteFile("v.dec", cut(4));
   CDeckEntry d = Previous();
