@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "game/carddata/deck_entry.h"
-#include "game/carddata/file_part.h"
 #include "game/carddata/record_bytes.h"
 #include "game/engine/log_file.h"
 #include "platform/files.h"
@@ -87,15 +86,6 @@ void AddStartingCopy(std::vector<std::int16_t>& ids, std::vector<std::uint8_t>& 
     return;
   }
   GrantCopy(ids, copies, record->cardId);
-}
-
-// Keeps a save file that could not be read, under a name no later save uses.
-void SetAside(const std::string& path) {
-  const std::string aside = SetFileAside(path);
-  if (aside.empty())
-    LogEntry("ERROR!! LoadSaveData.", path, " cannot be read and could not be kept aside");
-  else
-    LogEntry("ERROR!! LoadSaveData.", path, " cannot be read; kept as ", aside);
 }
 
 void PutList16(std::vector<std::uint8_t>& out, const std::vector<std::int16_t>& ids) {
@@ -214,22 +204,13 @@ bool CCardCollection::WriteSaveData(int set) const {
 }
 
 bool CCardCollection::LoadSaveData(int set) {
-  const std::string path = SaveFileName(set);
   std::vector<std::uint8_t> bytes;
-  if (!plat::ReadWholeFile(path, bytes)) {
-    // Not there at all is a first start; there but unreadable is kept for the player.
-    if (plat::GetFiles().Exists(path)) SetAside(path);
-    return false;
-  }
-  if (!ReadSaveBytes(bytes, set)) {
-    SetAside(path);
-    return false;
-  }
-  return true;
+  return plat::ReadWholeFile(SaveFileName(set), bytes) && ReadSaveBytes(bytes, set);
 }
 
-// The whole file is checked before the collection changes; then each id that
-// names no card is dropped with its copies.
+// The whole file is checked before the collection changes. An id that names no
+// card is kept with its copies: it may be a card of a master file that is damaged
+// this time, and the next save writes it back as it was.
 bool CCardCollection::ReadSaveBytes(const std::vector<std::uint8_t>& bytes, int set) {
   CByteReader r(bytes.data(), bytes.size());
   std::uint8_t marker = 0;
@@ -247,11 +228,8 @@ bool CCardCollection::ReadSaveBytes(const std::vector<std::uint8_t>& bytes, int 
   }
   (set == 2 ? expansionProgress_ : basicProgress_) = progress;
   for (std::int16_t id : rulers) {
-    if (!RulerById(id)) {
-      LogEntry("ERROR!! LoadSaveData. ruler ", id, " names no ruler");
-    } else if (!OwnsRuler(id)) {
-      ownedRulers_.push_back(id);
-    }
+    if (!RulerById(id)) LogEntry("ERROR!! LoadSaveData. ruler ", id, " names no ruler");
+    if (!OwnsRuler(id)) ownedRulers_.push_back(id);
   }
   auto takeCards = [](const char* what, const std::vector<std::int16_t>& ids,
                       const std::vector<std::uint8_t>& copies, auto known,
@@ -259,10 +237,7 @@ bool CCardCollection::ReadSaveBytes(const std::vector<std::uint8_t>& bytes, int 
     if (ids.size() != copies.size())
       LogEntry("ERROR!! LoadSaveData. ", ids.size(), " ", what, " ids but ", copies.size(), " copy counts");
     for (std::size_t i = 0; i < ids.size() && i < copies.size(); ++i) {
-      if (!known(ids[i])) {
-        LogEntry("ERROR!! LoadSaveData. ", what, " ", ids[i], " names no card");
-        continue;
-      }
+      if (!known(ids[i])) LogEntry("ERROR!! LoadSaveData. ", what, " ", ids[i], " names no card");
       ownedIds.push_back(ids[i]);
       ownedCopies.push_back(copies[i]);
     }

@@ -25,8 +25,8 @@ class CCardCollection : public CMasterData {
 
   bool Init(int edition);
   void ResetCollection();
-  // False when there is no readable save file; a file that is there but cannot
-  // be read is moved aside (and logged) first, so the next save does not replace it.
+  // False, with the collection unchanged, when there is no save file or it
+  // cannot be read; the game-data holder decides what becomes of such a file.
   bool LoadSaveData(int set);
   bool WriteSaveData(int set) const;
   // The bytes WriteSaveData files.

@@ -4,6 +4,7 @@
 // number. In the game it sits behind the match state: CGameDataOn puts a battle
 // field in front of it, which the battle rules provide.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "config/config_data.h"
@@ -24,7 +25,8 @@ class CGameDataPart {
   bool Init();
   bool LoadForMode(int mode);
   void ResetDecksForNewGame();
-  // Writes the save file and every slot; false when anything was not written.
+  // Writes the save file and every slot; false, after a box naming the files,
+  // when anything was not written.
   bool SaveAll();
   // The reward step for a won match against `opponent`, the second deck of that
   // match; it must be one of this holder's decks.
@@ -50,8 +52,25 @@ class CGameDataPart {
   bool IsLoaded() const { return loaded_; }
 
  private:
-  void LoadRoster(std::int32_t count, int mode);
-  void KeepSlotFiles() const;
+  // One of the player's files: the save file, or a deck slot.
+  struct PlayerFile {
+    std::string path;
+    // False while the file holds bytes this run did not read whole. It is then
+    // not written over while the game has nothing new for it, and set aside
+    // before anything else is written in its place.
+    bool mayReplace = true;
+    // What the game would write for it had nothing changed since the start.
+    std::vector<std::uint8_t> unchanged;
+  };
+
+  void LoadPlayerFiles(int mode);
+  void ReadRoster(std::int32_t count, int mode);
+  void KeepSlotFiles();
+  void ResetPlayerFiles(int mode);
+  std::vector<std::uint8_t> BytesFor(std::size_t file) const;
+  void SetAsideAtStart(PlayerFile& file, const char* where, const char* why);
+  void KeepInPlace(PlayerFile& file, const char* note);
+  bool SetAsideBeforeWrite(PlayerFile& file);
 
   bool loaded_ = false;
   std::int32_t edition_ = 0;
@@ -62,6 +81,9 @@ class CGameDataPart {
   std::int32_t selectedEnemy_ = 0;
   std::vector<CDeckEntry> enemyRoster_;
   ConfigData options_;
+  std::vector<PlayerFile> playerFiles_;  // the save file, then slots 0 to 19
+  // One line for each file this start set aside, left alone or found damaged.
+  std::vector<std::string> startNotes_;
 };
 
 // The holder over a battle field; the field remembers the decks of its match

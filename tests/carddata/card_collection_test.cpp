@@ -167,25 +167,25 @@ TEST_F(CollectionTest, MalformedSaveFiles) {
       {"huge servant count", with32(15, 1 << 30)},
       {"huge copy count", with32(23, 1000)},
   };
+  // The reader changes nothing and leaves the file where it is: what becomes of
+  // it is the game-data holder's to decide.
   for (const Row& r : unreadable) {
     std::filesystem::remove_all("save");
     kvrtest::WriteFile("save/save_basic.dat", r.file);
-    kvrtest::WriteFile("save/save_basic.dat.unread", {9});  // kept from an earlier time
     c.ResetCollection();
     c.AddRuler(902);
     EXPECT_FALSE(c.LoadSaveData(1)) << r.what;
     EXPECT_EQ(c.GetOwnedRulers(), (std::vector<std::int16_t>{902})) << r.what;
-    EXPECT_FALSE(std::filesystem::exists("save/save_basic.dat")) << r.what;
-    EXPECT_EQ(kvrtest::ReadFileBytes("save/save_basic.dat.unread2"), kvrtest::AsString(r.file)) << r.what;
-    EXPECT_EQ(kvrtest::ReadFileBytes("save/save_basic.dat.unread"), "\x09") << r.what;
+    EXPECT_EQ(c.GetProgress(), 1) << r.what;
+    EXPECT_TRUE(c.GetOwnedServants().empty()) << r.what;
+    EXPECT_EQ(kvrtest::ReadFileBytes("save/save_basic.dat"), kvrtest::AsString(r.file)) << r.what;
   }
-  EXPECT_TRUE(env.Logged(
-      "ERROR!! LoadSaveData.save\\save_basic.dat cannot be read; kept as save\\save_basic.dat.unread2"));
 
-  // Readable files with values that name nothing: those values are dropped.
+  // Readable files with values that name nothing: those values are kept, so that
+  // cards of a master file that is damaged this time come back with it.
   kvrtest::SaveSpec odd = good;
   odd.progress = -4;
-  odd.rulers = {901, 5, 0};
+  odd.rulers = {901, 5, 0, 901};
   odd.servants = {1, 99, 2, 0};
   odd.servantCopies = {1, 4, 3};  // one copy count short
   odd.castles = {2, 4};
@@ -194,15 +194,30 @@ TEST_F(CollectionTest, MalformedSaveFiles) {
   c.ResetCollection();
   ASSERT_TRUE(c.LoadSaveData(1));
   EXPECT_EQ(c.GetProgress(), 1);
-  EXPECT_EQ(c.GetOwnedRulers(), (std::vector<std::int16_t>{901}));
-  EXPECT_EQ(c.GetOwnedServants(), (std::vector<std::int16_t>{1, 2}));
-  EXPECT_EQ(c.GetServantCopies(), (std::vector<std::uint8_t>{1, 3}));
-  EXPECT_EQ(c.GetOwnedCastles(), (std::vector<std::int16_t>{2}));
-  EXPECT_EQ(c.GetCastleCopies(), (std::vector<std::uint8_t>{2}));
+  EXPECT_EQ(c.GetOwnedRulers(), (std::vector<std::int16_t>{901, 5, 0}));
+  EXPECT_EQ(c.GetOwnedServants(), (std::vector<std::int16_t>{1, 99, 2}));
+  EXPECT_EQ(c.GetServantCopies(), (std::vector<std::uint8_t>{1, 4, 3}));
+  EXPECT_EQ(c.GetOwnedCastles(), (std::vector<std::int16_t>{2, 4}));
+  EXPECT_EQ(c.GetCastleCopies(), (std::vector<std::uint8_t>{2, 1}));
   EXPECT_TRUE(env.Logged("ERROR!! LoadSaveData. servant 99 names no card"));
   EXPECT_TRUE(env.Logged("ERROR!! LoadSaveData. 4 servant ids but 3 copy counts"));
   EXPECT_TRUE(env.Logged("ERROR!! LoadSaveData. ruler 5 names no ruler"));
   EXPECT_TRUE(env.Logged("ERROR!! LoadSaveData. progress -4 taken as 1"));
+  // Nothing of the unknown cards reaches the deck editor.
+  c.BuildCardLists(CDeckEntry(), 1, 1);
+  EXPECT_EQ(c.GetBrowseServantCount(), 2);
+  EXPECT_EQ(c.GetBrowseCastleCount(), 1);
+  EXPECT_EQ(c.GetBrowseRulerCount(), 1);
+
+  // A well-formed file naming cards the tables lack is written back as it was.
+  kvrtest::SaveSpec unknown = good;
+  unknown.rulers = {901, 950};
+  unknown.servants = {1, 300, 2};
+  unknown.servantCopies = {1, 4, 3};
+  WriteSave(unknown);
+  c.ResetCollection();
+  ASSERT_TRUE(c.LoadSaveData(1));
+  EXPECT_EQ(kvrtest::AsString(c.SaveBytes(1)), kvrtest::AsString(kvrtest::SaveFile(unknown)));
 
   std::filesystem::remove_all("save");
   EXPECT_FALSE(c.LoadSaveData(1));  // no file: nothing set aside, nothing logged

@@ -122,8 +122,19 @@ TEST_F(GameDataTest, SavedGameLoadsItsSlots) {
   EXPECT_EQ(g.GetDeckSlot(4)->GetMainCard(0)->cardId, 6);
   EXPECT_EQ(g.GetDeckSlot(6)->GetPileSize(), 0);  // missing file
   EXPECT_EQ(g.GetDeckSlot(8)->GetPileSize(), 0);  // refused file
-  EXPECT_EQ(env.boxes.shown.size(), 1u);
+  ASSERT_EQ(env.boxes.shown.size(), 2u);
+  EXPECT_EQ(env.boxes.shown[0].text, "拡張セットのデッキを読み込むことはできません！");
+  EXPECT_EQ(env.boxes.shown[1].text,
+            "読み込めなかったファイルがあります！\n"
+            "save\\basic\\pt_deck9.dat は読み込めないため、上書きしません。");
+  EXPECT_EQ(env.boxes.shown[1].caption, "ERROR!!");
+  EXPECT_EQ(env.boxes.shown[1].icon, plat::BoxIcon::Warning);
   EXPECT_EQ(g.GetCollection().GetServantCopies(), (std::vector<std::uint8_t>{4, 1, 1}));
+  // The refused deck is not written over while its slot stays empty.
+  ASSERT_TRUE(g.SaveAll());
+  EXPECT_EQ(kvrtest::ReadFileBytes("save/basic/pt_deck9.dat"),
+            kvrtest::AsString(kvrtest::DeckRecord(expansion)));
+  EXPECT_EQ(kvrtest::ReadFileBytes("save/basic/pt_deck7.dat").size(), 584u);
 }
 
 TEST_F(GameDataTest, RosterFaults) {
@@ -131,7 +142,7 @@ TEST_F(GameDataTest, RosterFaults) {
     const char* what;
     Bytes file;
     int enemies;
-    bool loads;
+    bool damaged;
   };
   Bytes three = kvrtest::RosterFile({{}, {}, {}});
   Bytes huge = three;
@@ -140,15 +151,29 @@ TEST_F(GameDataTest, RosterFaults) {
   negative[0] = negative[1] = negative[2] = negative[3] = 0xff;
   Bytes cutRecord = three;
   cutRecord.resize(4 + 476 + 10);
-  Row rows[] = {{"count 0", kvrtest::RosterFile({}), 0, true},
+  Bytes cutLast = kvrtest::RosterFile({{}, {}});
+  cutLast.resize(4 + 476 + 10);
+  Row rows[] = {{"count 0", kvrtest::RosterFile({}), 0, false},
                 {"empty file", {}, 0, true},
                 {"huge count", huge, 3, true},
                 {"negative count", negative, 0, true},
-                {"last record cut", cutRecord, 2, true}};
+                {"a record more than there are", cutRecord, 2, true},
+                {"last record cut", cutLast, 2, true}};
   for (const Row& r : rows) {
     kvrtest::WriteFile("data/basic/enemydeck_basic.dat", r.file);
+    env.boxes.shown.clear();
     TestGameData g(1);
     ASSERT_TRUE(g.Init()) << r.what;
+    if (r.damaged) {
+      ASSERT_EQ(env.boxes.shown.size(), 1u) << r.what;
+      EXPECT_EQ(
+          env.boxes.shown[0].text,
+          "読み込めなかったファイルがあります！\n"
+          "data\\basic\\enemydeck_basic.dat が壊れているため、エネミーデッキが欠けている可能性があります。")
+          << r.what;
+    } else {
+      EXPECT_TRUE(env.boxes.shown.empty()) << r.what;
+    }
     EXPECT_EQ(g.GetEnemyCount(), r.enemies) << r.what;
     EXPECT_TRUE(g.LoadForMode(1)) << r.what;
     EXPECT_EQ(g.GetEnemyCount(), r.enemies) << r.what;  // a second load does not append
@@ -156,14 +181,22 @@ TEST_F(GameDataTest, RosterFaults) {
   EXPECT_TRUE(
       env.Logged("ERROR!! LoadForMode.data\\basic\\enemydeck_basic.dat count 2130706435 but 3 records"));
 
+  EXPECT_TRUE(env.Logged("ERROR!! LoadForMode.data\\basic\\enemydeck_basic.dat holds no record count"));
+  EXPECT_TRUE(env.Logged("ERROR!! LoadForMode.data\\basic\\enemydeck_basic.dat ends inside record 2"));
+
   std::filesystem::remove("data/basic/enemydeck_basic.dat");
+  env.boxes.shown.clear();
   TestGameData g(1);
   ASSERT_TRUE(g.Init());
   EXPECT_TRUE(g.IsLoaded());
   EXPECT_EQ(g.GetEnemyCount(), 0);
-  ASSERT_EQ(env.boxes.shown.size(), 1u);
+  ASSERT_EQ(env.boxes.shown.size(), 2u);
   EXPECT_EQ(env.boxes.shown[0].text, "エネミーデーターのオープンに失敗しました！");
   EXPECT_EQ(env.boxes.shown[0].caption, "ERROR!!");
+  EXPECT_EQ(env.boxes.shown[1].text,
+            "読み込めなかったファイルがあります！\n"
+            "data\\basic\\enemydeck_basic.dat が開けないため、エネミーデッキがありません。");
+  EXPECT_TRUE(env.Logged("ERROR!! LoadForMode.data\\basic\\enemydeck_basic.dat cannot be opened"));
   EXPECT_FALSE(g.LoadForMode(1));
 }
 
@@ -275,6 +308,10 @@ TEST_F(GameDataTest, SaveAllTriesEverySlot) {
   }
   EXPECT_TRUE(std::filesystem::exists("save/save_basic.dat"));
   EXPECT_TRUE(env.Logged("ERROR!! WriteDecFile.save\\basic\\pt_deck4.dat could not be written"));
+  ASSERT_EQ(env.boxes.shown.size(), 1u);
+  EXPECT_EQ(
+      env.boxes.shown[0].text,
+      "セーブデータの保存に失敗しました！\nsave\\basic\\pt_deck4.dat\n元のファイルはそのまま残っています。");
 }
 
 TEST_F(GameDataTest, GrantEnemyRewardsUsesTheMatchsSecondDeck) {

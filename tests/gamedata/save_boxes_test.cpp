@@ -1,0 +1,146 @@
+// What the player is told about their files: one box at the start for all it
+// could not read, one box for a save that could not write everything.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "game/gamedata/game_data_holder.h"
+#include "platform/files.h"
+#include "tests/gamedata/run_folder.h"
+
+namespace {
+
+using kvrtest::RunFolder;
+
+const char kHeader[] = "読み込めなかったファイルがあります！";
+
+std::vector<std::string> StartBoxes(const kvrtest::CardEnv& env) {
+  std::vector<std::string> out;
+  for (const auto& box : env.boxes.shown) {
+    if (!box.text.starts_with(kHeader)) continue;
+    EXPECT_EQ(box.caption, "ERROR!!");
+    EXPECT_EQ(box.icon, plat::BoxIcon::Warning);
+    out.push_back(box.text);
+  }
+  return out;
+}
+
+TEST(StartBox, ListsEveryFileSetAsideInOneBox) {
+  RunFolder folder;
+  const std::string castles = kvrtest::ReadFileBytes("data/basic/castle.msr");
+  const std::string roster = kvrtest::ReadFileBytes("data/basic/enemydeck_basic.dat");
+  kvrtest::WriteFileBytes("data/basic/castle.msr", castles.substr(0, castles.size() - 100));
+  kvrtest::WriteFileBytes("data/basic/enemydeck_basic.dat", roster.substr(0, 1));
+  kvrtest::WriteFileBytes("save/save_basic.dat", "A damaged save");
+  kvrtest::WriteFileBytes("save/save_basic.dat.unread", "kept at an earlier start");
+  {
+    CGameData game(1);
+    ASSERT_TRUE(game.Init());
+    const std::vector<std::string> boxes = StartBoxes(folder.env);
+    ASSERT_EQ(boxes.size(), 1u) << folder.env.BoxTexts();
+    // The new game's slot 0 and every slot that held a deck are set aside; the
+    // empty slots are what the new game writes anyway.
+    EXPECT_EQ(
+        boxes[0],
+        std::string(kHeader) +
+            "\ndata\\basic\\castle.msr が壊れているため、カードが欠けている可能性があります。"
+            "\nsave\\save_basic.dat は save\\save_basic.dat.unread2 に保管しました。"
+            "\nsave\\basic\\pt_deck.dat は save\\basic\\pt_deck.dat.unread に保管しました。"
+            "\nsave\\basic\\pt_deck2.dat は save\\basic\\pt_deck2.dat.unread に保管しました。"
+            "\nsave\\basic\\pt_deck5.dat は save\\basic\\pt_deck5.dat.unread に保管しました。"
+            "\nsave\\basic\\pt_deck20.dat は save\\basic\\pt_deck20.dat.unread に保管しました。"
+            "\ndata\\basic\\enemydeck_basic.dat が壊れているため、エネミーデッキが欠けている可能性があり"
+            "ます。");
+    // Every file set aside on disk is in the box under its new name.
+    int setAside = 0;
+    for (const auto& e : std::filesystem::recursive_directory_iterator("save")) {
+      const std::string name = RunFolder::GamePath(e.path().string());
+      if (name.find(".unread") == std::string::npos || name == "save\\save_basic.dat.unread") continue;
+      ++setAside;
+      EXPECT_NE(boxes[0].find(" は " + name + " に保管しました。"), std::string::npos) << name;
+    }
+    EXPECT_EQ(setAside, 5);
+    ASSERT_TRUE(game.SaveAll());
+  }
+  // With the game's files mended, the next start has nothing to say.
+  kvrtest::WriteFileBytes("data/basic/castle.msr", castles);
+  kvrtest::WriteFileBytes("data/basic/enemydeck_basic.dat", roster);
+  folder.env.boxes.shown.clear();
+  CGameData game(1);
+  ASSERT_TRUE(game.Init());
+  EXPECT_TRUE(folder.env.boxes.shown.empty()) << folder.env.BoxTexts();
+  EXPECT_EQ(game.GetDeckSlot(0)->shortText, "first");
+}
+
+TEST(StartBox, CleanStartsShowNone) {
+  {
+    RunFolder folder;
+    CGameData game(1);
+    ASSERT_TRUE(game.Init());
+    EXPECT_TRUE(folder.env.boxes.shown.empty()) << folder.env.BoxTexts();
+    EXPECT_EQ(game.GetCollection().GetProgress(), 3);
+  }
+  // A first start: no save, no slots.
+  RunFolder folder;
+  std::filesystem::remove_all("save");
+  CGameData game(1);
+  ASSERT_TRUE(game.Init());
+  EXPECT_TRUE(folder.env.boxes.shown.empty()) << folder.env.BoxTexts();
+  ASSERT_TRUE(game.SaveAll());
+  EXPECT_TRUE(folder.env.boxes.shown.empty()) << folder.env.BoxTexts();
+}
+
+// Writes fail, as on a full disk, for the files whose names hold `part`.
+class FullDisk : public plat::PosixFileSystem {
+ public:
+  explicit FullDisk(std::string part) : part_(std::move(part)) {}
+  std::FILE* Open(std::string_view path, const char* mode) override {
+    if (mode[0] == 'w' && path.find(part_) != std::string_view::npos) return nullptr;
+    return PosixFileSystem::Open(path, mode);
+  }
+
+ private:
+  std::string part_;
+};
+
+TEST(SaveBox, NamesEveryFileNotWrittenAndTheOldFilesStay) {
+  struct Row {
+    const char* failing;
+    std::vector<std::string> named;
+  } rows[] = {
+      {"pt_deck4.", {"save\\basic\\pt_deck4.dat"}},
+      {"save\\",
+       [] {
+         std::vector<std::string> all{"save\\save_basic.dat"};
+         for (int slot = 0; slot < kDeckSlots; ++slot)
+           all.push_back(RunFolder::GamePath(RunFolder::SlotFile(slot)));
+         return all;
+       }()},
+  };
+  for (const Row& r : rows) {
+    RunFolder folder;
+    CGameData game(1);
+    ASSERT_TRUE(game.Init());
+    game.GetCollection().AddServant(4);
+    for (int slot = 0; slot < kDeckSlots; ++slot) game.GetDeckSlot(slot)->shortText = "changed";
+    FullDisk disk(r.failing);
+    plat::ScopedFiles use(&disk);
+    EXPECT_FALSE(game.SaveAll()) << r.failing;
+    std::string text = "セーブデータの保存に失敗しました！";
+    for (const std::string& name : r.named) text += "\n" + name;
+    text += "\n元のファイルはそのまま残っています。";
+    ASSERT_EQ(folder.env.boxes.shown.size(), 1u) << r.failing;
+    EXPECT_EQ(folder.env.boxes.shown[0].text, text) << r.failing;
+    EXPECT_EQ(folder.env.boxes.shown[0].caption, "ERROR!!");
+    for (const std::string& name : r.named) {
+      std::string path = name;
+      std::replace(path.begin(), path.end(), '\\', '/');
+      EXPECT_EQ(kvrtest::ReadFileBytes(path), folder.Originals().at(path)) << path;
+      EXPECT_TRUE(folder.env.Logged(name + " could not be written")) << name;
+    }
+  }
+}
+
+}  // namespace
