@@ -33,12 +33,9 @@ void EaseAxis(float& value, float target, float step) {
 void kvrCGame::Frame() {
   const float step = GameData.GetConfig().fastScroll != 0 ? 40.0f : 20.0f;
   const auto istep = static_cast<std::int32_t>(step);
-  if (!InputLock) {
-    if (MouseY <= 20) ScrollBy(istep, 0);
-    if (MouseY >= 580) ScrollBy(-istep, 0);
-    if (MouseX <= 20) ScrollBy(0, istep);
-    if (MouseX >= 780) ScrollBy(0, -istep);
-  }
+  // The camera on its way to a unit whose action begins gets there first.
+  if (followingUnit_ && CameraOnTarget()) followingUnit_ = false;
+  if (!InputLock && !followingUnit_) EdgeScroll(istep);
   GetDirectGraphics()->BeginFrame();
   if (plat::Device* device = GetDirectGraphics()->GetDevice()) Set2DStates(*device);
   UpdatePhase();
@@ -52,6 +49,25 @@ void kvrCGame::Frame() {
   RunTasks();
   GetDirectGraphics()->EndFrame();
   PlayMusicForState();
+}
+
+void kvrCGame::EdgeScroll(std::int32_t step) {
+  const bool top = MouseY <= 20, bottom = MouseY >= 580, left = MouseX <= 20, right = MouseX >= 780;
+  if (!top && !bottom && !left && !right) return;
+  // A mouse resting on a button is not asking for the map to move, though the
+  // end-step button reaches into the top band.
+  const CWidget* under = WidgetList.FindClickable(MouseX - ScrollX, MouseY - ScrollY);
+  if (under && under->IsScreenFixed()) return;
+  if (top) ScrollBy(step, 0);
+  if (bottom) ScrollBy(-step, 0);
+  if (left) ScrollBy(0, step);
+  if (right) ScrollBy(0, -step);
+}
+
+void kvrCGame::FollowUnit(const CCard* unit) {
+  if (!unit) return;
+  CentreOnUnit(unit);
+  followingUnit_ = true;
 }
 
 void kvrCGame::EaseScroll(float step) {
@@ -188,7 +204,7 @@ void kvrCGame::DoAction(std::int32_t code) {
       break;
     case ActionCode::RefreshAndCentre:
       RefreshWidgets();
-      CentreOnUnit(GameData.GetCurrentUnit());
+      FollowUnit(GameData.GetCurrentUnit());
       break;
     case ActionCode::Rebuild:
       if (state == GameState::DeckConstruction) {

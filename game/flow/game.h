@@ -114,7 +114,10 @@ class kvrCGame : public kvrCResource, public kvrCWindow, public CEffectTask {
   void PhaseAttack();
   void EndOfMatch();
   bool HasOpponent() const;
+  void EdgeScroll(std::int32_t step);
   void EaseScroll(float step);
+  // Centres the camera on a unit whose action begins; edge scrolling waits until it is there.
+  void FollowUnit(const CCard* unit);
   void PlayMusicForState();
   bool FastComputer() const { return GameData.GetConfig().fastAiPhase != 0; }
   bool AutoCommands() const { return GameData.GetConfig().autoPhaseCommands != 0; }
@@ -122,6 +125,7 @@ class kvrCGame : public kvrCResource, public kvrCWindow, public CEffectTask {
   bool CameraOnTarget() const { return ScrollX == ScrollTargetX && ScrollY == ScrollTargetY; }
 
   int openingRedraws_ = 0;
+  bool followingUnit_ = false;
 };
 
 class CGameApp : public kvrCGame {

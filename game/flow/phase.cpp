@@ -299,7 +299,7 @@ void kvrCGame::PhaseNextUnit() {
     return;
   }
   InputLock = false;
-  CentreOnUnit(unit);
+  FollowUnit(unit);
   if (unit->GetSide() == 1) {
     Phase = Phase::FirstPlayer;
     SecondPlayerActing = false;

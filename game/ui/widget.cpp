@@ -294,14 +294,19 @@ CWidget* CWidgetList::Prev(CWidget* w) {
   return p;
 }
 
-std::int32_t CWidgetList::LeftClick(float px, float py) {
+CWidget* CWidgetList::FindClickable(float px, float py) {
   for (CWidget* w = tail_; w; w = Prev(w)) {
-    if (w->GetState() != WidgetState::Enabled || !w->HitTest(px, py)) continue;
-    const std::int32_t code = w->OnLeftClick();
-    PlayClickSound(w->GetLeftClickSound());
-    return code;
+    if (w->GetState() == WidgetState::Enabled && w->HitTest(px, py)) return w;
   }
-  return ActionCode::None;
+  return nullptr;
+}
+
+std::int32_t CWidgetList::LeftClick(float px, float py) {
+  CWidget* w = FindClickable(px, py);
+  if (!w) return ActionCode::None;
+  const std::int32_t code = w->OnLeftClick();
+  PlayClickSound(w->GetLeftClickSound());
+  return code;
 }
 
 void CWidgetList::RightClick(float px, float py) {

@@ -194,6 +194,8 @@ class CWidgetList {
   // The front-most enabled widget hit gets the click, then its sound plays; returns its
   // action code, or ActionCode::None when no widget took it.
   std::int32_t LeftClick(float px, float py);
+  // The widget a left click at (px, py) would reach, or null.
+  CWidget* FindClickable(float px, float py);
   // Every widget hit gets the right click and plays its sound. The refresh of all widgets
   // that follows every right click is the frame's, as it also follows one that no widget gets.
   void RightClick(float px, float py);
