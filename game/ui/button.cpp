@@ -140,7 +140,8 @@ std::int32_t CButton::OnLeftClick() {
       if (deck) deck->SaveDecAs(data->GetEdition(), data->GetRulesMode());
       return ActionCode::RefreshAll;
     case ButtonId::LoadDeck:
-      if (deck) deck->OpenDec(collection, data->GetEdition(), data->GetRulesMode());
+      // The pool's free copies are counted against the deck; a new deck needs a new count.
+      if (deck && deck->OpenDec(collection, data->GetEdition(), data->GetRulesMode())) rebuildLists();
       return ActionCode::RefreshAll;
     case ButtonId::Back: return ActionCode::Back;
     case ButtonId::Ok: return ActionCode::Forward;

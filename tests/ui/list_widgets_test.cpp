@@ -3,6 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "game/ui/button.h"
+#include "game/ui/button_ids.h"
+#include "platform/dialogs/file_dialog.h"
 #include "tests/ui/deck_screen.h"
 
 namespace {
@@ -13,6 +16,11 @@ using kvrtest::NearColour;
 struct ListWidgets : kvrtest::DeckScreen {
   // The row of the pool list that shows servant `id`.
   int PoolRowOf(std::int32_t id) { return Collection().FindBrowseServant(id); }
+  int CastleRowOf(std::int32_t id) {
+    for (int i = 0; i < Collection().GetBrowseCastleCount(); ++i)
+      if (Collection().GetBrowseCastle(i)->cardId == id) return i;
+    return -1;
+  }
   std::vector<std::int32_t> DeckRowIds() {
     std::vector<std::int32_t> ids;
     for (CDeckListWidget* w : deckRows) ids.push_back(w->GetEntry() ? w->GetEntry()->cardId : 0);
@@ -155,6 +163,57 @@ TEST_F(ListWidgets, DeckRowsFadeOutOffTheDeckScreen) {
   EXPECT_EQ(deckRows[0]->GetAnimType(), WidgetAnim::None);
   // The pool rows keep what they showed.
   EXPECT_EQ(poolRows[0]->GetState(), WidgetState::Enabled);
+}
+
+TEST_F(ListWidgets, ADeckFileLoadedShowsItsCountsInThePoolAtOnce) {
+  plat::ScriptedFileDialogs dialogs;
+  plat::ScopedFileDialogs useDialogs{&dialogs};
+  AddToDeck(1, 4);
+  AddToDeck(2, 1);
+  Deck().AddSubCard(3, Collection().CastleById(1));
+  Deck().AddSubCard(3, Collection().CastleById(1));
+  BuildRows();
+  auto* save = Add<CButton>(0xB000, ButtonId::SaveDeck, 132, 472, kArcDeckMake, 51, true);
+  auto* load = Add<CButton>(0xB000, ButtonId::LoadDeck, 168, 472, kArcDeckMake, 52, true);
+  dialogs.Push("whole.dec");
+  EXPECT_EQ(save->OnLeftClick(), ActionCode::RefreshAll);
+  // The player takes every copy of servant 1, one of servant 2 and a castle out again.
+  for (int i = 0; i < 4; ++i) deckRows[0]->OnLeftClick();
+  deckRows[0]->OnLeftClick();
+  game->DeckTab = 5;
+  list.RefreshAll();
+  deckRows[0]->OnLeftClick();
+  game->DeckTab = 1;
+  list.RefreshAll();
+  ASSERT_EQ(Collection().GetBrowseServantAvailable(PoolRowOf(1)), 4);
+  ASSERT_EQ(poolRows[PoolRowOf(1)]->GetState(), WidgetState::Enabled);
+
+  dialogs.Push("whole.dec");
+  EXPECT_EQ(load->OnLeftClick(), ActionCode::RefreshAll);
+  list.RefreshAll();
+  EXPECT_EQ(Deck().GetMainCount(), 5);
+  EXPECT_EQ(Collection().GetBrowseServantAvailable(PoolRowOf(1)), 0);
+  EXPECT_EQ(poolRows[PoolRowOf(1)]->GetState(), WidgetState::Dimmed);
+  EXPECT_EQ(Collection().GetBrowseServantAvailable(PoolRowOf(2)), 3);
+  EXPECT_EQ(Collection().GetBrowseCastleAvailable(CastleRowOf(1)), 1);
+  // What the lists show is what a rebuild for the loaded deck gives.
+  std::vector<int> shown, rebuilt;
+  auto counts = [this](std::vector<int>& out) {
+    for (int i = 0; i < Collection().GetBrowseServantCount(); ++i)
+      out.push_back(Collection().GetBrowseServantAvailable(i));
+    for (int i = 0; i < Collection().GetBrowseCastleCount(); ++i)
+      out.push_back(Collection().GetBrowseCastleAvailable(i));
+  };
+  counts(shown);
+  Collection().BuildCardLists(Deck(), 1, data->GetRulesMode());
+  counts(rebuilt);
+  EXPECT_EQ(shown, rebuilt);
+
+  // A refused or cancelled load leaves the counts of the deck as it is.
+  for (int i = 0; i < 4; ++i) deckRows[0]->OnLeftClick();
+  dialogs.Push(std::nullopt);
+  load->OnLeftClick();
+  EXPECT_EQ(Collection().GetBrowseServantAvailable(PoolRowOf(1)), 4);
 }
 
 TEST_F(ListWidgets, DeckSlotsOfTheThreeMenus) {
