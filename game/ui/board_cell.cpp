@@ -188,9 +188,11 @@ void CBoardCellWidget::DrawOverlay(std::uint8_t alpha) {
   const std::uint8_t pulse = MarkPulseAlpha(GetAnimCounter());
   if (const std::int32_t mark = MarkImage(); mark >= 0) DrawImage(kArcMap, mark, p.x, p.y - 5, pulse);
   if (card_) DrawUnit(*card_, p.x, p.y, alpha);
+  // Outside the unit actions a current unit is one left over from an older order.
+  const bool acting = card_ && card_ == data->GetCurrentUnit() && data->GameState == GameStateNo::UnitActions;
   if (GetState() == WidgetState::Enabled) {
     DrawImage(kArcMap, game->SecondPlayerActing ? kSecondMarker : kFirstMarker, p.x + 10, p.y - 50, pulse);
-  } else if (card_ && card_ == data->GetCurrentUnit()) {
+  } else if (acting) {
     DrawImage(kArcMap, card_->GetSide() == 1 ? kFirstMarker : kSecondMarker, p.x + 10, p.y - 50, 170);
   }
 }

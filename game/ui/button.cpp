@@ -63,6 +63,9 @@ bool CButton::PageMovePossible() const {
 
 bool CButton::StripUnit(const CCard** unit) const {
   const CGameData* data = GetOwnerGame();
+  // The battle field keeps an order until the next unit actions build one, even into the
+  // next match; only the step that built it shows it.
+  if (data->GameState != GameStateNo::UnitActions) return false;
   const int p = data->GetOrderIndex();
   if (p == 0) return false;
   const int step = GetId() - ButtonId::StripFirst;

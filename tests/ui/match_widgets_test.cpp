@@ -3,6 +3,8 @@
 #include <set>
 #include <utility>
 
+#include "game/ui/button.h"
+#include "game/ui/button_ids.h"
 #include "tests/ui/match_screen.h"
 
 namespace {
@@ -401,6 +403,44 @@ TEST_F(MatchWidgets, TheHeldCardIsDrawnOnceAtTheMouseAndItsSlotStillSettles) {
   DrawWidgets(mouseX, mouseY);
   DrawHeldCard(game.get(), mouseX, mouseY);
   EXPECT_FALSE(NearColour(Pixel(370, 450), ArtColour(kArcCard, 0)));
+}
+
+TEST_F(MatchWidgets, AnOrderLeftFromAnEarlierMatchShowsNowhereOutsideTheUnitActions) {
+  // The last match ended while the first ruler was acting; the new match's board puts a
+  // ruler on that cell again, and the battle field keeps its order until the next one.
+  CServant& ruler = *Side(true).GetRuler();
+  ASSERT_TRUE(MakeCurrent(&ruler));
+  std::vector<CButton*> strip;
+  for (int n = 0; n < 3; ++n) {
+    strip.push_back(Add<CButton>(0xD000, static_cast<std::int16_t>(ButtonId::StripFirst + n), 315.0f + 38 * n,
+                                 0, kArcSys, 4, true));
+  }
+  const int px = 100, py = 240;  // the ruler's cell (1, 0) on the map
+  const std::uint32_t figure = ArtColour(kArcMapCharactor, 1);
+  Refresh();
+  FinishAnimation(Cell(1, 0));  // the fade-in of a new board
+  for (std::int32_t state : {1, 2, 3, 6}) {
+    SCOPED_TRACE(state);
+    data->GameState = state;
+    Refresh();
+    game->DetailCard = nullptr;
+    for (CButton* b : strip) b->OnHover();
+    EXPECT_EQ(game->DetailCard, nullptr) << "no strip entry gives a unit to show";
+    BeginFrame();
+    for (CButton* b : strip) b->Draw();
+    Cell(1, 0).Draw();
+    for (int n = 0; n < 3; ++n) EXPECT_EQ(Pixel(315 + 38 * n + 20, 20), 0u) << "strip entry " << n;
+    EXPECT_TRUE(NearColour(Pixel(px + 20, py - 45), figure)) << "no marker over the ruler";
+  }
+  // In the unit actions the same order is the step's own and shows.
+  data->GameState = 7;
+  Refresh();
+  game->DetailCard = nullptr;
+  strip[0]->OnHover();
+  EXPECT_EQ(game->DetailCard, &ruler);
+  BeginFrame();
+  Cell(1, 0).Draw();
+  EXPECT_TRUE(NearColour(Pixel(px + 20, py - 45), FadedOver(ArtColour(kArcMap, 9), 170, figure), 3));
 }
 
 TEST_F(MatchWidgets, ABoardWithUnitsPicture) {
