@@ -7,6 +7,9 @@ namespace plat::xfile {
 
 namespace {
 
+constexpr std::uint16_t kComma = 19;
+constexpr std::uint16_t kSemicolon = 20;
+
 class BinaryLexer final : public Lexer {
  public:
   BinaryLexer(const std::uint8_t* p, std::size_t n, bool doubles) : p_(p), end_(p + n), doubles_(doubles) {}
@@ -50,8 +53,14 @@ class BinaryLexer final : public Lexer {
         p_ += n;
         out->type = code == 1 ? Tok::Name : Tok::String;
         if (code == 2) {
-          std::uint32_t terminator;
+          // A string ends in the separator token after it, one 16-bit word like every token.
+          std::uint16_t terminator;
           if (!Get(&terminator)) return Fail("truncated string");
+          if (terminator != kComma && terminator != kSemicolon) {
+            return Fail("string not ended by a comma or semicolon");
+          }
+          // Writers that took the terminator for 32 bits leave a zero word, and no token is 0.
+          if (Remaining() >= 2 && p_[0] == 0 && p_[1] == 0) p_ += 2;
         }
         return true;
       }

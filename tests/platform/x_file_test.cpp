@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/support/x_file_builder.h"
+#include "tests/support/x_file_shape.h"
 
 namespace {
 
@@ -135,6 +136,97 @@ TEST(XFile, EveryEncodingReadsTheSameObjects) {
   }
 }
 
+// A skinned mesh with a texture name, its bones named by strings, and a list of strings
+// separated by commas in a template the file declares.
+const char kSkinText[] = R"(
+template Names { <0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9> DWORD n; array STRING names[n]; }
+Frame Root {
+  Frame Bone { FrameTransformMatrix { 1.0,0.0,0.0,0.0, 0.0,1.0,0.0,0.0, 0.0,0.0,1.0,0.0, 0.0,2.0,0.0,1.0;; } }
+  Mesh Skin {
+    3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;;
+    1; 3;0,1,2;;
+    MeshMaterialList { 1; 1; 0;;
+      Material Cloth { 1.0;1.0;1.0;1.0;; 8.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;; TextureFilename { "maps\cloth.tga"; } } }
+    XSkinMeshHeader { 2; 2; 2; }
+    SkinWeights { "Root"; 2; 0, 1; 1.0, 0.5; 1.0,0.0,0.0,0.0, 0.0,1.0,0.0,0.0, 0.0,0.0,1.0,0.0, 0.0,0.0,0.0,1.0;; }
+    SkinWeights { "Bone"; 2; 1, 2; 0.5, 1.0; 1.0,0.0,0.0,0.0, 0.0,1.0,0.0,0.0, 0.0,0.0,1.0,0.0, 0.0,-2.0,0.0,1.0;; }
+  }
+}
+Names Parts { 3; "head", "arm", "leg"; }
+)";
+
+// The same file in the binary encoding's tokens; `string` writes each string with its
+// terminator.
+void WriteSkinBinary(kvrtest::XBinary& b,
+                     kvrtest::XBinary& (*string)(kvrtest::XBinary&, std::string_view, std::uint16_t)) {
+  enum : std::uint16_t { kOBracket = 14, kCBracket = 15, kComma = 19, kSemicolon = 20 };
+  enum : std::uint16_t { kTemplate = 31, kDword = 41, kString = 49, kArray = 52 };
+  const std::uint8_t names[16] = {0x3D, 0x2C, 0x1B, 0x0A, 0x5F, 0x4E, 0x71, 0x60,
+                                  0x82, 0x93, 0xA4, 0xB5, 0xC6, 0xD7, 0xE8, 0xF9};
+  b.Code(kTemplate).Name("Names").Open().Guid(names);
+  b.Code(kDword).Name("n").Code(kSemicolon);
+  b.Code(kArray).Code(kString).Name("names").Code(kOBracket).Name("n").Code(kCBracket).Code(kSemicolon);
+  b.Close();
+  b.Name("Frame").Name("Root").Open();
+  b.Name("Frame").Name("Bone").Open();
+  b.Name("FrameTransformMatrix").Open().Floats({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 2, 0, 1}).Close();
+  b.Close();
+  b.Name("Mesh").Name("Skin").Open().Ints({3}).Floats({0, 0, 0, 1, 0, 0, 0, 1, 0}).Ints({1, 3, 0, 1, 2});
+  b.Name("MeshMaterialList").Open().Ints({1, 1, 0});
+  b.Name("Material").Name("Cloth").Open().Floats({1, 1, 1, 1, 8, 0, 0, 0, 0, 0, 0});
+  string(b.Name("TextureFilename").Open(), "maps\\cloth.tga", kSemicolon).Close();
+  b.Close().Close();
+  b.Name("XSkinMeshHeader").Open().Ints({2, 2, 2}).Close();
+  string(b.Name("SkinWeights").Open(), "Root", kSemicolon).Ints({2, 0, 1});
+  b.Floats({1.0, 0.5, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}).Close();
+  string(b.Name("SkinWeights").Open(), "Bone", kSemicolon).Ints({2, 1, 2});
+  b.Floats({0.5, 1.0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, -2, 0, 1}).Close();
+  b.Close().Close();
+  b.Name("Names").Name("Parts").Open().Ints({3});
+  string(b, "head", kComma);
+  string(b, "arm", kComma);
+  string(b, "leg", kSemicolon);
+  b.Close();
+}
+
+TEST(XFile, BinaryStringsTexturesAndSkinsReadAsTheirTextForm) {
+  Document textDoc;
+  std::string error;
+  ASSERT_TRUE(LoadBytes(kvrtest::XText(kSkinText), &textDoc, &error)) << error;
+  const kvrtest::XShape expected = kvrtest::Flatten(textDoc);
+  ASSERT_EQ(expected.objects.size(), 11u);
+  EXPECT_EQ(expected.values.back().bytes, "leg");
+
+  kvrtest::XBinary tokens;
+  WriteSkinBinary(tokens,
+                  [](kvrtest::XBinary& b, std::string_view s, std::uint16_t end) -> kvrtest::XBinary& {
+                    return b.String(s, end);
+                  });
+  // Files whose writers took the terminator for a 32-bit value read the same.
+  kvrtest::XBinary wide;
+  WriteSkinBinary(wide, [](kvrtest::XBinary& b, std::string_view s, std::uint16_t end) -> kvrtest::XBinary& {
+    return b.Code(2).Word32(static_cast<std::uint32_t>(s.size())).Raw(s).Word32(end);
+  });
+  const struct Row {
+    const char* name;
+    XBytes bytes;
+  } rows[] = {
+      {"binary", tokens.Bytes()},
+      {"compressed binary", kvrtest::XCompress(tokens.Bytes())},
+      {"compressed binary in small blocks", kvrtest::XCompress(tokens.Bytes(), 40)},
+      {"compressed text", kvrtest::XCompress(kvrtest::XText(kSkinText), 100)},
+      {"binary with 32-bit string terminators", wide.Bytes()},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Document doc;
+    ASSERT_TRUE(LoadBytes(row.bytes, &doc, &error)) << error;
+    const kvrtest::XShape got = kvrtest::Flatten(doc);
+    EXPECT_EQ(got.objects, expected.objects);
+    EXPECT_EQ(got.values, expected.values);
+  }
+}
+
 TEST(XFile, DeclaredTemplatesAndReferencesById) {
   const XBytes file = kvrtest::XText(R"(
 template Pair { <01234567-89AB-CDEF-0123-456789ABCDEF> WORD a; array SDWORD b[2]; STRING tag; [...] }
@@ -181,6 +273,12 @@ TEST(XFile, MalformedFilesAreRefusedWithTheirReason) {
       {"unterminated object", kvrtest::XText("Frame A { Frame B {"), "unterminated"},
       {"unterminated string", kvrtest::XText("TextureFilename { \"abc"), "unterminated string"},
       {"binary list past the end", truncatedList, "list longer than the file"},
+      {"binary string ended by another token",
+       kvrtest::XBinary().Name("TextureFilename").Open().String("a.png", 10).Close().Bytes(),
+       "string not ended by a comma or semicolon"},
+      {"binary string cut before its terminator",
+       kvrtest::XBinary().Name("TextureFilename").Open().Code(2).Word32(5).Raw("a.png").Bytes(),
+       "truncated string"},
       {"bad compressed block", badBlock, ""},
       {"block without its signature", badSignature, "bad compressed block"},
       {"compressed file cut short", shortCompressed, "bad compressed block"},

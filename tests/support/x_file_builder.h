@@ -31,8 +31,9 @@ class XBinary {
       : doubles_(doubles), bytes_(XHeader("bin ", doubles ? "0064" : "0032")) {}
   XBinary& Code(std::uint16_t code) { return Put(&code, 2); }
   XBinary& Name(std::string_view s) { return Code(1).Word32(static_cast<std::uint32_t>(s.size())).Raw(s); }
-  XBinary& String(std::string_view s) {
-    return Code(2).Word32(static_cast<std::uint32_t>(s.size())).Raw(s).Word32(20);
+  // A string and the separator that ends it: a semicolon, or a comma inside a list.
+  XBinary& String(std::string_view s, std::uint16_t terminator = 20) {
+    return Code(2).Word32(static_cast<std::uint32_t>(s.size())).Raw(s).Code(terminator);
   }
   XBinary& Integer(std::uint32_t v) { return Code(3).Word32(v); }
   XBinary& Guid(const std::uint8_t (&g)[16]) { return Code(5).Put(g, 16); }

@@ -2,6 +2,7 @@
 // objects and values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -9,49 +10,21 @@
 #include <vector>
 
 #include "platform/xfile/x_file.h"
+#include "tests/support/x_file_shape.h"
 #include "tools/xgen/sample_scene.h"
 #include "tools/xgen/x_writer.h"
 
 namespace {
 
-using plat::xfile::DataObject;
 using plat::xfile::Primitive;
 
-struct Value {
-  Primitive type;
-  std::string text;  // strings by their text, numbers by their bytes
-  bool operator==(const Value&) const = default;
-};
-
-// Every object depth first: its template, name, values and child shape.
-void Flatten(const DataObject& o, std::vector<std::string>& shape, std::vector<Value>& values) {
-  shape.push_back(o.GetTemplate().name + " " + o.GetName() + " " + std::to_string(o.GetChildren().size()));
-  EXPECT_TRUE(plat::xfile::VisitValues(o, [&](Primitive p, const std::uint8_t* b) {
-    if (p == Primitive::String) {
-      const char* s;
-      std::memcpy(&s, b, sizeof s);
-      values.push_back({p, s});
-    } else {
-      values.push_back({p, std::string(reinterpret_cast<const char*>(b), plat::xfile::PrimitiveSize(p))});
-    }
-  })) << o.GetTemplate().name;
-  for (const plat::xfile::Child& c : o.GetChildren()) {
-    if (c.reference) {
-      shape.push_back("-> " + (c.object ? c.object->GetName() : std::string("?")));
-    } else {
-      Flatten(*c.object, shape, values);
-    }
-  }
-}
-
-void Read(const std::vector<std::uint8_t>& bytes, std::vector<std::string>& shape,
-          std::vector<Value>& values) {
+kvrtest::XShape Read(const std::vector<std::uint8_t>& bytes) {
   plat::xfile::TemplateSet standard;
   std::string error;
-  ASSERT_TRUE(standard.RegisterStandard(&error)) << error;
+  EXPECT_TRUE(standard.RegisterStandard(&error)) << error;
   plat::xfile::Document doc;
-  ASSERT_TRUE(plat::xfile::Load(bytes, standard, &doc, &error)) << error;
-  for (const auto& o : doc.Objects()) Flatten(*o, shape, values);
+  EXPECT_TRUE(plat::xfile::Load(bytes, standard, &doc, &error)) << error;
+  return kvrtest::Flatten(doc);
 }
 
 std::vector<std::uint8_t> FileBytes(const std::string& path) {
@@ -66,25 +39,25 @@ TEST(XSample, TextAndBinaryHoldTheSameScene) {
   const auto binary = FileBytes(std::string(run) + "/resource/mesh/xsample_bin.x");
   ASSERT_FALSE(text.empty());
   ASSERT_FALSE(binary.empty());
-  std::vector<std::string> textShape, binaryShape;
-  std::vector<Value> textValues, binaryValues;
-  Read(text, textShape, textValues);
-  Read(binary, binaryShape, binaryValues);
-  EXPECT_EQ(textShape, binaryShape);
+  const kvrtest::XShape textForm = Read(text);
+  const kvrtest::XShape binaryForm = Read(binary);
+  const std::vector<kvrtest::XValue>& textValues = textForm.values;
+  const std::vector<kvrtest::XValue>& binaryValues = binaryForm.values;
+  EXPECT_EQ(textForm.objects, binaryForm.objects);
   ASSERT_EQ(textValues.size(), binaryValues.size());
   // Floats written as text with six decimals come back within that rounding.
   for (std::size_t i = 0; i < textValues.size(); ++i) {
     if (textValues[i].type == Primitive::Float) {
       float a, b;
-      std::memcpy(&a, textValues[i].text.data(), 4);
-      std::memcpy(&b, binaryValues[i].text.data(), 4);
+      std::memcpy(&a, textValues[i].bytes.data(), 4);
+      std::memcpy(&b, binaryValues[i].bytes.data(), 4);
       EXPECT_NEAR(a, b, 1e-6) << "value " << i;
     } else {
       EXPECT_EQ(textValues[i], binaryValues[i]) << "value " << i;
     }
   }
   // The scene's parts are all there: four frames, the skinned mesh and four animations.
-  const std::vector<std::string> frames(textShape.begin(), textShape.end());
+  const std::vector<std::string>& frames = textForm.objects;
   auto count = [&](const std::string& prefix) {
     return std::count_if(frames.begin(), frames.end(),
                          [&](const std::string& s) { return s.rfind(prefix, 0) == 0; });
@@ -98,6 +71,17 @@ TEST(XSample, TextAndBinaryHoldTheSameScene) {
   xgen::XWriter again(false);
   xgen::WriteSampleScene(again);
   EXPECT_EQ(again.Bytes(), text);
+  xgen::XWriter againBinary(true);
+  xgen::WriteSampleScene(againBinary);
+  EXPECT_EQ(againBinary.Bytes(), binary);
+  // A binary string ends in one 16-bit separator token, and the next token follows it.
+  const std::string name = xgen::kSampleTexture;
+  const auto at = std::search(binary.begin(), binary.end(), name.begin(), name.end());
+  ASSERT_NE(at, binary.end());
+  const std::size_t end = static_cast<std::size_t>(at - binary.begin()) + name.size();
+  ASSERT_LE(end + 4, binary.size());
+  EXPECT_EQ(binary[end] | binary[end + 1] << 8, 20);
+  EXPECT_NE(binary[end + 2] | binary[end + 3] << 8, 0);
 }
 
 }  // namespace

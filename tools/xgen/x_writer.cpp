@@ -153,7 +153,7 @@ void XWriter::String(std::string_view s) {
     Token(kString);
     Word32(static_cast<std::uint32_t>(s.size()));
     Text(s);
-    Word32(kSemicolon);
+    Token(kSemicolon);
     return;
   }
   Indent();
