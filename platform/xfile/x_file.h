@@ -6,10 +6,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace plat::xfile {
@@ -33,6 +35,16 @@ enum class Primitive : std::uint8_t {
   Sdword,
   String,
   Template
+};
+
+struct GuidHash {
+  std::size_t operator()(const Guid& id) const;
+};
+
+// Looks names up by a string_view without making a string of it.
+struct NameHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view name) const;
 };
 
 // Bytes a primitive takes in an object's raw data; a string is a pointer to its text.
@@ -74,7 +86,8 @@ class TemplateSet {
 
   // Templates written in the text form's syntax; false with the reason on a syntax error.
   bool Register(std::string_view text, std::string* error);
-  // The standard templates of meshes, frames, materials, skinning and animation.
+  // The format's standard templates: frames, meshes, materials, skinning, animation,
+  // progressive meshes, patches, vertex declarations and effects.
   bool RegisterStandard(std::string* error);
   const Template* Find(std::string_view name) const;
   const Template* Find(const Guid& id) const;
@@ -83,6 +96,10 @@ class TemplateSet {
 
  private:
   std::deque<Template> templates_;
+  // Every name a file may use (a declared name for a known id among them) and every id,
+  // to its template's place.
+  std::unordered_map<std::string, std::size_t, NameHash, std::equal_to<>> byName_;
+  std::unordered_map<Guid, std::size_t, GuidHash> byId_;
 };
 
 class DataObject;

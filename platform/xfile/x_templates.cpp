@@ -1,6 +1,8 @@
 #include <cctype>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <memory>
 
 #include "platform/xfile/x_file.h"
@@ -64,6 +66,8 @@ TemplateSet::TemplateSet(const TemplateSet& other) { *this = other; }
 TemplateSet& TemplateSet::operator=(const TemplateSet& other) {
   if (this == &other) return *this;
   templates_ = other.templates_;
+  byName_ = other.byName_;
+  byId_ = other.byId_;
   for (Template& t : templates_) {
     for (Member& m : t.members) {
       if (m.type == Primitive::Template) m.templ = Find(m.typeName);
@@ -73,83 +77,44 @@ TemplateSet& TemplateSet::operator=(const TemplateSet& other) {
 }
 
 bool TemplateSet::Add(Template t, std::string* error) {
-  // A file may declare a template that is already known; the first one stays.
-  if (Find(t.id)) return true;
-  if (Find(t.name)) {
-    if (error) *error = "template " + t.name + " declared twice with different ids";
-    return false;
+  auto known = byId_.find(t.id);
+  if (known != byId_.end()) {
+    // A file may declare a known template again, the first one stays; declared under a
+    // name of its own, that name means the known template too.
+    auto [name, added] = byName_.emplace(t.name, known->second);
+    if (added || name->second == known->second) return true;
+  } else if (!byName_.contains(t.name)) {
+    byName_.emplace(t.name, templates_.size());
+    byId_.emplace(t.id, templates_.size());
+    templates_.push_back(std::move(t));
+    return true;
   }
-  templates_.push_back(std::move(t));
-  return true;
+  if (error) *error = "template " + t.name + " declared twice with different ids";
+  return false;
 }
 
 const Template* TemplateSet::Find(std::string_view name) const {
-  for (const Template& t : templates_) {
-    if (t.name == name) return &t;
-  }
-  return nullptr;
+  auto it = byName_.find(name);
+  return it == byName_.end() ? nullptr : &templates_[it->second];
 }
 
 const Template* TemplateSet::Find(const Guid& id) const {
-  for (const Template& t : templates_) {
-    if (t.id == id) return &t;
-  }
-  return nullptr;
+  auto it = byId_.find(id);
+  return it == byId_.end() ? nullptr : &templates_[it->second];
 }
+
+std::size_t GuidHash::operator()(const Guid& id) const {
+  std::uint64_t a, b;
+  std::memcpy(&a, id.bytes.data(), 8);
+  std::memcpy(&b, id.bytes.data() + 8, 8);
+  return std::hash<std::uint64_t>()(a ^ (b * 0x9E3779B97F4A7C15ull));
+}
+
+std::size_t NameHash::operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
 
 bool TemplateSet::Register(std::string_view text, std::string* error) {
   const std::unique_ptr<Lexer> lexer = MakeTextLexer(text.data(), text.size());
   return ParseTemplates(*lexer, *this, error);
-}
-
-bool TemplateSet::RegisterStandard(std::string* error) {
-  static const char kStandard[] = R"(
-template Header { <3D82AB43-62DA-11CF-AB39-0020AF71E433> WORD major; WORD minor; DWORD flags; }
-template Vector { <3D82AB5E-62DA-11CF-AB39-0020AF71E433> FLOAT x; FLOAT y; FLOAT z; }
-template Coords2d { <F6F23F44-7686-11CF-8F52-0040333594A3> FLOAT u; FLOAT v; }
-template Matrix4x4 { <F6F23F45-7686-11CF-8F52-0040333594A3> array FLOAT matrix[16]; }
-template ColorRGBA { <35FF44E0-6C7C-11CF-8F52-0040333594A3> FLOAT red; FLOAT green; FLOAT blue; FLOAT alpha; }
-template ColorRGB { <D3E16E81-7835-11CF-8F52-0040333594A3> FLOAT red; FLOAT green; FLOAT blue; }
-template IndexedColor { <1630B820-7842-11CF-8F52-0040333594A3> DWORD index; ColorRGBA indexColor; }
-template Boolean { <4885AE61-78E8-11CF-8F52-0040333594A3> WORD truefalse; }
-template Boolean2d { <4885AE63-78E8-11CF-8F52-0040333594A3> Boolean u; Boolean v; }
-template MaterialWrap { <4885AE60-78E8-11CF-8F52-0040333594A3> Boolean u; Boolean v; }
-template TextureFilename { <A42790E1-7810-11CF-8F52-0040333594A3> STRING filename; }
-template Material { <3D82AB4D-62DA-11CF-AB39-0020AF71E433>
-  ColorRGBA faceColor; FLOAT power; ColorRGB specularColor; ColorRGB emissiveColor; [...] }
-template MeshFace { <3D82AB5F-62DA-11CF-AB39-0020AF71E433>
-  DWORD nFaceVertexIndices; array DWORD faceVertexIndices[nFaceVertexIndices]; }
-template MeshFaceWraps { <4885AE62-78E8-11CF-8F52-0040333594A3>
-  DWORD nFaceWrapValues; array Boolean2d faceWrapValues[nFaceWrapValues]; }
-template MeshTextureCoords { <F6F23F40-7686-11CF-8F52-0040333594A3>
-  DWORD nTextureCoords; array Coords2d textureCoords[nTextureCoords]; }
-template MeshMaterialList { <F6F23F42-7686-11CF-8F52-0040333594A3>
-  DWORD nMaterials; DWORD nFaceIndexes; array DWORD faceIndexes[nFaceIndexes];
-  [Material <3D82AB4D-62DA-11CF-AB39-0020AF71E433>] }
-template MeshNormals { <F6F23F43-7686-11CF-8F52-0040333594A3>
-  DWORD nNormals; array Vector normals[nNormals]; DWORD nFaceNormals; array MeshFace faceNormals[nFaceNormals]; }
-template MeshVertexColors { <1630B821-7842-11CF-8F52-0040333594A3>
-  DWORD nVertexColors; array IndexedColor vertexColors[nVertexColors]; }
-template Mesh { <3D82AB44-62DA-11CF-AB39-0020AF71E433>
-  DWORD nVertices; array Vector vertices[nVertices]; DWORD nFaces; array MeshFace faces[nFaces]; [...] }
-template FrameTransformMatrix { <F6F23F41-7686-11CF-8F52-0040333594A3> Matrix4x4 frameMatrix; }
-template Frame { <3D82AB46-62DA-11CF-AB39-0020AF71E433> [...] }
-template FloatKeys { <10DD46A9-775B-11CF-8F52-0040333594A3> DWORD nValues; array FLOAT values[nValues]; }
-template TimedFloatKeys { <F406B180-7B3B-11CF-8F52-0040333594A3> DWORD time; FloatKeys tfkeys; }
-template AnimationKey { <10DD46A8-775B-11CF-8F52-0040333594A3>
-  DWORD keyType; DWORD nKeys; array TimedFloatKeys keys[nKeys]; }
-template AnimationOptions { <E2BF56C0-840F-11CF-8F52-0040333594A3> DWORD openclosed; DWORD positionquality; }
-template Animation { <3D82AB4F-62DA-11CF-AB39-0020AF71E433> [...] }
-template AnimationSet { <3D82AB50-62DA-11CF-AB39-0020AF71E433> [Animation <3D82AB4F-62DA-11CF-AB39-0020AF71E433>] }
-template XSkinMeshHeader { <3CF169CE-FF7C-44AB-93C0-F78F62D172E2>
-  WORD nMaxSkinWeightsPerVertex; WORD nMaxSkinWeightsPerFace; WORD nBones; }
-template VertexDuplicationIndices { <B8D65549-D7C9-4995-89CF-53A9A8B031E3>
-  DWORD nIndices; DWORD nOriginalVertices; array DWORD indices[nIndices]; }
-template SkinWeights { <6F0D123B-BAD2-4167-A0D0-80224F25FABB>
-  STRING transformNodeName; DWORD nWeights; array DWORD vertexIndices[nWeights]; array FLOAT weights[nWeights];
-  Matrix4x4 matrixOffset; }
-)";
-  return Register(kStandard, error);
 }
 
 }  // namespace plat::xfile

@@ -248,6 +248,32 @@ Pair { 1; 2, 3; "two"; { <11111111-2222-3333-4444-555555555555> } }
   EXPECT_EQ(second.GetChildren()[0].object, &first);
 }
 
+TEST(XFile, AStandardTemplateDeclaredUnderAnotherNameIsTheStandardOne) {
+  const XBytes file = kvrtest::XText(R"(
+template Bone { <3D82AB46-62DA-11CF-AB39-0020AF71E433> [...] }
+template Frame { <3D82AB46-62DA-11CF-AB39-0020AF71E433> [...] }
+template Placement { <F6F23F41-7686-11CF-8F52-0040333594A3> Matrix4x4 frameMatrix; }
+Bone Root { Placement { 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,3,0,1;; } Frame Child {} }
+)");
+  Document doc;
+  std::string error;
+  ASSERT_TRUE(LoadBytes(file, &doc, &error)) << error;
+  ASSERT_EQ(doc.Objects().size(), 1u);
+  const DataObject& root = *doc.Objects()[0];
+  EXPECT_EQ(&root.GetTemplate(), doc.Templates().Find("Frame"));
+  EXPECT_EQ(root.GetType().ToString(), "3D82AB46-62DA-11CF-AB39-0020AF71E433");
+  ASSERT_EQ(root.GetChildren().size(), 2u);
+  const DataObject& matrix = *root.GetChildren()[0].object;
+  EXPECT_EQ(matrix.GetTemplate().name, "FrameTransformMatrix");
+  EXPECT_FLOAT_EQ(At<float>(matrix, 52), 3.0f);
+  EXPECT_EQ(doc.Templates().Find("Bone"), doc.Templates().Find("Frame"));
+
+  // A name that already means another template cannot be given to a second one.
+  EXPECT_FALSE(LoadBytes(kvrtest::XText("template Mesh { <3D82AB46-62DA-11CF-AB39-0020AF71E433> [...] }"),
+                         &doc, &error));
+  EXPECT_NE(error.find("template Mesh declared twice with different ids"), std::string::npos) << error;
+}
+
 TEST(XFile, MalformedFilesAreRefusedWithTheirReason) {
   XBytes truncatedList = kvrtest::XBinary().Name("Vector").Open().Code(7).Word32(1000).Bytes();
   XBytes badBlock = kvrtest::XCompress(kvrtest::XText(kTriangleText));
