@@ -274,6 +274,68 @@ Bone Root { Placement { 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,3,0,1;; } Frame Child {} }
   EXPECT_NE(error.find("template Mesh declared twice with different ids"), std::string::npos) << error;
 }
 
+TEST(XFile, EveryStandardTemplateReadsUndeclared) {
+  // An instance of each, by its name, and the id the format gives it.
+  const struct Row {
+    const char* name;
+    const char* id;
+    const char* object;
+  } rows[] = {
+      {"Header", "3D82AB43-62DA-11CF-AB39-0020AF71E433", "Header { 1; 0; 1; }"},
+      {"MeshFaceWraps", "4885AE62-78E8-11CF-8F52-0040333594A3", "MeshFaceWraps { 1; 1;0;; }"},
+      {"MeshVertexColors", "1630B821-7842-11CF-8F52-0040333594A3",
+       "MeshVertexColors { 1; 0;1.0;0.5;0.0;1.0;;; }"},
+      {"AnimationOptions", "E2BF56C0-840F-11CF-8F52-0040333594A3", "AnimationOptions { 1; 0; }"},
+      {"MaterialWrap", "4885AE60-78E8-11CF-8F52-0040333594A3", "MaterialWrap { 1; 0; }"},
+      {"InlineData", "3A23EEA0-94B1-11D0-AB39-0020AF71E433", "InlineData {}"},
+      {"Url", "3A23EEA1-94B1-11D0-AB39-0020AF71E433", R"(Url { 2; "a.x", "b.x"; })"},
+      {"ProgressiveMesh", "8A63C360-997D-11D0-941C-0080C80CFA7B", R"(ProgressiveMesh { Url { 1; "m.x"; } })"},
+      {"Guid", "A42790E0-7810-11CF-8F52-0040333594A3", "Guid { 1; 2; 3; 4,5,6,7,8,9,10,11; }"},
+      {"StringProperty", "7F0F21E0-BFE1-11D1-82C0-00A0C9697271", R"(StringProperty { "key"; "value"; })"},
+      {"PropertyBag", "7F0F21E1-BFE1-11D1-82C0-00A0C9697271",
+       R"(PropertyBag { StringProperty { "k"; "v"; } })"},
+      {"ExternalVisual", "98116AA0-BDBA-11D1-82C0-00A0C9697271",
+       "ExternalVisual { 1; 2; 3; 0,0,0,0,0,0,0,0;; }"},
+      {"RightHanded", "7F5D5EA0-D53A-11D1-82C0-00A0C9697271", "RightHanded { 1; }"},
+      {"VertexDuplicationIndices", "B8D65549-D7C9-4995-89CF-53A9A8B031E3",
+       "VertexDuplicationIndices { 3; 2; 0, 1, 0; }"},
+      {"FaceAdjacency", "A64C844A-E282-4756-8B80-250CDE04398C", "FaceAdjacency { 3; 1, 2, 0; }"},
+      {"PMAttributeRange", "917E0427-C61E-4A14-9C64-AFE65F9E9844", "PMAttributeRange { 0; 1; 2; 0; 3; 4; }"},
+      {"PMVSplitRecord", "574CCC14-F0B3-4333-822D-93E8A8A08E4C", "PMVSplitRecord { 1; 2; 3; }"},
+      {"PMInfo", "B6C3E656-EC8B-4B92-9B62-681659522947",
+       "PMInfo { 1; 0;1;2;0;3;4;; 6; 3; 4; 1; 1;2;3;; 2; 7, 8; }"},
+      {"Patch", "A3EB5D44-FC22-429D-9AFB-3221CB9719A6", "Patch { 4; 0, 1, 2, 3; }"},
+      {"PatchMesh", "D02C95CC-EDBA-4305-9B5D-1820D7704BBF",
+       "PatchMesh { 4; 0;0;0;, 1;0;0;, 0;1;0;, 1;1;0;; 1; 4;0,1,2,3;; }"},
+      {"PatchMesh9", "B9EC94E1-B9A6-4251-BA18-94893F02C0EA",
+       "PatchMesh9 { 1; 3; 0; 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; }"},
+      {"AnimTicksPerSecond", "9E415A43-7BA6-4A73-8743-B73D47E88476", "AnimTicksPerSecond { 4800; }"},
+      {"VertexElement", "F752461C-1E23-48F6-B9F8-8350850F336F", "VertexElement { 2; 0; 3; 0; }"},
+      {"DeclData", "BF22E553-292C-4781-9FEA-62BD554BDD93", "DeclData { 1; 2;0;3;0;; 3; 1, 2, 3; }"},
+      {"FVFData", "B6E70A0E-8EF9-4E83-94AD-ECC8B0C04897", "FVFData { 258; 2; 1, 2; }"},
+      {"EffectInstance", "E331F7E4-0559-4CC2-8E99-1CEC1657928F",
+       R"(EffectInstance { "skin.fx"; EffectParamFloats { "Diffuse"; 4; 1.0, 1.0, 1.0, 1.0; }
+          EffectParamString { "Texture"; "skin.png"; } EffectParamDWord { "Passes"; 2; } })"},
+      {"EffectFloats", "F1CFE2B3-0DE3-4E28-AFA1-155A750A282D", "EffectFloats { 2; 0.5, 0.25; }"},
+      {"EffectString", "D55B097E-BDB6-4C52-B03D-6051C89D0E42", R"(EffectString { "text"; })"},
+      {"EffectDWord", "622C0ED0-956E-4DA9-908A-2AF94F3CE716", "EffectDWord { 7; }"},
+      {"EffectParamFloats", "3014B9A0-62F5-478C-9B86-E4AC9F4E418B", R"(EffectParamFloats { "p"; 1; 2.0; })"},
+      {"EffectParamString", "1DBC4C88-94C1-46EE-9076-2C28818C9481", R"(EffectParamString { "p"; "v"; })"},
+      {"EffectParamDWord", "E13963BC-AE51-4C5D-B00F-CFA3A9D97CE5", R"(EffectParamDWord { "p"; 3; })"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Document doc;
+    std::string error;
+    ASSERT_TRUE(LoadBytes(kvrtest::XText(row.object), &doc, &error)) << error;
+    ASSERT_EQ(doc.Objects().size(), 1u);
+    const DataObject& o = *doc.Objects()[0];
+    EXPECT_EQ(o.GetTemplate().name, row.name);
+    EXPECT_EQ(o.GetType().ToString(), row.id);
+    EXPECT_TRUE(plat::xfile::VisitValues(o, [](plat::xfile::Primitive, const std::uint8_t*) {}));
+  }
+}
+
 TEST(XFile, MalformedFilesAreRefusedWithTheirReason) {
   XBytes truncatedList = kvrtest::XBinary().Name("Vector").Open().Code(7).Word32(1000).Bytes();
   XBytes badBlock = kvrtest::XCompress(kvrtest::XText(kTriangleText));
