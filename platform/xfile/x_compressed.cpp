@@ -24,13 +24,16 @@ bool Decompress(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>* 
   if (bytes.size() < kHeaderSize + 4) return fail("compressed file without its size");
   std::uint32_t total;
   std::memcpy(&total, bytes.data() + kHeaderSize, 4);
-  if (total < kHeaderSize || total > kMaxUnpacked) return fail("compressed file of a bad size");
+  if (total < kHeaderSize) return fail("compressed file of a bad size");
+  if (total > kMaxUnpacked || total > kMaxUnpackRatio * bytes.size() + kUnpackSlack) {
+    return fail("compressed file unpacks to more than its size allows");
+  }
+  out->reserve(total);
   out->assign(bytes.begin(), bytes.begin() + kHeaderSize);
   std::memcpy(out->data() + 8, format == "tzip" ? "txt " : "bin ", 4);
   std::size_t at = kHeaderSize + 4;
   z_stream z{};
   if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return fail("no memory to unpack");
-  std::vector<std::uint8_t> block;
   std::size_t previous = 0;  // start of the previous block's output: its history
   bool ok = true;
   while (ok && out->size() < total) {

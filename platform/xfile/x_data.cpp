@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/xfile/x_file.h"
+#include "platform/xfile/x_members.h"
 
 namespace plat::xfile {
 
@@ -25,23 +26,19 @@ const std::uint8_t* DataCursor::Take(std::size_t n) {
 
 bool VisitValuesOf(const Template& t, DataCursor& cursor,
                    void (*visit)(void*, Primitive, const std::uint8_t*), void* context) {
-  std::vector<std::pair<const std::string*, std::uint32_t>> counts;
+  MemberCounts counts(t);
   for (const Member& m : t.members) {
-    std::uint64_t n = 1;
-    for (const ArrayDim& d : m.dims) {
-      std::uint64_t size = d.fixed;
-      if (!d.member.empty()) {
-        auto it =
-            std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return *c.first == d.member; });
-        if (it == counts.end()) return false;
-        size = it->second;
-      }
-      n *= size;
-      if (n > cursor.Left() + 1) return false;
+    std::uint64_t n = 0;
+    if (!counts.Length(m, cursor.Left() + 1, &n)) return false;
+    if (m.type == Primitive::Template) {
+      if (!m.templ) return false;
+      if (m.templ->valueless) continue;
     }
+    // Every element of a template that holds values takes a byte of the data at least.
+    if (n > cursor.Left() + 1) return false;
     for (std::uint64_t i = 0; i < n; ++i) {
       if (m.type == Primitive::Template) {
-        if (!m.templ || !VisitValuesOf(*m.templ, cursor, visit, context)) return false;
+        if (!VisitValuesOf(*m.templ, cursor, visit, context)) return false;
         continue;
       }
       std::uint8_t bytes[8] = {};
@@ -50,11 +47,9 @@ bool VisitValuesOf(const Template& t, DataCursor& cursor,
       if (!at) return false;
       std::memcpy(bytes, at, size);
       visit(context, m.type, bytes);
-      if (m.dims.empty() && m.type != Primitive::String) {
-        std::uint32_t value = 0;
-        std::memcpy(&value, bytes, std::min<std::size_t>(size, 4));
-        counts.emplace_back(&m.name, value);
-      }
+      std::uint32_t value = 0;
+      std::memcpy(&value, bytes, std::min<std::size_t>(size, 4));
+      counts.Note(m, value);
     }
   }
   return true;

@@ -27,17 +27,21 @@ bool Load(std::span<const std::uint8_t> bytes, const TemplateSet& registered, Do
   }
   const std::string_view floats(reinterpret_cast<const char*>(bytes.data()) + 12, 4);
   if (floats != "0032" && floats != "0064") return fail("unknown float size");
+  std::string_view format(reinterpret_cast<const char*>(bytes.data()) + 8, 4);
   std::vector<std::uint8_t> plain;
   std::string why;
-  if (!Decompress(bytes, &plain, &why)) return fail(why);
-  const std::string_view format(reinterpret_cast<const char*>(plain.data()) + 8, 4);
+  if (format == "tzip" || format == "bzip") {
+    if (!Decompress(bytes, &plain, &why)) return fail(why);
+    bytes = plain;
+    format = format == "tzip" ? "txt " : "bin ";
+  }
+  const std::span<const std::uint8_t> body = bytes.subspan(kHeaderSize);
   out->templates_ = registered;
   std::unique_ptr<Lexer> lexer;
   if (format == "txt ") {
-    lexer =
-        MakeTextLexer(reinterpret_cast<const char*>(plain.data()) + kHeaderSize, plain.size() - kHeaderSize);
+    lexer = MakeTextLexer(reinterpret_cast<const char*>(body.data()), body.size());
   } else if (format == "bin ") {
-    lexer = MakeBinaryLexer(plain.data() + kHeaderSize, plain.size() - kHeaderSize, floats == "0064");
+    lexer = MakeBinaryLexer(body.data(), body.size(), floats == "0064");
   } else {
     return fail("unknown X file format");
   }

@@ -55,6 +55,7 @@ struct Template;
 struct ArrayDim {
   std::uint32_t fixed = 0;
   std::string member;  // the earlier member that holds the count, when not fixed
+  int slot = -1;       // that member's count slot; -1 when it names no earlier member
 };
 
 struct Member {
@@ -63,6 +64,7 @@ struct Member {
   const Template* templ = nullptr;
   std::string name;
   std::vector<ArrayDim> dims;  // empty: not an array
+  int slot = -1;               // where its value is kept when a later array is sized by it
 };
 
 struct Template {
@@ -72,6 +74,8 @@ struct Template {
   std::vector<Member> members;
   Children children = Children::Closed;
   std::vector<std::string> allowed;  // restricted: the template names a child may have
+  int slots = 0;                     // members that size later arrays
+  bool valueless = false;            // no instance holds a value (only empty arrays)
 };
 
 // The templates a file may use: the registered ones and those the file declares.
@@ -130,17 +134,9 @@ class DataObject {
   Guid id_{};
   bool hasId_ = false;
   std::vector<std::uint8_t> data_;
-  std::deque<std::string> strings_;
+  std::vector<std::unique_ptr<char[]>> strings_;  // the texts the data points at
   std::vector<Child> children_;
   std::vector<std::unique_ptr<DataObject>> owned_;
-  // References are resolved once the whole file is read.
-  struct PendingRef {
-    std::size_t child;
-    std::string name;
-    Guid id;
-    bool hasId;
-  };
-  std::vector<PendingRef> pending_;
 };
 
 class Document {
@@ -193,7 +189,8 @@ bool VisitValues(const DataObject& object, Visit&& visit) {
 
 // Reads a whole file. The registered templates are copied into the document, which then
 // also holds those the file declares. On failure the document is left empty and the
-// reason is in `error`.
+// reason is in `error`. A file whose reading would take more memory or work than its size
+// allows (x_limits.h) is refused as it reaches the limit.
 bool Load(std::span<const std::uint8_t> bytes, const TemplateSet& registered, Document* out,
           std::string* error);
 

@@ -1,13 +1,45 @@
 #pragma once
-// The sizes an X file may not pass, shared by its encodings and its parser.
+// What an X file may cost its reader: every figure grows with the file's size and stops at
+// a ceiling, so a small hostile file can neither hang the reader nor run it out of memory.
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 
 namespace plat::xfile {
 
 constexpr std::size_t kHeaderSize = 16;
 // Nesting of objects and of templates within templates.
 constexpr int kMaxDepth = 64;
-// A compressed file never unpacks to more than this.
+
+// A compressed file unpacks to at most this many times its own size (plus a little, for
+// small files); real files pack a few times, a bomb hundreds of times.
+constexpr std::uint64_t kMaxUnpackRatio = 128;
+constexpr std::uint64_t kUnpackSlack = 64u << 10;
+// And never to more than this.
 constexpr std::size_t kMaxUnpacked = 256u << 20;
+
+// The memory the objects, data and templates read so far may take, counted as the reader
+// allocates it: in proportion to the bytes read, plus a little, and never past the ceiling.
+// A real file's objects take about as much as its bytes; an object costs about 250.
+constexpr std::uint64_t kMemoryPerByte = 16;
+constexpr std::uint64_t kMemoryBase = 1u << 20;
+constexpr std::uint64_t kMaxMemory = 512u << 20;
+
+// The work of walking templates over the data read so far: a step per member and per array
+// element. Every value takes a byte of the file, so only members that read nothing (empty
+// arrays, arrays sized by a zero count) can make the work outgrow the file.
+constexpr std::uint64_t kWorkPerByte = 16;
+constexpr std::uint64_t kWorkBase = 1u << 20;
+constexpr std::uint64_t kMaxWork = 1u << 30;
+
+struct Budget {
+  std::uint64_t memory;
+  std::uint64_t work;
+};
+
+inline Budget BudgetFor(std::size_t bytesRead) {
+  return {std::min(kMaxMemory, kMemoryPerByte * bytesRead + kMemoryBase),
+          std::min(kMaxWork, kWorkPerByte * bytesRead + kWorkBase)};
+}
 
 }  // namespace plat::xfile

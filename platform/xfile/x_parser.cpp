@@ -1,10 +1,13 @@
 #include "platform/xfile/x_parser.h"
 
-#include <algorithm>
+#include <cstring>
 #include <memory>
+#include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/xfile/x_limits.h"
+#include "platform/xfile/x_members.h"
 
 namespace plat::xfile {
 
@@ -28,7 +31,8 @@ Primitive PrimitiveOf(Tok t) {
 
 class Parser {
  public:
-  Parser(Lexer& lexer, TemplateSet& templates) : lex_(lexer), templates_(templates) {}
+  Parser(Lexer& lexer, TemplateSet& templates)
+      : lex_(lexer), templates_(templates), size_(lexer.Remaining()) {}
 
   const std::string& Error() const { return error_; }
 
@@ -65,6 +69,19 @@ class Parser {
     return false;
   }
   bool Check() { return lex_.Ok() || Fail(lex_.Error()); }
+  // What the file may cost grows with what has been read of it, so a file that costs more
+  // than its size allows is stopped as soon as it does.
+  Budget Allowed() const { return BudgetFor(size_ - lex_.Remaining()); }
+  // Memory the document takes for what was just read.
+  bool Charge(std::uint64_t bytes) {
+    used_.memory += bytes;
+    if (used_.memory <= Allowed().memory) return true;
+    return Fail("the file's objects take more memory than its size allows");
+  }
+  bool Step() {
+    if (++used_.work <= Allowed().work) return true;
+    return Fail("the file's templates ask for more work than its size allows");
+  }
   bool Expect(Tok t, const char* what) {
     Token got = lex_.Take();
     if (got.type != t) return Fail(std::string("expected ") + what);
@@ -96,6 +113,12 @@ class Parser {
       if (!MemberDecl(&m)) return false;
       t.members.push_back(std::move(m));
     }
+    std::uint64_t size = sizeof(Template) + kMapEntry * 2 + t.name.size();
+    for (const Member& m : t.members) {
+      size += sizeof(Member) + m.name.size() + m.dims.size() * sizeof(ArrayDim);
+    }
+    for (const std::string& a : t.allowed) size += sizeof(std::string) + a.size();
+    if (!Charge(size)) return false;
     std::string why;
     if (!templates_.Add(std::move(t), &why)) return Fail(why);
     return true;
@@ -166,6 +189,10 @@ class Parser {
     obj->templ_ = templates_.Find(type.text);
     if (!obj->templ_) return Fail("unknown template " + type.text);
     if (lex_.Peek().type == Tok::Name) obj->name_ = lex_.Take().text;
+    // The object, its place in its parent, and its entry in the maps that resolve references.
+    if (!Charge(sizeof(DataObject) + sizeof(Child) + sizeof(void*) + kMapEntry + obj->name_.size())) {
+      return false;
+    }
     if (!Expect(Tok::OBrace, "{ to open a data object")) return false;
     if (lex_.Peek().type == Tok::Guid) {
       obj->id_ = lex_.Take().guid;
@@ -195,7 +222,7 @@ class Parser {
 
   bool Reference(DataObject* obj) {
     lex_.Take();  // {
-    DataObject::PendingRef ref{obj->children_.size(), {}, {}, false};
+    PendingRef ref{obj, obj->children_.size(), {}, {}, false};
     if (lex_.Peek().type == Tok::Name) ref.name = lex_.Take().text;
     if (lex_.Peek().type == Tok::Guid) {
       ref.id = lex_.Take().guid;
@@ -203,37 +230,42 @@ class Parser {
     }
     if (ref.name.empty() && !ref.hasId) return Fail("empty reference");
     if (!Expect(Tok::CBrace, "} to close a reference")) return false;
+    // The child, the pending reference and, should it name nothing, its place in the list
+    // of unresolved ones.
+    if (!Charge(sizeof(Child) + sizeof(PendingRef) + sizeof(std::string) * 2 + ref.name.size() * 2 + 36)) {
+      return false;
+    }
     obj->children_.push_back(Child{nullptr, true});
-    obj->pending_.push_back(std::move(ref));
+    pending_.push_back(std::move(ref));
     return true;
   }
 
   // The values of one instance of a template, appended to obj's data.
   bool Members(DataObject* obj, const Template& t, int depth) {
     if (depth > kMaxDepth) return Fail("templates nested too deeply");
-    std::vector<std::pair<const std::string*, std::uint32_t>> counts;
+    MemberCounts counts(t);
     for (const Member& m : t.members) {
-      std::uint64_t n = 1;
-      for (const ArrayDim& d : m.dims) {
-        std::uint64_t size = d.fixed;
-        if (!d.member.empty()) {
-          auto it =
-              std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return *c.first == d.member; });
-          if (it == counts.end()) return Fail("array size " + d.member + " names no earlier member");
-          size = it->second;
-        }
-        n *= size;
-        // Every element takes at least one byte of the file.
-        if (n > lex_.Remaining() + 1) return Fail("array " + m.name + " longer than the file");
+      if (!Step()) return false;
+      std::uint64_t n = 0;
+      if (!counts.Length(m, lex_.Remaining() + 1, &n)) {
+        return Fail("array size of " + m.name + " names no earlier member");
       }
+      if (m.type == Primitive::Template && !m.templ) {
+        return Fail("member " + m.name + " of no known template");
+      }
+      // Arrays of a template without values read nothing, however long they are.
+      if (m.type == Primitive::Template && m.templ->valueless) continue;
+      // Every other element takes at least one byte of the file.
+      if (n > lex_.Remaining() + 1) return Fail("array " + m.name + " longer than the file");
       for (std::uint64_t i = 0; i < n; ++i) {
+        if (!Step()) return false;
         if (m.type == Primitive::Template) {
           if (!Members(obj, *m.templ, depth + 1)) return false;
           continue;
         }
         std::uint32_t value = 0;
         if (!Value(obj, m.type, &value)) return false;
-        if (m.dims.empty() && m.type != Primitive::String) counts.emplace_back(&m.name, value);
+        counts.Note(m, value);
       }
     }
     return true;
@@ -249,11 +281,15 @@ class Parser {
     };
     if (type == Primitive::String) {
       if (v.type != Tok::String) return Fail("expected a string");
-      obj->strings_.push_back(std::move(v.text));
-      const char* text = obj->strings_.back().c_str();
-      put(&text, sizeof text);
+      if (!Charge(sizeof(const char*) * 2 + v.text.size() + 1)) return false;
+      auto text = std::make_unique<char[]>(v.text.size() + 1);
+      std::memcpy(text.get(), v.text.c_str(), v.text.size() + 1);
+      const char* at = text.get();
+      obj->strings_.push_back(std::move(text));
+      put(&at, sizeof at);
       return true;
     }
+    if (!Charge(PrimitiveSize(type))) return false;
     if (v.type != Tok::Integer && v.type != Tok::Float) return Fail("expected a number");
     switch (type) {
       case Primitive::Float: {
@@ -283,46 +319,54 @@ class Parser {
     }
   }
 
+  // References are resolved once the whole file is read: by name to the first object of
+  // that name, by id to the first object with that id, in the order the file opens them.
   bool Resolve(Document* doc) {
-    std::vector<DataObject*> all;
-    std::vector<DataObject*> todo;
+    std::unordered_map<std::string_view, const DataObject*> byName;
+    std::unordered_map<Guid, const DataObject*, GuidHash> byId;
+    std::vector<const DataObject*> todo;
     for (auto it = doc->objects_.rbegin(); it != doc->objects_.rend(); ++it) todo.push_back(it->get());
     while (!todo.empty()) {
-      DataObject* o = todo.back();
+      const DataObject* o = todo.back();
       todo.pop_back();
-      all.push_back(o);
+      if (!o->name_.empty()) byName.emplace(o->name_, o);
+      if (o->hasId_) byId.emplace(o->id_, o);
       for (auto it = o->owned_.rbegin(); it != o->owned_.rend(); ++it) todo.push_back(it->get());
     }
-    std::unordered_map<std::string, const DataObject*> byName;
-    for (const DataObject* o : all) {
-      if (!o->name_.empty()) byName.emplace(o->name_, o);
-    }
-    for (DataObject* o : all) {
-      for (const DataObject::PendingRef& ref : o->pending_) {
-        const DataObject* target = nullptr;
-        if (!ref.name.empty()) {
-          auto it = byName.find(ref.name);
-          if (it != byName.end()) target = it->second;
-        } else {
-          for (const DataObject* c : all) {
-            if (c->hasId_ && c->id_ == ref.id) {
-              target = c;
-              break;
-            }
-          }
-        }
-        // Resolved as they are read: one that names nothing is left for the reader to skip.
-        if (!target) doc->unresolved_.push_back(ref.name.empty() ? ref.id.ToString() : ref.name);
-        o->children_[ref.child].object = target;
+    for (const PendingRef& ref : pending_) {
+      const DataObject* target = nullptr;
+      if (!ref.name.empty()) {
+        auto it = byName.find(ref.name);
+        if (it != byName.end()) target = it->second;
+      } else {
+        auto it = byId.find(ref.id);
+        if (it != byId.end()) target = it->second;
       }
-      o->pending_.clear();
+      // One that names nothing is left for the reader to skip.
+      if (!target) doc->unresolved_.push_back(ref.name.empty() ? ref.id.ToString() : ref.name);
+      ref.owner->children_[ref.child].object = target;
     }
+    pending_.clear();
     return true;
   }
+
+  // A rough size of one entry of a hash map, for the memory count.
+  static constexpr std::uint64_t kMapEntry = 48;
+
+  struct PendingRef {
+    DataObject* owner;
+    std::size_t child;
+    std::string name;
+    Guid id;
+    bool hasId;
+  };
 
   Lexer& lex_;
   TemplateSet& templates_;
   std::string error_;
+  std::vector<PendingRef> pending_;
+  const std::size_t size_;
+  Budget used_{0, 0};
 };
 
 bool ParseTemplates(Lexer& lexer, TemplateSet& templates, std::string* error) {

@@ -1,9 +1,12 @@
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 
 #include "platform/xfile/x_file.h"
 #include "platform/xfile/x_parser.h"
@@ -76,6 +79,37 @@ TemplateSet& TemplateSet::operator=(const TemplateSet& other) {
   return *this;
 }
 
+namespace {
+
+// Gives each member that sizes a later array a slot for its value, points those arrays at
+// it, and finds whether an instance can hold any value at all.
+void Classify(Template& t) {
+  std::unordered_map<std::string_view, std::size_t> counts;  // the first such member of a name
+  t.slots = 0;
+  for (std::size_t i = 0; i < t.members.size(); ++i) {
+    Member& m = t.members[i];
+    m.slot = -1;
+    for (ArrayDim& d : m.dims) {
+      d.slot = -1;
+      auto it = d.member.empty() ? counts.end() : counts.find(d.member);
+      if (it == counts.end()) continue;
+      Member& count = t.members[it->second];
+      if (count.slot < 0) count.slot = t.slots++;
+      d.slot = count.slot;
+    }
+    if (m.dims.empty() && m.type != Primitive::String && m.type != Primitive::Template) {
+      counts.emplace(m.name, i);
+    }
+  }
+  t.valueless = std::all_of(t.members.begin(), t.members.end(), [](const Member& m) {
+    const bool empty = std::any_of(m.dims.begin(), m.dims.end(),
+                                   [](const ArrayDim& d) { return d.member.empty() && d.fixed == 0; });
+    return empty || (m.type == Primitive::Template && m.templ && m.templ->valueless);
+  });
+}
+
+}  // namespace
+
 bool TemplateSet::Add(Template t, std::string* error) {
   auto known = byId_.find(t.id);
   if (known != byId_.end()) {
@@ -84,6 +118,7 @@ bool TemplateSet::Add(Template t, std::string* error) {
     auto [name, added] = byName_.emplace(t.name, known->second);
     if (added || name->second == known->second) return true;
   } else if (!byName_.contains(t.name)) {
+    Classify(t);
     byName_.emplace(t.name, templates_.size());
     byId_.emplace(t.id, templates_.size());
     templates_.push_back(std::move(t));

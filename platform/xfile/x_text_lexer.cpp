@@ -13,10 +13,10 @@ namespace {
 
 std::optional<Tok> Keyword(std::string_view word) {
   struct Entry {
-    const char* name;
+    std::string_view name;
     Tok tok;
   };
-  static const Entry kWords[] = {
+  static constexpr Entry kWords[] = {
       {"template", Tok::Template}, {"WORD", Tok::Word},         {"DWORD", Tok::Dword},
       {"FLOAT", Tok::FloatType},   {"DOUBLE", Tok::DoubleType}, {"CHAR", Tok::Char},
       {"UCHAR", Tok::Uchar},       {"BYTE", Tok::Uchar},        {"SWORD", Tok::Sword},
@@ -24,8 +24,9 @@ std::optional<Tok> Keyword(std::string_view word) {
       {"LPSTR", Tok::Lpstr},       {"UNICODE", Tok::Unicode},   {"CSTRING", Tok::Cstring},
       {"array", Tok::Array},
   };
+  if (word.size() < 4 || word.size() > 8) return std::nullopt;
   for (const Entry& e : kWords) {
-    if (word.size() != std::strlen(e.name)) continue;
+    if (word.size() != e.name.size()) continue;
     bool same = true;
     for (std::size_t i = 0; i < word.size() && same; ++i) {
       same = std::toupper(static_cast<unsigned char>(word[i])) ==

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -412,6 +414,119 @@ TEST(XFile, DeepNestingIsRefusedNotFollowed) {
   std::string error;
   EXPECT_FALSE(LoadBytes(kvrtest::XText(body), &doc, &error));
   EXPECT_NE(error.find("nested too deeply"), std::string::npos) << error;
+}
+
+// `piece` written until the text is `size` bytes long, by doubling.
+std::string Repeat(std::string piece, std::size_t size) {
+  std::string s = std::move(piece);
+  while (s.size() * 2 <= size) s += s;
+  return s + s.substr(0, size - s.size());
+}
+
+std::string NumberedTemplates(int count) {
+  std::string s;
+  char line[80];
+  for (int i = 0; i < count; ++i) {
+    std::snprintf(line, sizeof line, "template T%d{<%08X-0000-0000-0000-000000000000>}", i, i);
+    s += line;
+  }
+  return s;
+}
+
+// Files made to hang the reader or run it out of memory: each is read in time and memory
+// in proportion to its size, and either loads or is refused with the reason.
+TEST(XFile, HostileFilesLoadOrAreRefusedInProportionToTheirSize) {
+  const std::string emptyFrames = Repeat("Frame{}", 39320400);
+  const std::string guidRefs = Repeat("Frame{{<00000000-0000-0000-0000-000000000001>}}", 1310360);
+  // Every instance of W walks a thousand arrays that a zero count leaves empty.
+  std::string manyArrays = "template W { <0BADF00D-0000-0000-0000-000000000001> DWORD n;";
+  for (int i = 0; i < 1000; ++i) manyArrays += " array DWORD a" + std::to_string(i) + "[n];";
+  manyArrays += " }\n" + Repeat("W{0;}", 100000);
+  const struct Row {
+    const char* name;
+    std::function<XBytes()> bytes;  // made when the row is read: some are tens of megabytes
+    const char* reason;             // null: the file loads
+    std::size_t objects;
+  } rows[] = {
+      {"arrays of a template without members nested five deep",
+       [] {
+         return kvrtest::XText(R"(
+template A{<00000000-0000-0000-0000-000000000001>array Frame f[200];}
+template B{<00000000-0000-0000-0000-000000000002>array A f[200];}
+template C{<00000000-0000-0000-0000-000000000003>array B f[200];}
+template D{<00000000-0000-0000-0000-000000000004>array C f[200];}
+template E{<00000000-0000-0000-0000-000000000005>array D f[200];}
+E x{}
+)");
+       },
+       nullptr, 1},
+      {"5.6 million empty objects, compressed",
+       [&] { return kvrtest::XCompress(kvrtest::XText(emptyFrames), 7 * 4681); },
+       "unpacks to more than its size allows", 0},
+      {"5.6 million empty objects as text", [&] { return kvrtest::XText(emptyFrames); },
+       "more memory than its size allows", 0},
+      {"a reference by id in every object, compressed",
+       [&] { return kvrtest::XCompress(kvrtest::XText(guidRefs)); }, "unpacks to more than its size allows",
+       0},
+      {"a reference by id in every object as text", [&] { return kvrtest::XText(guidRefs); }, nullptr, 27880},
+      {"25,000 templates, compressed",
+       [] { return kvrtest::XCompress(kvrtest::XText(NumberedTemplates(25000))); }, nullptr, 0},
+      {"many arrays sized by a zero count", [&] { return kvrtest::XText(manyArrays); },
+       "more work than its size allows", 0},
+      {"a compressed header claiming 3 GB",
+       [] {
+         XBytes claim = kvrtest::XCompress(kvrtest::XText("Frame{}"));
+         const std::uint32_t threeGigabytes = 3u << 30;
+         std::memcpy(claim.data() + 16, &threeGigabytes, 4);
+         return claim;
+       },
+       "unpacks to more than its size allows", 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Document doc;
+    std::string error;
+    const bool loaded = LoadBytes(row.bytes(), &doc, &error);
+    if (!row.reason) {
+      ASSERT_TRUE(loaded) << error;
+    } else {
+      EXPECT_FALSE(loaded);
+      EXPECT_NE(error.find(row.reason), std::string::npos) << error;
+    }
+    EXPECT_EQ(doc.Objects().size(), row.objects);
+  }
+}
+
+TEST(XFile, ReferencesAndTemplatesByTheThousandResolve) {
+  // Each object names the one before it by id, and the first names the last.
+  std::string body;
+  char object[128];
+  const int count = 20000;
+  for (int i = 0; i < count; ++i) {
+    std::snprintf(object, sizeof object,
+                  "Frame F%d { <%08X-0000-0000-0000-000000000000> { <%08X-0000-0000-0000-000000000000> } }\n",
+                  i, i, (i + count - 1) % count);
+    body += object;
+  }
+  Document doc;
+  std::string error;
+  ASSERT_TRUE(LoadBytes(kvrtest::XText(body), &doc, &error)) << error;
+  ASSERT_EQ(doc.Objects().size(), static_cast<std::size_t>(count));
+  EXPECT_TRUE(doc.Unresolved().empty());
+  for (int i : {0, 1, count / 2, count - 1}) {
+    SCOPED_TRACE(i);
+    const DataObject& o = *doc.Objects()[static_cast<std::size_t>(i)];
+    ASSERT_EQ(o.GetChildren().size(), 1u);
+    EXPECT_EQ(o.GetChildren()[0].object,
+              doc.Objects()[static_cast<std::size_t>((i + count - 1) % count)].get());
+  }
+
+  ASSERT_TRUE(LoadBytes(kvrtest::XText(NumberedTemplates(2000)), &doc, &error)) << error;
+  EXPECT_EQ(doc.Templates().Size(), Standard().Size() + 2000);
+  const plat::xfile::Template* last = doc.Templates().Find("T1999");
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(last->id.ToString(), "000007CF-0000-0000-0000-000000000000");
+  EXPECT_EQ(doc.Templates().Find(last->id), last);
 }
 
 TEST(XFile, TemplateSetCopiesStandOnTheirOwn) {

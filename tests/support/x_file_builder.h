@@ -20,7 +20,8 @@ inline XBytes XHeader(const char* format, const char* floats = "0032") {
 
 inline XBytes XText(std::string_view body, const char* floats = "0032") {
   XBytes b = XHeader("txt ", floats);
-  b.insert(b.end(), body.begin(), body.end());
+  b.resize(16 + body.size());
+  std::memcpy(b.data() + 16, body.data(), body.size());
   return b;
 }
 
@@ -72,7 +73,7 @@ class XBinary {
 
 // The compressed form of a plain file: its header with the format changed, the unpacked
 // size, then blocks of at most `blockSize` bytes, each deflated with the one before as
-// its history.
+// its history. A block that repeats the one before it, history and all, is packed once.
 inline XBytes XCompress(const XBytes& plain, std::size_t blockSize = 32768) {
   XBytes out(plain.begin(), plain.begin() + 16);
   std::memcpy(out.data() + 8, std::memcmp(plain.data() + 8, "txt ", 4) == 0 ? "tzip" : "bzip", 4);
@@ -80,19 +81,25 @@ inline XBytes XCompress(const XBytes& plain, std::size_t blockSize = 32768) {
   out.insert(out.end(), reinterpret_cast<const std::uint8_t*>(&total),
              reinterpret_cast<const std::uint8_t*>(&total) + 4);
   std::size_t previous = 16;
+  XBytes packed;
   for (std::size_t at = 16; at < plain.size(); at += blockSize) {
     const std::size_t n = std::min(blockSize, plain.size() - at);
-    z_stream z{};
-    deflateInit2(&z, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-    if (at > 16) deflateSetDictionary(&z, plain.data() + previous, static_cast<uInt>(at - previous));
-    XBytes packed(deflateBound(&z, n) + 16);
-    z.next_in = const_cast<Bytef*>(plain.data() + at);
-    z.avail_in = static_cast<uInt>(n);
-    z.next_out = packed.data();
-    z.avail_out = static_cast<uInt>(packed.size());
-    deflate(&z, Z_FINISH);
-    packed.resize(z.total_out);
-    deflateEnd(&z);
+    const bool repeat =
+        at >= 16 + 2 * blockSize && n == blockSize &&
+        std::memcmp(plain.data() + previous, plain.data() + at - 2 * blockSize, 2 * blockSize) == 0;
+    if (!repeat) {
+      z_stream z{};
+      deflateInit2(&z, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+      if (at > 16) deflateSetDictionary(&z, plain.data() + previous, static_cast<uInt>(at - previous));
+      packed.assign(deflateBound(&z, n) + 16, 0);
+      z.next_in = const_cast<Bytef*>(plain.data() + at);
+      z.avail_in = static_cast<uInt>(n);
+      z.next_out = packed.data();
+      z.avail_out = static_cast<uInt>(packed.size());
+      deflate(&z, Z_FINISH);
+      packed.resize(z.total_out);
+      deflateEnd(&z);
+    }
     const auto un = static_cast<std::uint16_t>(n);
     const auto pk = static_cast<std::uint16_t>(packed.size() + 2);
     out.insert(out.end(), reinterpret_cast<const std::uint8_t*>(&un),
