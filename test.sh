@@ -52,8 +52,11 @@ fuzz_one() {
   local target=$1 name
   name=$(basename "$target")
   mkdir -p "build/fuzz/corpus/$name"
+  # A target may have a dictionary of its format's words beside its source.
+  local dict=()
+  if [ -f "fuzz/$name.dict" ]; then dict=("-dict=fuzz/$name.dict"); fi
   if KVR_RUN_DIR=$PWD/build/test/run "$target" -max_total_time=5 -runs=500000 -print_final_stats=0 \
-    "build/fuzz/corpus/$name" 2>"build/fuzz/$name.log"; then
+    "${dict[@]}" "build/fuzz/corpus/$name" 2>"build/fuzz/$name.log"; then
     echo "== fuzz $name: passed"
   else
     echo "== fuzz $name: FAILED"

@@ -1,9 +1,12 @@
 // fuzz-deps: kvr_platform z
 // Any bytes as an X file, plain or compressed: the read either fails with a reason and
-// an empty document, or every object's data and children can be walked.
+// an empty document, or every object's data and children can be walked. Run it with
+// -dict=fuzz/x_file_fuzz.dict for the format's keywords and tokens.
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "fuzz/seeds.h"
 #include "platform/mesh/mesh.h"
@@ -21,6 +24,19 @@ Frame Root { FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1;; }
     XSkinMeshHeader { 1; 1; 1; }
     SkinWeights { "Root"; 1; 0; 1.0; 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1;; } } }
 AnimationSet S { Animation { { Root } AnimationKey { 2; 1; 0;3;0,0,0;;; } } }
+)";
+
+// Templates within templates and arrays of them, objects within objects, references by name
+// and by id: the shapes whose cost grows fastest with their nesting.
+const char kSeedNested[] = R"(
+template Leaf { <00000000-0000-0000-0000-000000000001> DWORD n; array WORD w[n]; }
+template Twig { <00000000-0000-0000-0000-000000000002> array Leaf l[2]; array Frame f[3]; }
+template Bough { <00000000-0000-0000-0000-000000000003> DWORD k; array Twig t[k][2]; }
+template Alias { <3D82AB46-62DA-11CF-AB39-0020AF71E433> [...] }
+Bough B { <00000000-0000-0000-0000-0000000000B0> 1; 1;7;, 2;8,9;;, 0;;, 1;1;;;; }
+Alias A { <00000000-0000-0000-0000-0000000000A0>
+  Frame A1 { Frame A2 { Frame A3 { Frame A4 { { A } { <00000000-0000-0000-0000-0000000000B0> } } } } } }
+Frame { { <00000000-0000-0000-0000-0000000000A0> } { A4 } { Nobody } }
 )";
 
 std::string AsString(const kvrtest::XBytes& b) { return std::string(b.begin(), b.end()); }
@@ -67,9 +83,24 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
       .Ints({0})
       .Close()
       .Close();
-  kvrfuzz::WriteSeeds(*argc, *argv,
-                      {AsString(text), AsString(bin.Bytes()), AsString(kvrtest::XCompress(text, 100)),
-                       AsString(kvrtest::XCompress(bin.Bytes(), 20))});
+  // The same nesting in the binary encoding: a template of an array of templates, then
+  // objects four deep.
+  const std::uint8_t leaf[16] = {1};
+  kvrtest::XBinary deep;
+  deep.Code(31).Name("Leaf").Open().Guid(leaf).Code(41).Name("n").Code(20);
+  deep.Code(52).Code(40).Name("w").Code(14).Name("n").Code(15).Code(20).Close();
+  deep.Name("Frame").Name("D1").Open().Name("Frame").Name("D2").Open().Name("Leaf").Open().Ints({2, 5, 6});
+  deep.Close().Name("Frame").Open().Open().Name("D1").Close().Close().Close().Close();
+  const kvrtest::XBytes nested = kvrtest::XText(kSeedNested);
+  std::vector<std::string> seeds = {AsString(text),
+                                    AsString(bin.Bytes()),
+                                    AsString(kvrtest::XCompress(text, 100)),
+                                    AsString(kvrtest::XCompress(bin.Bytes(), 20)),
+                                    AsString(nested),
+                                    AsString(kvrtest::XCompress(nested, 64)),
+                                    AsString(deep.Bytes())};
+  for (std::string& sample : kvrfuzz::RunFilesEndingIn(".x")) kvrfuzz::AddSeed(seeds, std::move(sample));
+  kvrfuzz::WriteSeeds(*argc, *argv, seeds);
   return 0;
 }
 
