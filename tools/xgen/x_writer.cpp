@@ -114,7 +114,10 @@ void XWriter::Dword(std::uint32_t v) {
 void XWriter::Dwords(std::span<const std::uint32_t> v) {
   if (binary_) return Ints(v);
   Indent();
-  for (std::size_t i = 0; i < v.size(); ++i) Text((i ? "," : "") + std::to_string(v[i]));
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    if (i) Text(",");
+    Text(std::to_string(v[i]));
+  }
   Text(";\n");
 }
 
@@ -138,7 +141,10 @@ void XWriter::FloatRecords(std::span<const float> v, std::size_t group) {
 void XWriter::FloatArray(std::span<const float> v) {
   if (binary_) return Floats(v);
   Indent();
-  for (std::size_t i = 0; i < v.size(); ++i) Text((i ? "," : "") + Num(v[i]));
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    if (i) Text(",");
+    Text(Num(v[i]));
+  }
   Text(";\n");
 }
 
@@ -189,7 +195,10 @@ void XWriter::TimedKeys(std::span<const std::uint32_t> times, std::span<const fl
     }
     Indent();
     Text(std::to_string(times[i]) + ";" + std::to_string(group) + ";");
-    for (std::size_t k = 0; k < group; ++k) Text((k ? "," : "") + Num(key[k]));
+    for (std::size_t k = 0; k < group; ++k) {
+      if (k) Text(",");
+      Text(Num(key[k]));
+    }
     Text(i + 1 < times.size() ? ";;,\n" : ";;;\n");
   }
 }
