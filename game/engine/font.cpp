@@ -1,5 +1,6 @@
 #include "game/engine/font.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "game/engine/graphics.h"
@@ -74,6 +75,10 @@ bool kvrCFont::CreateGlyph(CResItem& slot, kvrCDirectGraphics* holder, plat::Fon
   const int width = glyph.blackBoxWidth;
   const std::uint32_t pitch = height > 0 ? (size / static_cast<std::uint32_t>(height)) & ~3u : 0;
   const int top = metrics.ascent - glyph.originY;
+  // The face's left bearing is kept, so a narrow kana sits where the face puts it in its
+  // cell rather than against its left neighbour with all of its blank after it. Ink left
+  // of the pen would fall outside the texture: such a glyph starts at the pen.
+  const int left = std::max(glyph.originX, 0);
 
   plat::LockedRect locked;
   if (!slot.CreateSurface(holder, kGlyphSize, kGlyphSize, kGlyphSize, kGlyphSize) ||
@@ -88,11 +93,11 @@ bool kvrCFont::CreateGlyph(CResItem& slot, kvrCDirectGraphics* holder, plat::Fon
       if (ty < 0 || ty >= kGlyphSize) continue;
       auto* row =
           reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(locked.bits) + ty * locked.pitch);
-      for (int c = 0; c < width && c < kGlyphSize; ++c) {
+      for (int c = 0; c < width && left + c < kGlyphSize; ++c) {
         const std::uint32_t level =
             glyph.bitmap[static_cast<std::size_t>(r) * pitch + static_cast<std::size_t>(c)];
         const std::uint32_t a = level >= plat::kFullCoverage ? 255u : level * 4;
-        row[c] = a << 24 | 0x00FFFFFFu;
+        row[left + c] = a << 24 | 0x00FFFFFFu;
       }
     }
   }

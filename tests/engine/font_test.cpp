@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
 #include "game/engine/graphics.h"
+#include "platform/glyph/freetype_glyphs.h"
+#include "platform/image/png_writer.h"
+#include "platform/text.h"
 #include "tests/engine/engine_env.h"
 
 namespace {
@@ -19,7 +26,7 @@ struct FontTest : kvrtest::EngineEnv {
   }
   void Clear() { g->GetDirectGraphics()->GetDevice()->Clear(plat::kClearTarget, 0xFF000000, 1); }
   // Columns where ink begins in a row. The built-in glyphs are framed boxes whose top
-  // edge lies one row below the text's y.
+  // edge lies one row below the text's y and whose left edge one column right of the pen.
   Starts InkStarts(int y) {
     Starts s;
     for (int x = 0; x < 160; ++x)
@@ -48,17 +55,17 @@ TEST_F(FontTest, CharactersArePlacedBySevenPixelsPerByte) {
     std::uint32_t wrap, lineHeight;  // wrap 99: one line through DrawTextLine
     Starts first, second;            // ink starts on the first and the second line
   } rows[] = {
-      {"two letters", "AB", 99, 0, {10, 17}, {}},
-      {"double-byte then a digit", "あ1", 99, 0, {10, 24}, {}},
-      {"seven letters wrapped at 4", "ABCDEFG", 4, 16, {10, 17, 24, 31}, {10, 17, 24}},
-      {"double-byte at the last column", "ABCあD", 4, 16, {10, 17, 24, 31}, {17}},
-      {"wrap 0 never breaks", "ABCDE", 0, 16, {10, 17, 24, 31, 38}, {}},
+      {"two letters", "AB", 99, 0, {11, 18}, {}},
+      {"double-byte then a digit", "あ1", 99, 0, {11, 25}, {}},
+      {"seven letters wrapped at 4", "ABCDEFG", 4, 16, {11, 18, 25, 32}, {11, 18, 25}},
+      {"double-byte at the last column", "ABCあD", 4, 16, {11, 18, 25, 32}, {18}},
+      {"wrap 0 never breaks", "ABCDE", 0, 16, {11, 18, 25, 32, 39}, {}},
       {"half-width katakana is one byte",
        "\xB1"
        "A",
        99,
        0,
-       {10, 17},
+       {11, 18},
        {}},
   };
   for (const Row& r : rows) {
@@ -94,13 +101,14 @@ TEST_F(FontTest, GlyphTexelsAreWhiteInkOnTheBaseline) {
   font->DrawTextLine(*g, "\xB1 ", 0, 0, 255);
   const CResItem& slot = font->Slot(0xB1);
   ASSERT_NE(slot.GetTexture(), nullptr);
-  // Built-in glyph: 6 x 10 black box standing on the baseline at row 11.
+  // Built-in glyph: 6 x 10 black box one column right of the pen, standing on the
+  // baseline at row 11.
   const std::uint32_t* t = slot.GetTexture()->Texels();
   for (int y = 0; y < 32; ++y)
     for (int x = 0; x < 32; ++x) {
       std::uint32_t want = 0;
-      if (x < 6 && y >= 1 && y < 11) {
-        const std::uint32_t level = plat::BuiltinGlyphLevel(0xB1, x, y - 1, 6, 10);
+      if (x >= 1 && x < 7 && y >= 1 && y < 11) {
+        const std::uint32_t level = plat::BuiltinGlyphLevel(0xB1, x - 1, y - 1, 6, 10);
         want = (level == 64 ? 0xFFu : level * 4) << 24 | 0xFFFFFF;
       }
       ASSERT_EQ(t[y * 32 + x], want) << x << "," << y;
@@ -174,6 +182,166 @@ TEST_F(FontTest, GlyphBitmapsAreClippedToTheTexture) {
     for (int y = 0; y < 32; ++y)
       EXPECT_EQ(slot.GetTexture()->Texels()[y * 32 + 31], y >= top && y < top + 70 ? 0xFFFFFFFFu : 0u) << y;
   }
+}
+
+// A font whose every glyph is a solid block at a given place inside its cell.
+class BlockFont final : public plat::Font {
+ public:
+  BlockFont(int originX, int width) : originX_(originX), width_(width) {}
+  plat::FontMetrics Metrics() const override { return {14, 12, 2}; }
+  void GetGlyph(std::uint32_t, plat::Glyph& out) override {
+    out = plat::Glyph{};
+    out.status = plat::GlyphStatus::Ink;
+    out.blackBoxWidth = width_;
+    out.blackBoxHeight = 4;
+    out.originX = originX_;
+    out.originY = 4;
+    out.pitch = (width_ + 3) & ~3;
+    out.advance = 14;
+    out.bitmap.assign(static_cast<std::size_t>(out.pitch) * 4, 0);
+    for (int r = 0; r < 4; ++r)
+      for (int c = 0; c < width_; ++c) out.bitmap[static_cast<std::size_t>(r) * out.pitch + c] = 64;
+  }
+
+ private:
+  int originX_, width_;
+};
+class BlockGlyphs final : public plat::GlyphSource {
+ public:
+  BlockGlyphs(int originX, int width) : originX_(originX), width_(width) {}
+  std::unique_ptr<plat::Font> CreateFont(const plat::FontRequest&) override {
+    return std::make_unique<BlockFont>(originX_, width_);
+  }
+
+ private:
+  int originX_, width_;
+};
+
+// A narrow kana keeps the blank the font gives it on its left, so it sits in the middle
+// of its cell instead of leaving all of its blank after it.
+TEST_F(FontTest, GlyphInkKeepsTheFontsLeftBearing) {
+  struct Row {
+    const char* name;
+    int originX, width;
+    int firstColumn, lastColumn;  // ink columns of the texture's row 8
+  } rows[] = {
+      {"wide glyph filling its cell", 0, 14, 0, 13},
+      {"narrow kana in the middle", 3, 8, 3, 10},
+      {"left bearing of one", 1, 12, 1, 12},
+      {"ink left of the pen starts at the pen", -2, 6, 0, 5},
+      {"ink past the texture is cut off", 20, 20, 20, 31},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    BlockGlyphs blocks(r.originX, r.width);
+    plat::ScopedGlyphs use(&blocks);
+    kvrCFont f;
+    f.DrawTextLine(*g, "\x82\xE8", 0, 0, 255);
+    const CResItem& slot = f.Slot(0x82E8);
+    ASSERT_NE(slot.GetTexture(), nullptr);
+    const std::uint32_t* row = slot.GetTexture()->Texels() + 8 * 32;
+    for (int x = 0; x < 32; ++x)
+      EXPECT_EQ(row[x], x >= r.firstColumn && x <= r.lastColumn ? 0xFFFFFFFFu : 0u) << x;
+  }
+}
+
+// The game's font over the desktop's face, against the same face set by FreeType alone.
+struct DesktopFontTest : FontTest {
+  plat::FreeTypeGlyphSource desktop;
+  std::optional<plat::ScopedGlyphs> useDesktop;
+  void SetUp() override {
+    useDesktop.emplace(&desktop);
+    g = MakeGraphics(kWidth, kHeight);
+    ASSERT_NE(g, nullptr);
+    font = std::make_unique<kvrCFont>();
+    ASSERT_NE(font->GetFont(), nullptr);
+  }
+  static constexpr int kWidth = 340, kHeight = 140;
+  // Words from the card set whose kana used to stand apart from their neighbours.
+  static constexpr const char* kLines[] = {"守りの構え", "暁の騎士王レオニス",
+                                           "聖なる刃は守りを通し、攻撃力に2を加えて斬る。"};
+  static int LineY(int i) { return 6 + 46 * i; }
+
+  // The first and last column with ink between x0 and x1 in rows y to y + 13.
+  std::pair<int, int> InkSpan(int x0, int x1, int y) {
+    int first = -1, last = -1;
+    for (int x = x0; x < x1; ++x)
+      for (int row = y; row < y + 14; ++row)
+        if (Pixel(*g, x, row) != 0) {
+          if (first < 0) first = x;
+          last = x;
+        }
+    return {first, last};
+  }
+};
+
+TEST_F(DesktopFontTest, EachGlyphSitsInItsCellWhereTheFaceSetsIt) {
+  Clear();
+  plat::Font& face = *font->GetFont();
+  for (int i = 0; i < 3; ++i) font->DrawTextLine(*g, kLines[i], 10, static_cast<float>(LineY(i)), 255);
+  for (int i = 0; i < 3; ++i) {
+    const std::string text = kLines[i];
+    for (std::size_t p = 0; p < text.size(); ++p) {
+      std::uint32_t code = static_cast<std::uint8_t>(text[p]);
+      const bool wide = plat::IsLeadByte(text[p]);
+      if (wide) code = code << 8 | static_cast<std::uint8_t>(text[p + 1]);
+      SCOPED_TRACE(plat::Cp932ToUtf8(text.substr(p, wide ? 2 : 1)));
+      plat::Glyph glyph;
+      face.GetGlyph(code, glyph);
+      ASSERT_EQ(glyph.status, plat::GlyphStatus::Ink);
+      const int cell = 10 + 7 * static_cast<int>(p), cellWidth = wide ? 14 : 7;
+      // Each glyph's ink stays inside its own cell ...
+      ASSERT_GE(glyph.originX, 0);
+      ASSERT_LE(glyph.originX + glyph.blackBoxWidth, cellWidth);
+      // ... at the columns FreeType itself would set it.
+      const auto [first, last] = InkSpan(cell, cell + cellWidth, LineY(i));
+      EXPECT_EQ(first, cell + glyph.originX);
+      EXPECT_EQ(last, cell + glyph.originX + glyph.blackBoxWidth - 1);
+      if (wide) ++p;
+    }
+  }
+}
+
+// A picture to look at: each line as the game draws it, and below it the same line
+// set by FreeType alone, pen moved by the face's own advances.
+TEST_F(DesktopFontTest, PictureOfTheGameTextBesideFreeType) {
+  Clear();
+  for (int i = 0; i < 3; ++i) font->DrawTextLine(*g, kLines[i], 10, static_cast<float>(LineY(i)), 255);
+  const plat::PixelView frame = g->GetDirectGraphics()->GetDevice()->BackBuffer();
+  std::vector<std::uint32_t> image(kWidth * kHeight, 0xFF000000u);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) image[y * kWidth + x] = frame.At(x, y) | 0xFF000000u;
+  plat::Font& face = *font->GetFont();
+  const int ascent = face.Metrics().ascent;
+  for (int i = 0; i < 3; ++i) {
+    const std::string text = kLines[i];
+    int pen = 10;
+    const int top = LineY(i) + 20;
+    for (std::size_t p = 0; p < text.size(); ++p) {
+      std::uint32_t code = static_cast<std::uint8_t>(text[p]);
+      if (plat::IsLeadByte(text[p])) code = code << 8 | static_cast<std::uint8_t>(text[++p]);
+      plat::Glyph glyph;
+      face.GetGlyph(code, glyph);
+      for (int r = 0; r < glyph.blackBoxHeight; ++r)
+        for (int c = 0; c < glyph.blackBoxWidth; ++c) {
+          const int x = pen + glyph.originX + c, y = top + ascent - glyph.originY + r;
+          if (x < 0 || x >= kWidth || y < 0 || y >= kHeight) continue;
+          const std::uint32_t level = glyph.bitmap[static_cast<std::size_t>(r) * glyph.pitch + c];
+          const std::uint32_t v = level >= 64 ? 255 : level * 4;
+          image[y * kWidth + x] = 0xFF000000u | v << 16 | v << 8 | (v * 3 / 4);  // a warmer white
+        }
+      pen += glyph.advance;
+    }
+  }
+  // Three times as large, so single pixels of blank can be seen.
+  constexpr int kZoom = 3;
+  std::vector<std::uint32_t> zoomed(kWidth * kZoom * kHeight * kZoom);
+  for (int y = 0; y < kHeight * kZoom; ++y)
+    for (int x = 0; x < kWidth * kZoom; ++x)
+      zoomed[y * kWidth * kZoom + x] = image[(y / kZoom) * kWidth + x / kZoom];
+  const plat::PixelView view{zoomed.data(), kWidth * kZoom, kHeight * kZoom, kWidth * kZoom * 4};
+  std::filesystem::create_directories(KVR_ENGINE_SHOTS);
+  EXPECT_TRUE(plat::WritePng(std::string(KVR_ENGINE_SHOTS) + "/font_beside_freetype.png", view));
 }
 
 }  // namespace

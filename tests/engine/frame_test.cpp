@@ -13,11 +13,12 @@ TEST_F(FrameTest, ArchiveImagesAndTextReachTheWindow) {
   ASSERT_FALSE(HasFatalFailure());
   kvrtest::ExpectSceneImages(f);
   kvrtest::ExpectTextInkInside(f, 20);
-  // The built-in glyphs are framed boxes: their top edges show where each character went.
+  // The built-in glyphs are framed boxes one column right of their pen: their top edges
+  // show where each character went.
   std::vector<int> starts;
   for (int x = kvrtest::kTextX - 2; x < kvrtest::kTextX + 60; ++x)
     if (f.At(x, kvrtest::kTextY + 1) != 0 && f.At(x - 1, kvrtest::kTextY + 1) == 0) starts.push_back(x);
-  EXPECT_EQ(starts, (std::vector<int>{300, 314, 328, 342}));
+  EXPECT_EQ(starts, (std::vector<int>{301, 315, 329, 343}));
   EXPECT_TRUE(boxes.shown.empty());
 }
 
