@@ -131,7 +131,7 @@ const char* kvrCXMeshContainer::ProgramText(std::int32_t shaderIndex) {
 const char* kvrCXMeshContainer::Load(const plat::xfile::DataObject& data, kvrCXFrame* frame,
                                      plat::Device* device, std::uint32_t software) {
   frame_ = frame;
-  device_ = device;
+  if (device) device_ = device->shared_from_this();
   xids::CopyName(name_, data.GetName().c_str());
   std::vector<plat::MaterialRecord> records;
   std::string why;

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -219,6 +220,35 @@ TEST(XMeshContainer, VertexProgramAndFixedFunctionBlendingCoverTheSamePixels) {
   EXPECT_GT(both, 1000);
   // Edge pixels may fall either way where two paths round the same product differently.
   EXPECT_LE(differ, both / 100) << differ << " of " << both;
+}
+
+// The scene and each container hold the device they were loaded with, so its owner may
+// let go of it first; the last of them to go releases it.
+TEST(XMeshContainer, SceneAndContainersKeepTheirDevice) {
+  kvrtest::TempFolder folder;
+  WriteX("both.x",
+         SkinnedFile(2, {0.5f, 0.5f}, 2) + "Mesh Plain { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; }\n");
+  kvrtest::HeadlessDevice device(16, 16, true);
+  auto* scene = new kvrCXScene;
+  ASSERT_EQ(scene->LoadFromFile("both.x", device.device.get()), nullptr);
+  ASSERT_EQ(scene->GetMeshContainers().GetCount(), 2u);
+  kvrCXMeshContainer* kept = FirstMesh(*scene);
+  ASSERT_TRUE(kept->HasSkin());
+  kept->AddRef();
+  const std::weak_ptr<plat::Device> watch = device.device;
+  device.device.reset();
+  ASSERT_FALSE(watch.expired());
+  {
+    const std::shared_ptr<plat::Device> d = watch.lock();
+    scene->SetTime(0);
+    d->BeginScene();
+    EXPECT_EQ(scene->Render(), 3u);
+    d->EndScene();
+  }
+  scene->Release();
+  EXPECT_FALSE(watch.expired());
+  kept->Release();
+  EXPECT_TRUE(watch.expired());
 }
 
 }  // namespace
