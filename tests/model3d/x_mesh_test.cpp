@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/model3d/x_frame.h"
@@ -81,6 +83,18 @@ std::string SkinnedFile(int bones, const std::vector<float>& weights, int triang
   return s;
 }
 
+// The first three vertices as the scene's render at time 0 leaves them, in clip space
+// with no view or projection.
+bool FirstTriangle(kvrtest::HeadlessDevice& device, kvrCXScene& s, plat::ShadedVertex (&out)[3]) {
+  s.SetTime(0);
+  s.SetViewProjection(plat::Matrix::Identity(), plat::Matrix::Identity());
+  device->BeginScene();
+  s.Render();
+  const bool done = device->ProcessVertices(0, 3, out);
+  device->EndScene();
+  return done;
+}
+
 TEST(XMeshContainer, PaletteIsTheBoneCountUpTo25) {
   kvrtest::TempFolder folder;
   kvrtest::HeadlessDevice device(16, 16, true);
@@ -109,13 +123,8 @@ TEST(XMeshContainer, FourBonesTakeTheRestOfTheWeightLast) {
   ASSERT_EQ(s->LoadFromFile("four.x", device.device.get()), nullptr);
   kvrCXMeshContainer* mesh = FirstMesh(*s.scene);
   ASSERT_EQ(mesh->GetShaderIndex(), 4);
-  s->SetTime(0);
-  s->SetViewProjection(plat::Matrix::Identity(), plat::Matrix::Identity());
-  device->BeginScene();
-  s->Render();
   plat::ShadedVertex out[3];
-  ASSERT_TRUE(device->ProcessVertices(0, 3, out));
-  device->EndScene();
+  ASSERT_TRUE(FirstTriangle(device, *s.scene, out));
   // Bones move by 1, 10, 100 and 1000: 0.5 + 2 + 20 + 0.1 x 1000.
   EXPECT_NEAR(out[0].clip.x, 0 + 122.5f, 1e-3f);
   EXPECT_NEAR(out[1].clip.y, 1, 1e-5f);
@@ -220,6 +229,38 @@ TEST(XMeshContainer, VertexProgramAndFixedFunctionBlendingCoverTheSamePixels) {
   EXPECT_GT(both, 1000);
   // Edge pixels may fall either way where two paths round the same product differently.
   EXPECT_LE(differ, both / 100) << differ << " of " << both;
+}
+
+// A bone that no frame is named after leaves its vertices where the model put them,
+// whatever its offset: alone, and in a blend with a bone that moves.
+TEST(XMeshContainer, ABoneWithoutAFrameLeavesItsVerticesInPlace) {
+  kvrtest::TempFolder folder;
+  kvrtest::HeadlessDevice device(16, 16, true);
+  WriteX("ghost.x",
+         "Frame Real { FrameTransformMatrix { 1,0,0,0,0,1,0,0,0,0,1,0,10,0,0,1;; } }\n"
+         "Mesh M { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;;\n"
+         "  SkinWeights { \"Real\"; 2; 0,2; 1,0.5; " +
+             Identity() +
+             " }\n"
+             "  SkinWeights { \"Ghost\"; 2; 1,2; 1,0.5; 0,1,0,0,-1,0,0,0,0,0,1,0,5,0,0,1;; } }\n");
+  Scene s;
+  ASSERT_EQ(s->LoadFromFile("ghost.x", device.device.get()), nullptr);
+  kvrCXMeshContainer* mesh = FirstMesh(*s.scene);
+  ASSERT_EQ(mesh->GetBoneCount(), 2u);
+  ASSERT_EQ(mesh->GetBoneNames()[1], "Ghost");
+  EXPECT_EQ(mesh->GetBoneMatrices()[1], nullptr);
+  plat::ShadedVertex out[3];
+  ASSERT_TRUE(FirstTriangle(device, *s.scene, out));
+  std::vector<std::pair<float, float>> got;
+  for (const plat::ShadedVertex& v : out) got.emplace_back(v.clip.x, v.clip.y);
+  std::sort(got.begin(), got.end());
+  // Real moves its vertex by 10; Ghost's stays at (1, 0); the shared one goes half way.
+  const std::vector<std::pair<float, float>> want = {{1, 0}, {5, 1}, {10, 0}};
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    EXPECT_NEAR(got[i].first, want[i].first, 1e-4f) << i;
+    EXPECT_NEAR(got[i].second, want[i].second, 1e-4f) << i;
+  }
 }
 
 // The scene and each container hold the device they were loaded with, so its owner may
