@@ -15,6 +15,7 @@
 #include "platform/render/vertex_format.h"
 #include "tests/support/headless_device.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/tga_builder.h"
 #include "tests/support/x_file_builder.h"
 
 namespace {
@@ -95,6 +96,19 @@ bool FirstTriangle(kvrtest::HeadlessDevice& device, kvrCXScene& s, plat::ShadedV
   return done;
 }
 
+// The scene at time 0 seen from the origin looking along +z, on black; the frame read back.
+plat::PixelView DrawAhead(kvrtest::HeadlessDevice& device, kvrCXScene& s, std::uint32_t triangles) {
+  s.SetTime(0);
+  s.SetViewProjection(plat::Matrix::LookAt({0, 0, 0}, {0, 0, 1}, {0, 1, 0}),
+                      plat::Matrix::PerspectiveFov(kPi / 2, 1, 0.5f, 20));
+  device->BeginScene();
+  device->Clear(plat::kClearTarget | plat::kClearDepth, 0xFF000000, 1);
+  EXPECT_EQ(s.Render(), triangles);
+  device->EndScene();
+  device->Present();
+  return device->PresentedFrame();
+}
+
 TEST(XMeshContainer, PaletteIsTheBoneCountUpTo25) {
   kvrtest::TempFolder folder;
   kvrtest::HeadlessDevice device(16, 16, true);
@@ -153,16 +167,8 @@ Frame F { FrameTransformMatrix { 1,0,0,0,0,1,0,0,0,0,1,0,0,0,5,1;; }
   EXPECT_EQ(first->GetFaceCount(), 1u);
   EXPECT_FLOAT_EQ(second->GetMaterial().diffuse.b, 1);
   EXPECT_EQ(second->GetStartIndex(), 3u);
-  s->SetTime(0);
-  s->SetViewProjection(plat::Matrix::LookAt({0, 0, 0}, {0, 0, 1}, {0, 1, 0}),
-                       plat::Matrix::PerspectiveFov(kPi / 2, 1, 1, 20));
-  device->BeginScene();
-  device->Clear(plat::kClearTarget | plat::kClearDepth, 0xFF000000, 1);
-  EXPECT_EQ(s->Render(), 2u);
-  device->EndScene();
-  device->Present();
   // The quad sits on the frame's transform, five units ahead: its two halves in their own colours.
-  const plat::PixelView v = device->PresentedFrame();
+  const plat::PixelView v = DrawAhead(device, *s.scene, 2);
   const std::uint32_t a = v.At(14, 18), b = v.At(18, 14);
   EXPECT_NE(a & 0xFFFFFF, 0u);
   EXPECT_NE(b & 0xFFFFFF, 0u);
@@ -229,6 +235,37 @@ TEST(XMeshContainer, VertexProgramAndFixedFunctionBlendingCoverTheSamePixels) {
   EXPECT_GT(both, 1000);
   // Edge pixels may fall either way where two paths round the same product differently.
   EXPECT_LE(differ, both / 100) << differ << " of " << both;
+}
+
+// A material naming a TGA file, which has no signature to tell it by, draws with it.
+TEST(XMeshContainer, ATgaTextureOnAMaterialIsDrawn) {
+  kvrtest::TempFolder folder;
+  kvrtest::HeadlessDevice device(32, 32, true);
+  const std::vector<std::uint32_t> texels = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
+  kvrtest::WriteFileBytes("tex.tga", kvrtest::TgaBytes({.width = 2, .height = 2, .pixels = texels}));
+  WriteX("tga.x", R"(
+Frame F { FrameTransformMatrix { 1,0,0,0,0,1,0,0,0,0,1,0,0,0,1.25,1;; }
+  Mesh { 4; -1;-1;0;, -1;1;0;, 1;-1;0;, 1;1;0;; 2; 3;0,1,2;, 3;2,1,3;;
+    MeshMaterialList { 1; 2; 0,0;; Material { 0.5;0.5;0.5;1;; 1; 0;0;0;; 0;0;0;; TextureFilename { "tex.tga"; } } }
+    MeshTextureCoords { 4; 0;1;, 0;0;, 1;1;, 1;0;; } } }
+)");
+  Scene s;
+  ASSERT_EQ(s->LoadFromFile("tga.x", device.device.get()), nullptr);
+  auto* material = static_cast<kvrCXMaterial*>(FirstMesh(*s.scene)->GetMaterials().GetFirst());
+  ASSERT_NE(material->GetTexture(), nullptr);
+  s->SetLight({0, 0, 1}, 1, 1, 1);
+  const plat::PixelView v = DrawAhead(device, *s.scene, 2);
+  std::filesystem::create_directories(KVR_MODEL3D_SHOTS);
+  plat::WritePng(std::string(KVR_MODEL3D_SHOTS) + "/x_tga_material.png", v);
+  // Lit head-on, each quarter shows its texel at full strength.
+  const struct {
+    int x, y;
+    std::uint32_t texel;
+  } quarters[] = {{10, 10, texels[0]}, {22, 10, texels[1]}, {10, 22, texels[2]}, {22, 22, texels[3]}};
+  for (const auto& q : quarters) {
+    EXPECT_EQ(v.At(q.x, q.y) & 0xFFFFFF, q.texel & 0xFFFFFF)
+        << q.x << "," << q.y << std::hex << " " << v.At(q.x, q.y);
+  }
 }
 
 // A bone that no frame is named after leaves its vertices where the model put them,
