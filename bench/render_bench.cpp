@@ -168,7 +168,7 @@ class DeviceSide {
   const Scene& scene_;
   NullTarget target_;
   std::unique_ptr<plat::GraphicsAdapter> adapter_;
-  std::unique_ptr<plat::Device> device_;
+  std::shared_ptr<plat::Device> device_;
   std::vector<std::shared_ptr<plat::Texture>> textures_;
 };
 

@@ -33,6 +33,6 @@ class kvrCDirectGraphics {
 
  private:
   std::unique_ptr<plat::GraphicsAdapter> direct3d_;
-  std::unique_ptr<plat::Device> device_;
+  std::shared_ptr<plat::Device> device_;
   std::unique_ptr<plat::TextFont> textFont_;
 };

@@ -131,7 +131,7 @@ const char* kvrCXMeshContainer::ProgramText(std::int32_t shaderIndex) {
 const char* kvrCXMeshContainer::Load(const plat::xfile::DataObject& data, kvrCXFrame* frame,
                                      plat::Device* device, std::uint32_t software) {
   frame_ = frame;
-  device_ = device;
+  if (device) device_ = device->shared_from_this();
   xids::CopyName(name_, data.GetName().c_str());
   std::vector<plat::MaterialRecord> records;
   std::string why;
@@ -259,9 +259,11 @@ std::uint32_t kvrCXMeshContainer::Render(const plat::Matrix& world, const plat::
       for (std::uint32_t j = 0; j < paletteSize_ && j < combination.boneId.size(); ++j) {
         const std::uint32_t b = combination.boneId[j];
         if (b == plat::kNoBone || b >= offsets_.size()) continue;
-        // A bone no frame is named after stays where the model put it.
-        const plat::Matrix frameMatrix = boneMatrices_[b] ? *boneMatrices_[b] : plat::Matrix::Identity();
-        SetRows(device, kRegPalette + 3 * static_cast<int>(j), plat::Transpose(offsets_[b] * frameMatrix), 3);
+        // A bone no frame is named after stays where the model put it: its entry is the
+        // identity, as if its frame undid the offset into bone space.
+        const plat::Matrix entry =
+            boneMatrices_[b] ? offsets_[b] * *boneMatrices_[b] : plat::Matrix::Identity();
+        SetRows(device, kRegPalette + 3 * static_cast<int>(j), plat::Transpose(entry), 3);
       }
       device.DrawIndexedPrimitive(plat::PrimitiveType::TriangleList, combination.vertexStart,
                                   combination.vertexCount, combination.faceStart * 3, combination.faceCount);

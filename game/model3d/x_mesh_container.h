@@ -75,7 +75,7 @@ class kvrCXMeshContainer : public kvrCXObject {
   static const char* ProgramText(std::int32_t shaderIndex);
 
  private:
-  plat::Device* device_ = nullptr;
+  std::shared_ptr<plat::Device> device_;  // a reference taken by Load
   kvrCXFrame* frame_ = nullptr;
   char name_[256] = {};
   std::uint32_t vertexShader_ = kNoShader;

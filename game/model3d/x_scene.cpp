@@ -18,13 +18,13 @@ kvrCXScene::~kvrCXScene() {
   animations_.Clear();
   frames_.Clear();
   meshes_.Clear();
-  device_ = nullptr;
+  device_.reset();
 }
 
 const char* kvrCXScene::LoadFromFile(const char* name, plat::Device* device) {
   if (!device) return "Xファイルインスタンスの作成に失敗";
   software_ = device->Caps().vertexShaderVersion < plat::DeviceCaps::ShaderVersion(1, 1) ? 1 : 0;
-  device_ = device;
+  device_ = device->shared_from_this();
   root_ = new kvrCXFrame;
   root_->SetName("MASTER_FRAME");
   frames_.PushBack(root_);
@@ -43,11 +43,11 @@ const char* kvrCXScene::LoadFromFile(const char* name, plat::Device* device) {
     if (object->GetType() == xids::Frame()) {
       auto* frame = new kvrCXFrame;
       frames_.PushBack(frame);
-      error = frame->Load(*object, root_, &frames_, &meshes_, device_, software_);
+      error = frame->Load(*object, root_, &frames_, &meshes_, device_.get(), software_);
     } else if (object->GetType() == xids::Mesh()) {
       auto* mesh = new kvrCXMeshContainer;
       meshes_.PushBack(mesh);
-      error = mesh->Load(*object, root_, device_, software_);
+      error = mesh->Load(*object, root_, device_.get(), software_);
     } else if (object->GetType() == xids::AnimationSet()) {
       LoadAnimationSets(*object);
     }

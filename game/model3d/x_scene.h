@@ -2,6 +2,7 @@
 // A scene read from an X file: its frames, skinned meshes and animations, placed in the
 // world and drawn with vertex-program skinning.
 #include <cstdint>
+#include <memory>
 
 #include "game/model3d/x_object.h"
 #include "platform/math/matrix.h"
@@ -40,7 +41,7 @@ class kvrCXScene : public kvrCXObject {
   std::uint32_t GetSoftwareFlag() const { return software_; }
 
  private:
-  plat::Device* device_ = nullptr;
+  std::shared_ptr<plat::Device> device_;  // a reference taken by LoadFromFile
   kvrCXFrame* root_ = nullptr;
   kvrCXList frames_;
   kvrCXList meshes_;

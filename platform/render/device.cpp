@@ -39,7 +39,7 @@ bool GraphicsAdapter::DisplayFormat(PixelFormat& out) const {
   return true;
 }
 
-std::unique_ptr<Device> GraphicsAdapter::CreateDevice(const DeviceSettings& settings) const {
+std::shared_ptr<Device> GraphicsAdapter::CreateDevice(const DeviceSettings& settings) const {
   const GraphicsFaults& faults = Faults();
   if ((settings.processing == VertexProcessing::Mixed && faults.refuseMixedProcessing) ||
       (settings.processing == VertexProcessing::Software && faults.refuseSoftwareProcessing))

@@ -80,13 +80,15 @@ class GraphicsAdapter {
   static std::unique_ptr<GraphicsAdapter> Open();
   bool DisplayFormat(PixelFormat& out) const;
   // Null for a size outside 1..4096, another format, no target, or a refused processing mode.
-  std::unique_ptr<Device> CreateDevice(const DeviceSettings& settings) const;
+  std::shared_ptr<Device> CreateDevice(const DeviceSettings& settings) const;
 
  private:
   GraphicsAdapter() = default;
 };
 
-class Device {
+// Counted like the textures: whatever keeps a reference (shared_from_this) keeps the
+// device alive past its owner's release.
+class Device : public std::enable_shared_from_this<Device> {
  public:
   static constexpr int kMaxSize = 4096;
   static constexpr int kLights = 8;

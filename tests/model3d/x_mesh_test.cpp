@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/model3d/x_frame.h"
@@ -12,6 +15,7 @@
 #include "platform/render/vertex_format.h"
 #include "tests/support/headless_device.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/tga_builder.h"
 #include "tests/support/x_file_builder.h"
 
 namespace {
@@ -80,6 +84,31 @@ std::string SkinnedFile(int bones, const std::vector<float>& weights, int triang
   return s;
 }
 
+// The first three vertices as the scene's render at time 0 leaves them, in clip space
+// with no view or projection.
+bool FirstTriangle(kvrtest::HeadlessDevice& device, kvrCXScene& s, plat::ShadedVertex (&out)[3]) {
+  s.SetTime(0);
+  s.SetViewProjection(plat::Matrix::Identity(), plat::Matrix::Identity());
+  device->BeginScene();
+  s.Render();
+  const bool done = device->ProcessVertices(0, 3, out);
+  device->EndScene();
+  return done;
+}
+
+// The scene at time 0 seen from the origin looking along +z, on black; the frame read back.
+plat::PixelView DrawAhead(kvrtest::HeadlessDevice& device, kvrCXScene& s, std::uint32_t triangles) {
+  s.SetTime(0);
+  s.SetViewProjection(plat::Matrix::LookAt({0, 0, 0}, {0, 0, 1}, {0, 1, 0}),
+                      plat::Matrix::PerspectiveFov(kPi / 2, 1, 0.5f, 20));
+  device->BeginScene();
+  device->Clear(plat::kClearTarget | plat::kClearDepth, 0xFF000000, 1);
+  EXPECT_EQ(s.Render(), triangles);
+  device->EndScene();
+  device->Present();
+  return device->PresentedFrame();
+}
+
 TEST(XMeshContainer, PaletteIsTheBoneCountUpTo25) {
   kvrtest::TempFolder folder;
   kvrtest::HeadlessDevice device(16, 16, true);
@@ -108,13 +137,8 @@ TEST(XMeshContainer, FourBonesTakeTheRestOfTheWeightLast) {
   ASSERT_EQ(s->LoadFromFile("four.x", device.device.get()), nullptr);
   kvrCXMeshContainer* mesh = FirstMesh(*s.scene);
   ASSERT_EQ(mesh->GetShaderIndex(), 4);
-  s->SetTime(0);
-  s->SetViewProjection(plat::Matrix::Identity(), plat::Matrix::Identity());
-  device->BeginScene();
-  s->Render();
   plat::ShadedVertex out[3];
-  ASSERT_TRUE(device->ProcessVertices(0, 3, out));
-  device->EndScene();
+  ASSERT_TRUE(FirstTriangle(device, *s.scene, out));
   // Bones move by 1, 10, 100 and 1000: 0.5 + 2 + 20 + 0.1 x 1000.
   EXPECT_NEAR(out[0].clip.x, 0 + 122.5f, 1e-3f);
   EXPECT_NEAR(out[1].clip.y, 1, 1e-5f);
@@ -143,16 +167,8 @@ Frame F { FrameTransformMatrix { 1,0,0,0,0,1,0,0,0,0,1,0,0,0,5,1;; }
   EXPECT_EQ(first->GetFaceCount(), 1u);
   EXPECT_FLOAT_EQ(second->GetMaterial().diffuse.b, 1);
   EXPECT_EQ(second->GetStartIndex(), 3u);
-  s->SetTime(0);
-  s->SetViewProjection(plat::Matrix::LookAt({0, 0, 0}, {0, 0, 1}, {0, 1, 0}),
-                       plat::Matrix::PerspectiveFov(kPi / 2, 1, 1, 20));
-  device->BeginScene();
-  device->Clear(plat::kClearTarget | plat::kClearDepth, 0xFF000000, 1);
-  EXPECT_EQ(s->Render(), 2u);
-  device->EndScene();
-  device->Present();
   // The quad sits on the frame's transform, five units ahead: its two halves in their own colours.
-  const plat::PixelView v = device->PresentedFrame();
+  const plat::PixelView v = DrawAhead(device, *s.scene, 2);
   const std::uint32_t a = v.At(14, 18), b = v.At(18, 14);
   EXPECT_NE(a & 0xFFFFFF, 0u);
   EXPECT_NE(b & 0xFFFFFF, 0u);
@@ -219,6 +235,98 @@ TEST(XMeshContainer, VertexProgramAndFixedFunctionBlendingCoverTheSamePixels) {
   EXPECT_GT(both, 1000);
   // Edge pixels may fall either way where two paths round the same product differently.
   EXPECT_LE(differ, both / 100) << differ << " of " << both;
+}
+
+// A material naming a TGA file, which has no signature to tell it by, draws with it.
+TEST(XMeshContainer, ATgaTextureOnAMaterialIsDrawn) {
+  kvrtest::TempFolder folder;
+  kvrtest::HeadlessDevice device(32, 32, true);
+  const std::vector<std::uint32_t> texels = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
+  kvrtest::WriteFileBytes("tex.tga", kvrtest::TgaBytes({.width = 2, .height = 2, .pixels = texels}));
+  WriteX("tga.x", R"(
+Frame F { FrameTransformMatrix { 1,0,0,0,0,1,0,0,0,0,1,0,0,0,1.25,1;; }
+  Mesh { 4; -1;-1;0;, -1;1;0;, 1;-1;0;, 1;1;0;; 2; 3;0,1,2;, 3;2,1,3;;
+    MeshMaterialList { 1; 2; 0,0;; Material { 0.5;0.5;0.5;1;; 1; 0;0;0;; 0;0;0;; TextureFilename { "tex.tga"; } } }
+    MeshTextureCoords { 4; 0;1;, 0;0;, 1;1;, 1;0;; } } }
+)");
+  Scene s;
+  ASSERT_EQ(s->LoadFromFile("tga.x", device.device.get()), nullptr);
+  auto* material = static_cast<kvrCXMaterial*>(FirstMesh(*s.scene)->GetMaterials().GetFirst());
+  ASSERT_NE(material->GetTexture(), nullptr);
+  s->SetLight({0, 0, 1}, 1, 1, 1);
+  const plat::PixelView v = DrawAhead(device, *s.scene, 2);
+  std::filesystem::create_directories(KVR_MODEL3D_SHOTS);
+  plat::WritePng(std::string(KVR_MODEL3D_SHOTS) + "/x_tga_material.png", v);
+  // Lit head-on, each quarter shows its texel at full strength.
+  const struct {
+    int x, y;
+    std::uint32_t texel;
+  } quarters[] = {{10, 10, texels[0]}, {22, 10, texels[1]}, {10, 22, texels[2]}, {22, 22, texels[3]}};
+  for (const auto& q : quarters) {
+    EXPECT_EQ(v.At(q.x, q.y) & 0xFFFFFF, q.texel & 0xFFFFFF)
+        << q.x << "," << q.y << std::hex << " " << v.At(q.x, q.y);
+  }
+}
+
+// A bone that no frame is named after leaves its vertices where the model put them,
+// whatever its offset: alone, and in a blend with a bone that moves.
+TEST(XMeshContainer, ABoneWithoutAFrameLeavesItsVerticesInPlace) {
+  kvrtest::TempFolder folder;
+  kvrtest::HeadlessDevice device(16, 16, true);
+  WriteX("ghost.x",
+         "Frame Real { FrameTransformMatrix { 1,0,0,0,0,1,0,0,0,0,1,0,10,0,0,1;; } }\n"
+         "Mesh M { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;;\n"
+         "  SkinWeights { \"Real\"; 2; 0,2; 1,0.5; " +
+             Identity() +
+             " }\n"
+             "  SkinWeights { \"Ghost\"; 2; 1,2; 1,0.5; 0,1,0,0,-1,0,0,0,0,0,1,0,5,0,0,1;; } }\n");
+  Scene s;
+  ASSERT_EQ(s->LoadFromFile("ghost.x", device.device.get()), nullptr);
+  kvrCXMeshContainer* mesh = FirstMesh(*s.scene);
+  ASSERT_EQ(mesh->GetBoneCount(), 2u);
+  ASSERT_EQ(mesh->GetBoneNames()[1], "Ghost");
+  EXPECT_EQ(mesh->GetBoneMatrices()[1], nullptr);
+  plat::ShadedVertex out[3];
+  ASSERT_TRUE(FirstTriangle(device, *s.scene, out));
+  std::vector<std::pair<float, float>> got;
+  for (const plat::ShadedVertex& v : out) got.emplace_back(v.clip.x, v.clip.y);
+  std::sort(got.begin(), got.end());
+  // Real moves its vertex by 10; Ghost's stays at (1, 0); the shared one goes half way.
+  const std::vector<std::pair<float, float>> want = {{1, 0}, {5, 1}, {10, 0}};
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    EXPECT_NEAR(got[i].first, want[i].first, 1e-4f) << i;
+    EXPECT_NEAR(got[i].second, want[i].second, 1e-4f) << i;
+  }
+}
+
+// The scene and each container hold the device they were loaded with, so its owner may
+// let go of it first; the last of them to go releases it.
+TEST(XMeshContainer, SceneAndContainersKeepTheirDevice) {
+  kvrtest::TempFolder folder;
+  WriteX("both.x",
+         SkinnedFile(2, {0.5f, 0.5f}, 2) + "Mesh Plain { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; }\n");
+  kvrtest::HeadlessDevice device(16, 16, true);
+  auto* scene = new kvrCXScene;
+  ASSERT_EQ(scene->LoadFromFile("both.x", device.device.get()), nullptr);
+  ASSERT_EQ(scene->GetMeshContainers().GetCount(), 2u);
+  kvrCXMeshContainer* kept = FirstMesh(*scene);
+  ASSERT_TRUE(kept->HasSkin());
+  kept->AddRef();
+  const std::weak_ptr<plat::Device> watch = device.device;
+  device.device.reset();
+  ASSERT_FALSE(watch.expired());
+  {
+    const std::shared_ptr<plat::Device> d = watch.lock();
+    scene->SetTime(0);
+    d->BeginScene();
+    EXPECT_EQ(scene->Render(), 3u);
+    d->EndScene();
+  }
+  scene->Release();
+  EXPECT_FALSE(watch.expired());
+  kept->Release();
+  EXPECT_TRUE(watch.expired());
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ struct HeadlessDevice {
 
   plat::FrameKeeper frames;
   std::unique_ptr<plat::GraphicsAdapter> adapter;
-  std::unique_ptr<plat::Device> device;
+  std::shared_ptr<plat::Device> device;
 };
 
 // A texture whose texel (x, y) is texel(x, y).
