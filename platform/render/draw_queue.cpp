@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/render/span_kernels.h"
 
@@ -58,6 +59,7 @@ void DrawQueue::Add(Command& c, const PipelineState& state, const std::shared_pt
     if (other && other != this) other->FinishReading();
     texture->SetPendingReader(this);
     c.texture = texture.get();
+    c.version = texture->Version();
   }
   float top = c.v[0].y, bottom = c.v[0].y, left = c.v[0].x, right = c.v[0].x;
   for (int i = 1; i < vertices; ++i) {
@@ -117,18 +119,57 @@ void DrawQueue::RunBand(int band) const {
   if (t.clear) t.clear->Finish(t.pixels, t.width, t.rowBegin, t.rowEnd);
 }
 
-void DrawQueue::Finish() {
-  if (commands_.empty()) {
-    Release();
-    return;
-  }
+void DrawQueue::Draw() {
+  if (commands_.empty()) return;
   const int bands = (target_.height + kBandRows - 1) / kBandRows;
   if (always_ || work_ >= kThreadedWork) {
     pool_.Run(bands, [this](int band) { RunBand(band); });
   } else {
     for (int band = 0; band < bands; ++band) RunBand(band);
   }
+}
+
+void DrawQueue::Finish() {
+  if (!commands_.empty()) whole_ = false;
+  Draw();
   Release();
+}
+
+bool DrawQueue::Same(const Command& a, const Command& b) {
+  if (a.kind != b.kind) return false;
+  switch (a.kind) {
+    case Kind::Fill: return a.colour == b.colour;
+    case Kind::FillDepth: return std::memcmp(&a.depth, &b.depth, sizeof a.depth) == 0;
+    case Kind::Triangle:
+    case Kind::Quad:
+      // Bit for bit: the rasterizer gives the same pixels for the same bits.
+      return a.state == b.state && a.version == b.version &&
+             std::memcmp(a.v, b.v, sizeof(ScreenVertex) * (a.kind == Kind::Quad ? 4 : 3)) == 0;
+  }
+  return false;
+}
+
+bool DrawQueue::RepeatsKept() const {
+  if (!whole_ || !keptValid_ || commands_.size() != kept_.size() || states_ != keptStates_) return false;
+  for (std::size_t i = 0; i < commands_.size(); ++i)
+    if (!Same(commands_[i], kept_[i])) return false;
+  return true;
+}
+
+void DrawQueue::FinishFrame(bool keep) {
+  Draw();
+  keptValid_ = keep && whole_;
+  if (keptValid_) {
+    kept_.swap(commands_);
+    keptStates_.swap(states_);
+  }
+  Release();
+  whole_ = true;
+}
+
+void DrawQueue::DropFrame() {
+  Release();
+  whole_ = true;
 }
 
 void DrawQueue::Release() {
