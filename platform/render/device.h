@@ -102,7 +102,8 @@ class Device {
   int Height() const { return height_; }
   VertexProcessing Processing() const { return processing_; }
   // Threads that draw a frame. The frame is queued until it is needed, then drawn in bands
-  // of rows, shared out over the threads. The pixels are the same whatever the count.
+  // of rows, shared out over the threads; when the device chose the count, only a frame of
+  // much work is shared out. The pixels are the same whatever the count.
   int WorkerThreads() const;
   // 0 lets the device choose; false while in a scene.
   bool SetWorkerThreads(int threads);

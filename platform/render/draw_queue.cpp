@@ -12,8 +12,11 @@ namespace {
 constexpr int kBandRows = 32;
 // A frame drawn without ever being presented is carried out in pieces of this many commands.
 constexpr std::size_t kMaxQueued = 1 << 14;
-// Below this many pixels a frame is drawn on the calling thread: waking the others costs more.
-constexpr std::int64_t kThreadedWork = 256 * 256;
+// Below this many pixels a frame the device was left to thread is drawn on the calling thread.
+// The game's busiest screen, the match, queues about 2.6 million and one thread draws it in
+// about a millisecond, while sharing it out costs more processor time than it saves wall
+// time: the helpers are for frames that would run long.
+constexpr std::int64_t kThreadedWork = std::int64_t{16} << 20;
 
 int RowOf(float y, bool up) {
   if (!(std::fabs(y) <= kMaxScreenCoordinate)) return up ? 1 << 30 : -(1 << 30);
@@ -94,10 +97,10 @@ void DrawQueue::Quad(const PipelineState& state, const std::shared_ptr<Texture>&
   Add(cmd, state, texture, 4);
 }
 
-void DrawQueue::RunBand(int band) const {
+void DrawQueue::RunRows(int rowBegin, int rowEnd) const {
   RasterTarget t = target_;
-  t.rowBegin = band * kBandRows;
-  t.rowEnd = std::min(target_.height, t.rowBegin + kBandRows);
+  t.rowBegin = rowBegin;
+  t.rowEnd = rowEnd;
   const std::size_t first = static_cast<std::size_t>(t.rowBegin) * t.width;
   const std::size_t count = static_cast<std::size_t>(t.rowEnd - t.rowBegin) * t.width;
   for (const Command& c : commands_) {
@@ -121,12 +124,15 @@ void DrawQueue::RunBand(int band) const {
 
 void DrawQueue::Draw() {
   if (commands_.empty()) return;
-  const int bands = (target_.height + kBandRows - 1) / kBandRows;
-  if (always_ || work_ >= kThreadedWork) {
-    pool_.Run(bands, [this](int band) { RunBand(band); });
-  } else {
-    for (int band = 0; band < bands; ++band) RunBand(band);
+  // On one thread the frame goes whole: bands would set up again each primitive that spans them.
+  if (pool_.Threads() == 1 || (!always_ && work_ < kThreadedWork)) {
+    RunRows(0, target_.height);
+    return;
   }
+  const int bands = (target_.height + kBandRows - 1) / kBandRows;
+  pool_.Run(bands, [this](int band) {
+    RunRows(band * kBandRows, std::min(target_.height, (band + 1) * kBandRows));
+  });
 }
 
 void DrawQueue::Finish() {

@@ -63,7 +63,7 @@ class DrawQueue final : public TextureReader {
 
   void Add(Command& c, const PipelineState& state, const std::shared_ptr<Texture>& texture, int vertices);
   void Push(const Command& c);
-  void RunBand(int band) const;
+  void RunRows(int rowBegin, int rowEnd) const;
   void Draw();
   void Release();
   static bool Same(const Command& a, const Command& b);
