@@ -5,7 +5,6 @@
 #include <signal.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +17,7 @@
 
 #include "game/engine/main_loop.h"
 #include "game/flow/win_main.h"
+#include "platform/clock.h"
 #include "platform/desktop.h"
 #include "platform/image/png_writer.h"
 #include "platform/message_box.h"
@@ -95,14 +95,11 @@ TEST(FlowDisplayTest, FromTheMenuIntoAMatchByRealMouseClicksOnTheDesktopWindow) 
   constexpr int kFrameLimit = 6000;
   constexpr int kFramesBetweenClicks = 4;
   // Frames of the game's tick: a screen that does not change is not presented again.
-  const auto started = std::chrono::steady_clock::now();
+  const std::uint32_t started = plat::GetClock().Milliseconds();
   int frames = 0;
   windows.onIdle = [&] {
     if (closing || !windows.window) return;
-    frames = static_cast<int>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
-            .count() /
-        kFrameTickMs);
+    frames = static_cast<int>((plat::GetClock().Milliseconds() - started) / kFrameTickMs);
     const std::int32_t state = game->GameData.GameState;
     if (state != shownState) {
       shownState = state;
