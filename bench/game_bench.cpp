@@ -20,6 +20,7 @@
 #include "platform/glyph/builtin_glyphs.h"
 #include "platform/message_box.h"
 #include "platform/process.h"
+#include "platform/render/device.h"
 #include "platform/sound/recorded_sound.h"
 #include "platform/window/scripted_window.h"
 #include "tests/support/temp_folder.h"
@@ -83,6 +84,9 @@ void BM_StartToFirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_StartToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The match screen's frame, drawn in full each time (the device would let an unchanged
+// one go), by the device's worker threads (the argument; 0 is its own choice): the wall
+// time, and the processor time of all the process's threads per frame.
 void BM_MatchScreenFrame(benchmark::State& state) {
   Surroundings s;
   auto game = std::make_unique<CGameApp>();
@@ -93,9 +97,26 @@ void BM_MatchScreenFrame(benchmark::State& state) {
   for (int i = 0; i < 2000 && !(game->GameData.GameState == GameState::Castle && game->Phase == 0); ++i)
     game->Frame();
   game->OnMouseMove(400, 300);
-  for (auto _ : state) game->Frame();
+  plat::Device& device = *game->GetDirectGraphics()->GetDevice();
+  device.SetWorkerThreads(static_cast<int>(state.range(0)));
+  device.SetDrawRepeats(true);
+  double cpu = 0;
+  for (auto _ : state) {
+    const double before = ProcessSeconds();
+    game->Frame();
+    cpu += ProcessSeconds() - before;
+  }
+  state.counters["cpu_ms"] = benchmark::Counter(cpu * 1000, benchmark::Counter::kAvgIterations);
+  state.counters["threads"] = device.WorkerThreads();
 }
-BENCHMARK(BM_MatchScreenFrame)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_MatchScreenFrame)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // The real main loop on the real clock for a second: the loop sleeps as the
 // desktop one does, and the process's own processor time is measured.

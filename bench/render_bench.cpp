@@ -128,6 +128,7 @@ class DeviceSide {
     settings.depthBuffer = true;
     settings.target = &target_;
     settings.workerThreads = workers;
+    settings.drawRepeats = true;  // the same scene every time, drawn every time
     device_ = adapter_->CreateDevice(settings);
     for (const Image& im : scene.images) {
       auto t = device_->CreateTexture(im.width, im.height);
@@ -278,7 +279,7 @@ void BM_MatchScreenVersusSdl(benchmark::State& state) {
   state.counters["cpu_ratio"] = ac > 0 ? bc / ac : 0;
   state.counters["quads"] = static_cast<double>(scene.items.size());
 }
-BENCHMARK(BM_MatchScreenVersusSdl)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_MatchScreenVersusSdl)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 // The device alone, as the game runs it.
 void BM_MatchScreenFrame(benchmark::State& state) {

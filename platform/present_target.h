@@ -10,6 +10,9 @@ class PresentTarget {
  public:
   virtual ~PresentTarget() = default;
   virtual bool Present(const std::uint32_t* pixels, int width, int height, int pitchBytes) = 0;
+  // True when the target no longer shows the last frame handed to it (its surface was made
+  // anew): a device then hands it the frame again even when nothing in it changed.
+  virtual bool LostFrame() const { return false; }
 };
 
 // Keeps a copy of the last frame presented, for tests and screenshots.

@@ -66,24 +66,36 @@ std::shared_ptr<Device> GraphicsAdapter::CreateDevice(const DeviceSettings& sett
   d->target_ = settings.target;
   d->state_.depthTest = settings.depthBuffer;
   d->clear_.Resize(settings.height);
-  // Chosen freely, the threads leave a core or two to the rest of the program.
-  const bool chosen = settings.workerThreads <= 0;
-  const int threads = chosen ? std::clamp(static_cast<int>(std::thread::hardware_concurrency()) / 2, 1, 4)
-                             : std::min(settings.workerThreads, 16);
-  if (threads > 1) {
-    d->queue_.reset(new (std::nothrow) DrawQueue(threads, !chosen));
-    if (!d->queue_) return nullptr;
-    d->queue_->SetTarget(d->Target());
-  }
+  d->drawRepeats_ = settings.drawRepeats;
+  if (!d->MakeQueue(settings.workerThreads)) return nullptr;
   return d;
 }
 
 Device::~Device() = default;
 
-int Device::WorkerThreads() const { return queue_ ? queue_->Threads() : 1; }
+bool Device::MakeQueue(int threads) {
+  // Chosen freely, the threads leave a core or two to the rest of the program.
+  const bool chosen = threads <= 0;
+  const int n = chosen ? std::clamp(static_cast<int>(std::thread::hardware_concurrency()) / 2, 1, 4)
+                       : std::min(threads, 16);
+  queue_.reset(new (std::nothrow) DrawQueue(n, !chosen));
+  if (!queue_) return false;
+  queue_->SetTarget(Target());
+  return true;
+}
+
+int Device::WorkerThreads() const { return queue_->Threads(); }
+
+bool Device::SetWorkerThreads(int threads) {
+  if (inScene_) return false;
+  queue_->Finish();
+  if (frameBegun_) frameOwnPixels_ = false;  // the new queue sees only the rest of the frame
+  return MakeQueue(threads);
+}
 
 PixelView Device::BackBuffer() const {
-  if (queue_) queue_->Finish();
+  if (!frameBegun_) RestoreBackBuffer();
+  queue_->Finish();
   clear_.Finish(back_.get(), width_, 0, height_);
   return View(back_.get());
 }
@@ -104,10 +116,8 @@ bool Device::Clear(unsigned flags, std::uint32_t colour, float depth) {
   if (flags == 0 || (flags & ~unsigned{kClearTarget | kClearDepth}) != 0) return false;
   if ((flags & kClearDepth) && !depth_) return false;
   if (flags & kClearTarget) {
-    if (queue_)
-      queue_->Fill(colour);
-    else
-      clear_.Start(0, height_, width_, colour);
+    BeginBackBuffer(true);
+    queue_->Fill(colour);
   }
   if (flags & kClearDepth) {
     depthClearPending_ = true;
@@ -118,11 +128,44 @@ bool Device::Clear(unsigned flags, std::uint32_t colour, float depth) {
 
 bool Device::Present() {
   if (inScene_) return false;
-  if (queue_) queue_->Finish();
-  clear_.Finish(back_.get(), width_, 0, height_);
-  std::swap(back_, front_);
-  if (queue_) queue_->SetTarget(Target());
-  return target_->Present(front_.get(), width_, height_, width_ * 4);
+  // A frame that never touched the back buffer shows it as it is.
+  if (!frameBegun_) RestoreBackBuffer();
+  const bool ownPixels = frameBegun_ && frameOwnPixels_;
+  frameBegun_ = false;
+  frameOwnPixels_ = true;
+  frameDepthCleared_ = false;
+  if (ownPixels && !drawRepeats_ && queue_->RepeatsKept()) {
+    queue_->DropFrame();
+    backBehind_ = true;
+    if (!target_->LostFrame()) return true;
+  } else {
+    queue_->FinishFrame(ownPixels);
+    clear_.Finish(back_.get(), width_, 0, height_);
+    std::swap(back_, front_);
+    queue_->SetTarget(Target());
+  }
+  const bool shown = target_->Present(front_.get(), width_, height_, width_ * 4);
+  if (!shown) queue_->ForgetKept();  // the next frame goes to the target, repeat or not
+  return shown;
+}
+
+void Device::BeginBackBuffer(bool wholeClear) {
+  if (frameBegun_) return;
+  frameBegun_ = true;
+  if (wholeClear) {
+    backBehind_ = false;  // nothing of the old contents shows
+  } else {
+    frameOwnPixels_ = false;
+    RestoreBackBuffer();
+  }
+}
+
+void Device::RestoreBackBuffer() const {
+  if (!backBehind_) return;
+  // Drawn, the repeated frames would have left the shown frame in the back buffer.
+  backBehind_ = false;
+  std::copy_n(front_.get(), static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_),
+              back_.get());
 }
 
 std::shared_ptr<Texture> Device::CreateTexture(int width, int height) {
@@ -162,29 +205,25 @@ bool Device::DrawScreenPrimitives(PrimitiveType type, int primitiveCount, const 
 }
 
 void Device::BeforeDraw() {
-  if (!depthClearPending_ || !state_.depthTest || !depth_) return;
-  depthClearPending_ = false;
-  if (queue_)
+  BeginBackBuffer(false);
+  if (texture_ && texture_->Locked()) frameOwnPixels_ = false;  // its texels may change unseen
+  if (!state_.depthTest || !depth_) return;
+  if (depthClearPending_) {
+    depthClearPending_ = false;
+    frameDepthCleared_ = true;
     queue_->FillDepth(depthClearValue_);
-  else
-    std::fill_n(depth_.get(), static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_),
-                depthClearValue_);
+  }
+  if (!frameDepthCleared_) frameOwnPixels_ = false;  // the depth left by earlier frames decides
 }
 
 void Device::SubmitTriangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c) {
   BeforeDraw();
-  if (queue_)
-    queue_->Triangle(state_, texture_, a, b, c);
-  else
-    DrawTriangle(Target(), state_, texture_.get(), a, b, c);
+  queue_->Triangle(state_, texture_, a, b, c);
 }
 
 void Device::SubmitQuad(const ScreenVertex* strip) {
   BeforeDraw();
-  if (queue_)
-    queue_->Quad(state_, texture_, strip);
-  else
-    DrawQuadStrip(Target(), state_, texture_.get(), strip);
+  queue_->Quad(state_, texture_, strip);
 }
 
 }  // namespace plat

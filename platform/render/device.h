@@ -49,6 +49,9 @@ struct DeviceSettings {
   VertexProcessing processing = VertexProcessing::Mixed;
   PresentTarget* target = nullptr;  // required; not owned, must outlive the device
   int workerThreads = 0;            // threads that draw a frame's bands; 0: the device chooses
+  // A frame that repeats the last one presented is neither drawn nor presented again;
+  // true draws and presents every frame, for measuring drawing and comparing with it.
+  bool drawRepeats = false;
 };
 
 // Failures a test can ask for, so that callers' error paths run without a broken machine.
@@ -100,9 +103,14 @@ class Device : public std::enable_shared_from_this<Device> {
   int Width() const { return width_; }
   int Height() const { return height_; }
   VertexProcessing Processing() const { return processing_; }
-  // Threads that draw a frame: 1 draws each primitive as it comes, more queue the frame
-  // until it is needed and share it out in bands of rows. The pixels are the same.
+  // Threads that draw a frame. The frame is queued until it is needed, then drawn in bands
+  // of rows, shared out over the threads; when the device chose the count, only a frame of
+  // much work is shared out. The pixels are the same whatever the count.
   int WorkerThreads() const;
+  // 0 lets the device choose; false while in a scene.
+  bool SetWorkerThreads(int threads);
+  // As DeviceSettings::drawRepeats, for measuring a running program's drawing.
+  void SetDrawRepeats(bool on) { drawRepeats_ = on; }
 
   // Drawing happens between BeginScene and EndScene; Present outside of them.
   bool BeginScene();
@@ -111,7 +119,10 @@ class Device : public std::enable_shared_from_this<Device> {
   // Fills the target with `colour` and/or the depth buffer with `depth`; false for
   // unknown flags or a depth clear without a depth buffer.
   bool Clear(unsigned flags, std::uint32_t colour, float depth);
-  // Hands the back buffer to the target and keeps it as the presented frame.
+  // Hands the back buffer to the target and keeps it as the presented frame. A frame that
+  // draws exactly what the last presented one drew (from a clear of the whole target, in
+  // the same states, with the same texture contents) gives the same pixels: it is not drawn,
+  // and the target is left showing the frame it has unless it asks for it again.
   bool Present();
 
   std::shared_ptr<Texture> CreateTexture(int width, int height);
@@ -196,6 +207,10 @@ class Device : public std::enable_shared_from_this<Device> {
   void SubmitTriangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c);
   void SubmitQuad(const ScreenVertex* strip);
   void BeforeDraw();
+  // The first thing a frame does to the back buffer; `wholeClear` when it clears all of it.
+  void BeginBackBuffer(bool wholeClear);
+  void RestoreBackBuffer() const;
+  bool MakeQueue(int threads);
 
   int width_ = 0;
   int height_ = 0;
@@ -208,6 +223,16 @@ class Device : public std::enable_shared_from_this<Device> {
   float depthClearValue_ = 1;
   mutable PendingClear clear_;  // the back buffer's clear, written as drawing reaches it
   std::unique_ptr<DrawQueue> queue_;
+  bool drawRepeats_ = false;
+  // What the frame since the last present has done, to tell whether its pixels follow from
+  // its commands alone: it began with a whole clear, cleared depth before testing it, and
+  // read no texture while that was locked.
+  bool frameBegun_ = false;
+  bool frameOwnPixels_ = true;
+  bool frameDepthCleared_ = false;
+  // Once a repeat is let go undrawn, the back buffer holds an older frame than drawing it
+  // would have left there (the shown one); a frame that draws over it gets that one back.
+  mutable bool backBehind_ = false;
   bool inScene_ = false;
   PipelineState state_;
   std::shared_ptr<Texture> texture_;

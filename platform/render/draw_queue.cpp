@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/render/span_kernels.h"
 
@@ -11,8 +12,11 @@ namespace {
 constexpr int kBandRows = 32;
 // A frame drawn without ever being presented is carried out in pieces of this many commands.
 constexpr std::size_t kMaxQueued = 1 << 14;
-// Below this many pixels a frame is drawn on the calling thread: waking the others costs more.
-constexpr std::int64_t kThreadedWork = 256 * 256;
+// Below this many pixels a frame the device was left to thread is drawn on the calling thread.
+// The game's busiest screen, the match, queues about 2.6 million and one thread draws it in
+// about a millisecond, while sharing it out costs more processor time than it saves wall
+// time: the helpers are for frames that would run long.
+constexpr std::int64_t kThreadedWork = std::int64_t{16} << 20;
 
 int RowOf(float y, bool up) {
   if (!(std::fabs(y) <= kMaxScreenCoordinate)) return up ? 1 << 30 : -(1 << 30);
@@ -58,6 +62,7 @@ void DrawQueue::Add(Command& c, const PipelineState& state, const std::shared_pt
     if (other && other != this) other->FinishReading();
     texture->SetPendingReader(this);
     c.texture = texture.get();
+    c.version = texture->Version();
   }
   float top = c.v[0].y, bottom = c.v[0].y, left = c.v[0].x, right = c.v[0].x;
   for (int i = 1; i < vertices; ++i) {
@@ -92,10 +97,10 @@ void DrawQueue::Quad(const PipelineState& state, const std::shared_ptr<Texture>&
   Add(cmd, state, texture, 4);
 }
 
-void DrawQueue::RunBand(int band) const {
+void DrawQueue::RunRows(int rowBegin, int rowEnd) const {
   RasterTarget t = target_;
-  t.rowBegin = band * kBandRows;
-  t.rowEnd = std::min(target_.height, t.rowBegin + kBandRows);
+  t.rowBegin = rowBegin;
+  t.rowEnd = rowEnd;
   const std::size_t first = static_cast<std::size_t>(t.rowBegin) * t.width;
   const std::size_t count = static_cast<std::size_t>(t.rowEnd - t.rowBegin) * t.width;
   for (const Command& c : commands_) {
@@ -117,18 +122,60 @@ void DrawQueue::RunBand(int band) const {
   if (t.clear) t.clear->Finish(t.pixels, t.width, t.rowBegin, t.rowEnd);
 }
 
-void DrawQueue::Finish() {
-  if (commands_.empty()) {
-    Release();
+void DrawQueue::Draw() {
+  if (commands_.empty()) return;
+  // On one thread the frame goes whole: bands would set up again each primitive that spans them.
+  if (pool_.Threads() == 1 || (!always_ && work_ < kThreadedWork)) {
+    RunRows(0, target_.height);
     return;
   }
   const int bands = (target_.height + kBandRows - 1) / kBandRows;
-  if (always_ || work_ >= kThreadedWork) {
-    pool_.Run(bands, [this](int band) { RunBand(band); });
-  } else {
-    for (int band = 0; band < bands; ++band) RunBand(band);
+  pool_.Run(bands, [this](int band) {
+    RunRows(band * kBandRows, std::min(target_.height, (band + 1) * kBandRows));
+  });
+}
+
+void DrawQueue::Finish() {
+  if (!commands_.empty()) whole_ = false;
+  Draw();
+  Release();
+}
+
+bool DrawQueue::Same(const Command& a, const Command& b) {
+  if (a.kind != b.kind) return false;
+  switch (a.kind) {
+    case Kind::Fill: return a.colour == b.colour;
+    case Kind::FillDepth: return std::memcmp(&a.depth, &b.depth, sizeof a.depth) == 0;
+    case Kind::Triangle:
+    case Kind::Quad:
+      // Bit for bit: the rasterizer gives the same pixels for the same bits.
+      return a.state == b.state && a.version == b.version &&
+             std::memcmp(a.v, b.v, sizeof(ScreenVertex) * (a.kind == Kind::Quad ? 4 : 3)) == 0;
+  }
+  return false;
+}
+
+bool DrawQueue::RepeatsKept() const {
+  if (!whole_ || !keptValid_ || commands_.size() != kept_.size() || states_ != keptStates_) return false;
+  for (std::size_t i = 0; i < commands_.size(); ++i)
+    if (!Same(commands_[i], kept_[i])) return false;
+  return true;
+}
+
+void DrawQueue::FinishFrame(bool keep) {
+  Draw();
+  keptValid_ = keep && whole_;
+  if (keptValid_) {
+    kept_.swap(commands_);
+    keptStates_.swap(states_);
   }
   Release();
+  whole_ = true;
+}
+
+void DrawQueue::DropFrame() {
+  Release();
+  whole_ = true;
 }
 
 void DrawQueue::Release() {

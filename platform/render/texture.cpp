@@ -1,8 +1,17 @@
 #include "platform/render/texture.h"
 
+#include <atomic>
 #include <new>
 
 namespace plat {
+namespace {
+
+std::uint64_t NextVersion() {
+  static std::atomic<std::uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+}  // namespace
 
 std::shared_ptr<Texture> Texture::Make(int width, int height) {
   if (width < 1 || height < 1 || width > kMaxSize || height > kMaxSize) return nullptr;
@@ -13,6 +22,7 @@ std::shared_ptr<Texture> Texture::Make(int width, int height) {
   if (!t) return nullptr;
   std::shared_ptr<Texture> made(t);
   t->FindInk();
+  t->version_ = NextVersion();
   return made;
 }
 
@@ -20,6 +30,7 @@ bool Texture::Lock(LockedRect& out) {
   if (locked_) return false;
   if (reader_) reader_->FinishReading();
   locked_ = true;
+  version_ = NextVersion();
   out.bits = texels_.get();
   out.pitch = Pitch();
   return true;
@@ -28,6 +39,7 @@ bool Texture::Lock(LockedRect& out) {
 bool Texture::Unlock() {
   if (!locked_) return false;
   locked_ = false;
+  version_ = NextVersion();
   FindInk();
   return true;
 }

@@ -40,6 +40,9 @@ class Texture {
   bool Locked() const { return locked_; }
 
   const std::uint32_t* Texels() const { return texels_.get(); }
+  // Tells one state of the texels from every other of any texture: it changes at creation,
+  // Lock and Unlock, and no two textures share one. Texels written while locked have none.
+  std::uint64_t Version() const { return version_; }
 
   // Per row, columns first..end-1 hold every texel whose alpha is not 0, so that blending can
   // pass over transparent margins; worked out on Unlock, unknown (null) while locked.
@@ -65,6 +68,7 @@ class Texture {
   void FindInk();
 
   bool locked_ = false;
+  std::uint64_t version_ = 0;
   TextureReader* reader_ = nullptr;
   std::vector<InkSpan> ink_;
 };

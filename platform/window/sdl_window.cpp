@@ -1,6 +1,8 @@
 #include "platform/window/sdl_window.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -70,6 +72,8 @@ void SdlWindow::Teardown() {
   if (window_) SDL_DestroyWindow(window_);
   window_ = nullptr;
   presented_ = false;
+  lost_ = false;
+  shown_ = nullptr;
 }
 
 void SdlWindow::Show() {
@@ -118,7 +122,15 @@ bool SdlWindow::Present(const std::uint32_t* pixels, int width, int height, int 
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   if (!copied || SDL_UpdateWindowSurface(window_) != 0) return false;
   presented_ = true;
+  lost_ = false;
+  shown_ = surface;
   return true;
+}
+
+void SdlWindow::Refresh() {
+  if (!window_ || !presented_ || lost_) return;
+  // The surface keeps the frame: the game need not draw it again, nor even know.
+  if (SDL_GetWindowSurface(window_) != shown_ || SDL_UpdateWindowSurface(window_) != 0) lost_ = true;
 }
 
 bool SdlWindow::ReadShownFrame(std::vector<std::uint32_t>& pixels, int& width, int& height) {
@@ -151,6 +163,11 @@ bool SdlWindowSystem::Start() {
   // the screen saver is left alone.
   SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // The window's surface as a plain shared image. Asked to accelerate it, SDL backs it with
+  // a renderer, which on a display without a GPU is a software GL with a pool of threads of
+  // its own: several times the processor time for the same copy. The environment variable
+  // of the same name still decides, as SDL's hints go.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "no display: %s\n", SDL_GetError());
     failed_ = true;
@@ -187,6 +204,10 @@ Window* SdlWindowSystem::CreateMainWindow(const WindowSpec& spec) {
       std::fprintf(stderr, "window icon: %s\n", SDL_GetError());
     }
   }
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (displayFd_ < 0 && SDL_GetWindowWMInfo(w, &info) && info.subsystem == SDL_SYSWM_X11)
+    displayFd_ = ConnectionNumber(info.info.x11.display);
   windows_.push_back(std::make_unique<SdlWindow>(*this, w));
   return windows_.back().get();
 }
@@ -210,7 +231,17 @@ void SdlWindowSystem::Sleep(std::uint32_t timeoutMs) {
     return;
   }
   const int ms = static_cast<int>(std::min<std::uint32_t>(timeoutMs, 0x7FFFFFFF));
-  SDL_WaitEventTimeout(nullptr, ms);
+  if (displayFd_ < 0) {
+    SDL_WaitEventTimeout(nullptr, ms);
+    return;
+  }
+  // SDL's own wait looks for events every millisecond here: a thousand wake-ups a second
+  // for a game that sleeps 33 ms at a time. Pumping hands the display's requests to the
+  // server and its queued events to SDL, so the connection is quiet until something comes.
+  SDL_PumpEvents();
+  if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
+  pollfd display{displayFd_, POLLIN, 0};
+  ::poll(&display, 1, ms);
 }
 
 void SdlWindowSystem::Teardown(Window* window) {
@@ -265,7 +296,11 @@ void SdlWindowSystem::Translate(const SDL_Event& e) {
       m.window = w;
       switch (e.window.event) {
         case SDL_WINDOWEVENT_CLOSE: Close(w); break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED: w->SurfaceLost(); break;
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED: w->Refresh(); break;
         case SDL_WINDOWEVENT_EXPOSED:
+          w->Refresh();
           m.kind = MessageKind::Paint;
           Post(m);
           break;

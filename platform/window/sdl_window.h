@@ -8,6 +8,7 @@
 #include "platform/window/queued_window_system.h"
 
 struct SDL_Window;
+struct SDL_Surface;
 union SDL_Event;
 
 namespace plat {
@@ -26,6 +27,11 @@ class SdlWindow final : public Window {
   WindowPlacement Placement() override;
   bool Alive() const override { return window_ != nullptr; }
   bool ReadShownFrame(std::vector<std::uint32_t>& pixels, int& width, int& height) override;
+  bool LostFrame() const override { return lost_; }
+  // Puts the last frame on the screen again (uncovered, restored), from the window's
+  // surface; when that is gone, the next present brings it back.
+  void Refresh();
+  void SurfaceLost() { lost_ = presented_; }
 
   std::uint32_t Id() const { return id_; }
   SDL_Window* Native() const { return window_; }
@@ -35,6 +41,8 @@ class SdlWindow final : public Window {
   SdlWindowSystem& owner_;
   SDL_Window* window_;
   bool presented_ = false;
+  bool lost_ = false;
+  SDL_Surface* shown_ = nullptr;  // the surface the last frame went into
   std::uint32_t id_ = 0;
 };
 
@@ -64,6 +72,7 @@ class SdlWindowSystem final : public QueuedWindowSystem {
 
   bool started_ = false;
   bool failed_ = false;
+  int displayFd_ = -1;         // the X connection, to wait on; -1 elsewhere
   std::uint32_t buttons_ = 0;  // mouse buttons held, as KeyFlag bits
   std::vector<std::unique_ptr<SdlWindow>> windows_;
 };

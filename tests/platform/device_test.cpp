@@ -55,6 +55,54 @@ TEST(Device, PresentHandsTheFrameToTheTargetAndKeepsIt) {
   EXPECT_EQ(dev->PresentedFrame().At(0, 0), 0xFF00FF00u);
 }
 
+// A frame that repeats the last one is not drawn, and reaches the target again only when
+// the target lost its picture or did not take the last one.
+TEST(Device, ARepeatedFrameGoesOnlyToATargetThatHasItNot) {
+  class Target final : public plat::PresentTarget {
+   public:
+    bool Present(const std::uint32_t* pixels, int width, int height, int pitchBytes) override {
+      kept.Present(pixels, width, height, pitchBytes);
+      return !fails;
+    }
+    bool LostFrame() const override { return lost; }
+    plat::FrameKeeper kept;
+    bool lost = false, fails = false;
+  };
+  struct Row {
+    const char* what;
+    bool lost, fails;
+    int presents;
+  };
+  const Row rows[] = {
+      {.what = "showing it", .lost = false, .fails = false, .presents = 1},
+      {.what = "lost it", .lost = true, .fails = false, .presents = 2},
+      {.what = "did not take it", .lost = false, .fails = true, .presents = 2},
+  };
+  for (const Row& r : rows) {
+    Target target;
+    target.lost = r.lost;
+    target.fails = r.fails;
+    auto adapter = plat::GraphicsAdapter::Open();
+    plat::DeviceSettings settings;
+    settings.width = 16;
+    settings.height = 8;
+    settings.target = &target;
+    auto dev = adapter->CreateDevice(settings);
+    ASSERT_TRUE(dev);
+    for (int frame = 0; frame < 2; ++frame) {
+      dev->BeginScene();
+      dev->Clear(plat::kClearTarget, 0x00102030, 1);
+      dev->SetTexture(nullptr);
+      DrawQuad(*dev, 2, 2, 4, 4, 0xFF00FF00);
+      dev->EndScene();
+      EXPECT_EQ(dev->Present(), !r.fails) << r.what;
+    }
+    EXPECT_EQ(target.kept.Count(), r.presents) << r.what;
+    EXPECT_EQ(target.kept.Pixel(3, 3), 0xFF00FF00u) << r.what;
+    EXPECT_EQ(target.kept.Pixel(10, 3), 0xFF102030u) << r.what;
+  }
+}
+
 TEST(Device, ClearChecksItsFlags) {
   HeadlessDevice flat(8, 8, false), deep(8, 8, true);
   EXPECT_FALSE(flat->Clear(0, 0, 1));

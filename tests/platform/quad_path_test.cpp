@@ -1,9 +1,12 @@
 // The fast paths against the reference rasterizer: every pixel of many random scenes equal.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "platform/render/raster_setup.h"
@@ -204,33 +207,44 @@ Scene RandomScene(std::uint32_t seed, int width, int height) {
   return sc;
 }
 
-std::vector<std::uint32_t> Render(const Scene& sc, int width, int height, PixelPath path, int workers) {
-  PathScope scope(path);
-  kvrtest::HeadlessDevice device(width, height, true, workers);
-  std::vector<std::shared_ptr<plat::Texture>> textures;
+using Textures = std::vector<std::shared_ptr<plat::Texture>>;
+
+Textures MakeTextures(plat::Device& device, const Scene& sc) {
+  Textures textures;
   for (std::size_t i = 0; i < sc.sizes.size(); ++i)
-    textures.push_back(kvrtest::MakeTexture(
-        *device, sc.sizes[i].first, sc.sizes[i].second,
-        [&](int x, int y) { return sc.texels[i][static_cast<std::size_t>(y) * sc.sizes[i].first + x]; }));
-  device->BeginScene();
-  device->Clear(plat::kClearTarget | plat::kClearDepth, sc.clear, 0.5f);
+    textures.push_back(kvrtest::MakeTexture(device, sc.sizes[i].first, sc.sizes[i].second, [&](int x, int y) {
+      return sc.texels[i][static_cast<std::size_t>(y) * sc.sizes[i].first + x];
+    }));
+  return textures;
+}
+
+// One frame of the scene; without `clear` it draws over what the back buffer holds.
+void PlayFrame(plat::Device& device, const Scene& sc, const Textures& textures, bool clear = true) {
+  device.BeginScene();
+  if (clear) device.Clear(plat::kClearTarget | plat::kClearDepth, sc.clear, 0.5f);
   for (const Op& op : sc.ops) {
     if (op.kind == Op::Clear) {
-      device->Clear(plat::kClearTarget, op.colour, 1);
+      device.Clear(plat::kClearTarget, op.colour, 1);
       continue;
     }
     if (op.kind == Op::Look) {
-      device->BackBuffer();
+      device.BackBuffer();
       continue;
     }
-    device->SetState(op.state);
-    device->SetTexture(op.texture < 0 ? nullptr : textures[op.texture]);
-    device->DrawScreenPrimitives(
+    device.SetState(op.state);
+    device.SetTexture(op.texture < 0 ? nullptr : textures[op.texture]);
+    device.DrawScreenPrimitives(
         op.strip ? plat::PrimitiveType::TriangleStrip : plat::PrimitiveType::TriangleList, op.primitives,
         op.vertices.data());
   }
-  device->EndScene();
-  device->Present();
+  device.EndScene();
+  device.Present();
+}
+
+std::vector<std::uint32_t> Render(const Scene& sc, int width, int height, PixelPath path, int workers) {
+  PathScope scope(path);
+  kvrtest::HeadlessDevice device(width, height, true, workers);
+  PlayFrame(*device, sc, MakeTextures(*device, sc));
   return device.frames.Frame();
 }
 
@@ -249,6 +263,118 @@ TEST(QuadPath, RandomScenesMatchTheReference) {
           ASSERT_EQ(fast[i], reference[i]) << "seed " << seed << ", " << Name(path) << ", " << workers
                                            << " workers, pixel " << i % kWidth << "," << i / kWidth;
       }
+  }
+}
+
+// Frames in a row, some repeating the last one exactly, some nearly: on a device that lets
+// repeats go undrawn, every frame shown and every back buffer read is as on a device that
+// draws them all, and only an exact repeat of a frame drawn from a clear is not presented.
+TEST(QuadPath, RepeatedFramesShowWhatDrawingThemShows) {
+  constexpr int kWidth = 96, kHeight = 72;
+  struct Step {
+    const char* what;
+    std::function<void(Scene&)> change;  // to the first scene, for this frame
+    int repaint = -1;                    // texture rewritten before the frame: 0 same texels, 1 one changed
+    bool clear = true;
+    bool repeat = false;  // not presented, unless the scene looks at its back buffer midway
+  };
+  // A textured op that reaches the screen, so that what changes in it is queued.
+  auto firstDraw = [](Scene& sc) -> Op* {
+    for (Op& op : sc.ops) {
+      if (op.kind != Op::Draw || op.texture < 0) continue;
+      float left = op.vertices[0].x, right = left, top = op.vertices[0].y, bottom = top;
+      for (const ScreenVertex& v : op.vertices) {
+        left = std::min(left, v.x);
+        right = std::max(right, v.x);
+        top = std::min(top, v.y);
+        bottom = std::max(bottom, v.y);
+      }
+      if (left < kWidth - 1 && right > 0 && top < kHeight - 1 && bottom > 0) return &op;
+    }
+    return nullptr;
+  };
+  auto same = [](Scene&) {};
+  const Step steps[] = {
+      {.what = "first", .change = same},
+      {.what = "again", .change = same, .repeat = true},
+      {.what = "a third time", .change = same, .repeat = true},
+      {.what = "a vertex moved by a 256th of a pixel",
+       .change = [&](Scene& sc) { firstDraw(sc)->vertices[0].x += 1.0f / 256; }},
+      {.what = "the first again", .change = same},
+      {.what = "one state changed",
+       .change =
+           [&](Scene& sc) {
+             Op* op = firstDraw(sc);
+             op->state.blending = !op->state.blending;
+           }},
+      {.what = "the first once more", .change = same},
+      {.what = "another texture bound",
+       .change =
+           [&](Scene& sc) {
+             Op* op = firstDraw(sc);
+             op->texture = (op->texture + 1) % static_cast<int>(sc.sizes.size());
+           }},
+      {.what = "a vertex colour changed",
+       .change = [&](Scene& sc) { firstDraw(sc)->vertices[1].diffuse ^= 1; }},
+      {.what = "one op fewer",
+       .change = [&](Scene& sc) { sc.ops.erase(sc.ops.begin() + (firstDraw(sc) - sc.ops.data())); }},
+      {.what = "the first", .change = same},
+      {.what = "its texture written again with the same texels", .change = same, .repaint = 0},
+      {.what = "then repeated", .change = same, .repeat = true},
+      {.what = "its texture changed in one texel", .change = same, .repaint = 1},
+      {.what = "then repeated", .change = same, .repeat = true},
+      {.what = "drawn over the last without a clear", .change = same, .clear = false},
+      {.what = "and again without a clear", .change = same, .clear = false},
+      {.what = "from a clear", .change = same},
+      {.what = "repeated", .change = same, .repeat = true},
+      {.what = "drawn over the repeat without a clear", .change = same, .clear = false},
+      {.what = "from a clear", .change = same},
+      {.what = "repeated", .change = same, .repeat = true},
+      {.what = "nothing drawn after the repeat", .change = [](Scene& sc) { sc.ops.clear(); }, .clear = false},
+      {.what = "another clear colour", .change = [](Scene& sc) { sc.clear ^= 0x010000; }},
+      {.what = "repeated", .change = [](Scene& sc) { sc.clear ^= 0x010000; }, .repeat = true},
+  };
+  for (std::uint32_t seed = 1; seed <= 40; ++seed) {
+    Scene first = RandomScene(seed, kWidth, kHeight);
+    ASSERT_NE(firstDraw(first), nullptr) << seed;
+    const bool looks =
+        std::any_of(first.ops.begin(), first.ops.end(), [](const Op& op) { return op.kind == Op::Look; });
+    for (const int workers : {1, 3}) {
+      kvrtest::HeadlessDevice lazy(kWidth, kHeight, true, workers);
+      kvrtest::HeadlessDevice every(kWidth, kHeight, true, workers, true);
+      const Textures lazyTextures = MakeTextures(*lazy, first), everyTextures = MakeTextures(*every, first);
+      for (const Step& step : steps) {
+        Scene sc = first;
+        step.change(sc);
+        if (step.repaint >= 0)
+          for (const Textures* t : {&lazyTextures, &everyTextures}) {
+            plat::LockedRect r;
+            plat::Texture& texture = *(*t)[firstDraw(sc)->texture];
+            ASSERT_TRUE(texture.Lock(r));
+            if (step.repaint == 1) static_cast<std::uint32_t*>(r.bits)[0] ^= 0x01010101u;
+            texture.Unlock();
+          }
+        const int before = lazy.frames.Count();
+        PlayFrame(*lazy, sc, lazyTextures, step.clear);
+        PlayFrame(*every, sc, everyTextures, step.clear);
+        const std::string where = std::string(step.what) + ", seed " + std::to_string(seed) + ", " +
+                                  std::to_string(workers) + " workers";
+        EXPECT_EQ(lazy.frames.Count() - before, step.repeat && !looks ? 0 : 1) << where;
+        const plat::PixelView shown = lazy->PresentedFrame(), drawn = every->PresentedFrame();
+        for (int y = 0; y < kHeight; ++y)
+          for (int x = 0; x < kWidth; ++x) {
+            ASSERT_EQ(lazy.frames.Pixel(x, y), every.frames.Pixel(x, y))
+                << where << ", pixel " << x << "," << y;
+            ASSERT_EQ(shown.At(x, y), drawn.At(x, y)) << where << ", pixel " << x << "," << y;
+          }
+        // Not read after a repeat: reading it puts it right, which the next frame is to show it does.
+        if (step.repeat) continue;
+        const plat::PixelView back = lazy->BackBuffer(), everyBack = every->BackBuffer();
+        for (int y = 0; y < kHeight; ++y)
+          for (int x = 0; x < kWidth; ++x)
+            ASSERT_EQ(back.At(x, y), everyBack.At(x, y)) << where << ", back buffer " << x << "," << y;
+      }
+    }
   }
 }
 

@@ -11,7 +11,9 @@
 namespace kvrtest {
 
 struct HeadlessDevice {
-  explicit HeadlessDevice(int width = 64, int height = 48, bool depth = false, int workers = 0) {
+  // `drawRepeats`: every frame drawn and presented, as a yardstick for the frames let go.
+  explicit HeadlessDevice(int width = 64, int height = 48, bool depth = false, int workers = 0,
+                          bool drawRepeats = false) {
     adapter = plat::GraphicsAdapter::Open();
     plat::DeviceSettings s;
     s.width = width;
@@ -19,6 +21,7 @@ struct HeadlessDevice {
     s.depthBuffer = depth;
     s.target = &frames;
     s.workerThreads = workers;
+    s.drawRepeats = drawRepeats;
     if (adapter) device = adapter->CreateDevice(s);
   }
   plat::Device& operator*() { return *device; }

@@ -15,63 +15,21 @@
 #include <string>
 #include <vector>
 
+#include "game/engine/main_loop.h"
 #include "game/flow/win_main.h"
+#include "platform/clock.h"
 #include "platform/desktop.h"
 #include "platform/image/png_writer.h"
 #include "platform/message_box.h"
 #include "platform/window/window.h"
 #include "tests/flow/flow_env.h"
 #include "tests/flow/robot_player.h"
+#include "tests/support/shell.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Shell(const std::string& command) {
-  std::string out;
-  if (std::FILE* p = ::popen((command + " 2>/dev/null").c_str(), "r")) {
-    char buf[512];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    ::pclose(p);
-  }
-  return out;
-}
-
-// The desktop window, counting the frames presented to it.
-class CountingWindow final : public plat::Window {
- public:
-  explicit CountingWindow(plat::Window* real) : real_(real) {}
-  bool Present(const std::uint32_t* pixels, int width, int height, int pitchBytes) override {
-    ++frames;
-    if (keepNext && pixels && width > 0 && height > 0) {
-      kept.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
-      for (int y = 0; y < height; ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(
-            reinterpret_cast<const std::uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(y) * pitchBytes);
-        std::copy(row, row + width, kept.begin() + static_cast<std::ptrdiff_t>(y) * width);
-      }
-      keptWidth = width;
-      keptHeight = height;
-      keepNext = false;
-    }
-    return real_->Present(pixels, width, height, pitchBytes);
-  }
-  void Show() override { real_->Show(); }
-  plat::WindowPlacement Placement() override { return real_->Placement(); }
-  bool Alive() const override { return real_->Alive(); }
-  bool ReadShownFrame(std::vector<std::uint32_t>& pixels, int& width, int& height) override {
-    return real_->ReadShownFrame(pixels, width, height);
-  }
-  int frames = 0;
-  // The next frame presented is kept here.
-  bool keepNext = false;
-  std::vector<std::uint32_t> kept;
-  int keptWidth = 0, keptHeight = 0;
-
- private:
-  plat::Window* real_;
-};
+using kvrtest::Shell;
 
 // The desktop window system, with a turn for the robot whenever the loop would sleep.
 class RobotWindows final : public plat::WindowSystem {
@@ -79,10 +37,8 @@ class RobotWindows final : public plat::WindowSystem {
   explicit RobotWindows(plat::WindowSystem& real) : real_(real) {}
   plat::Rect DesktopRect() override { return real_.DesktopRect(); }
   plat::Window* CreateMainWindow(const plat::WindowSpec& spec) override {
-    plat::Window* w = real_.CreateMainWindow(spec);
-    if (!w) return nullptr;
-    window = std::make_unique<CountingWindow>(w);
-    return window.get();
+    window = real_.CreateMainWindow(spec);
+    return window;
   }
   bool PeekMessage(plat::Message& out) override { return real_.PeekMessage(out); }
   bool WaitMessage(std::uint32_t timeoutMs) override {
@@ -92,7 +48,7 @@ class RobotWindows final : public plat::WindowSystem {
   void PostQuit(int exitCode) override { real_.PostQuit(exitCode); }
   int ShowCursor(bool show) override { return real_.ShowCursor(show); }
 
-  std::unique_ptr<CountingWindow> window;
+  plat::Window* window = nullptr;
   std::function<void()> onIdle;
 
  private:
@@ -138,9 +94,12 @@ TEST(FlowDisplayTest, FromTheMenuIntoAMatchByRealMouseClicksOnTheDesktopWindow) 
   bool closing = false;
   constexpr int kFrameLimit = 6000;
   constexpr int kFramesBetweenClicks = 4;
+  // Frames of the game's tick: a screen that does not change is not presented again.
+  const std::uint32_t started = plat::GetClock().Milliseconds();
+  int frames = 0;
   windows.onIdle = [&] {
     if (closing || !windows.window) return;
-    const int frames = windows.window->frames;
+    frames = static_cast<int>((plat::GetClock().Milliseconds() - started) / kFrameTickMs);
     const std::int32_t state = game->GameData.GameState;
     if (state != shownState) {
       shownState = state;
@@ -151,14 +110,11 @@ TEST(FlowDisplayTest, FromTheMenuIntoAMatchByRealMouseClicksOnTheDesktopWindow) 
     if (shot != kShots.end() && frames - stateSince > 25 &&
         std::find(shots.begin(), shots.end(), shot->second) == shots.end() &&
         (state != GameState::Castle || game->Phase == Phase::FirstPlayer)) {
-      CountingWindow& w = *windows.window;
-      if (!w.kept.empty()) {
-        const plat::PixelView view{w.kept.data(), w.keptWidth, w.keptHeight, w.keptWidth * 4};
-        if (plat::WritePng((output / shot->second).string(), view)) shots.push_back(shot->second);
-        w.kept.clear();
-      } else {
-        w.keepNext = true;
-      }
+      std::vector<std::uint32_t> pixels;
+      int width = 0, height = 0;
+      if (windows.window->ReadShownFrame(pixels, width, height) &&
+          plat::WritePng((output / shot->second).string(), {pixels.data(), width, height, width * 4}))
+        shots.push_back(shot->second);
     }
     if (GameState::InMatch(state) && matchFrom < 0) matchFrom = frames;
     const bool played = matchFrom >= 0 && frames - matchFrom > kMatchFrames && shots.size() == kShots.size();
@@ -188,7 +144,7 @@ TEST(FlowDisplayTest, FromTheMenuIntoAMatchByRealMouseClicksOnTheDesktopWindow) 
   const std::vector<std::int32_t> seen = robot.StatesSeen();
   game.reset();
   log.reset();
-  EXPECT_LE(windows.window ? windows.window->frames : 0, kFrameLimit);
+  EXPECT_LE(frames, kFrameLimit);
   ASSERT_GE(seen.size(), 5u);
   EXPECT_EQ(seen[0], GameState::StartMenu);
   EXPECT_EQ(seen[1], GameState::DeckConstruction);

@@ -216,6 +216,45 @@ TEST_F(DesktopWindow, PresentedFrameIsWhatTheWindowShows) {
   EXPECT_FALSE(window_->Present(small.data(), 0, fh, fw * 4));
 }
 
+// Unmapped and mapped again, the window has lost its picture on the X server: it puts
+// the last frame back itself, without a new present.
+TEST_F(DesktopWindow, AWindowShownAgainShowsItsLastFrame) {
+  std::vector<std::uint32_t> frame(800 * 600);
+  for (int i = 0; i < 800 * 600; ++i)
+    frame[i] = 0xFF000000u | (static_cast<std::uint32_t>(i) * 2654435761u >> 8);
+  ASSERT_TRUE(window_->Present(frame.data(), 800, 600, 800 * 4));
+  const std::string file = ::testing::TempDir() + "shown_" + std::to_string(::getpid()) + ".rgb";
+  auto screen = [&] {
+    Shell("import -window " + xid_ + " -depth 8 " + file);
+    std::string bytes;
+    if (FILE* f = std::fopen(file.c_str(), "rb")) {
+      char buf[65536];
+      std::size_t n;
+      while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
+      std::fclose(f);
+    }
+    std::remove(file.c_str());
+    return bytes;
+  };
+  auto shows = [&](const std::string& bytes) {
+    if (bytes.size() != 800u * 600u * 3u) return false;
+    for (int i = 0; i < 800 * 600; ++i) {
+      const std::uint32_t p = frame[i];
+      if (static_cast<unsigned char>(bytes[3 * i]) != ((p >> 16) & 0xFF) ||
+          static_cast<unsigned char>(bytes[3 * i + 1]) != ((p >> 8) & 0xFF) ||
+          static_cast<unsigned char>(bytes[3 * i + 2]) != (p & 0xFF))
+        return false;
+    }
+    return true;
+  };
+  ASSERT_TRUE(shows(screen())) << "the frame is not on the screen to begin with";
+  Shell("xdotool windowunmap --sync " + xid_);
+  Shell("xdotool windowmap --sync " + xid_);
+  Collect([](const std::vector<Message>& got) { return Has(got, MessageKind::Paint); });
+  EXPECT_TRUE(shows(screen()));
+  EXPECT_FALSE(window_->LostFrame());
+}
+
 TEST_F(DesktopWindow, ATerminateRequestDestroysTheWindowOnce) {
   struct sigaction now {};
   ASSERT_EQ(::sigaction(SIGTERM, nullptr, &now), 0);
