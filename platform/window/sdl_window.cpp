@@ -166,6 +166,24 @@ Rect SdlWindowSystem::DesktopRect() {
   return {r.x, r.y, r.x + r.w, r.y + r.h};
 }
 
+Rect SdlWindowSystem::ShownWindowsRect() {
+  Rect all;
+  bool any = false;
+  for (auto& w : windows_) {
+    if (!w->Alive()) continue;
+    const WindowPlacement p = w->Placement();
+    if (!p.shown) continue;
+    if (!any) {
+      all = p.outer;
+      any = true;
+      continue;
+    }
+    all = {std::min(all.left, p.outer.left), std::min(all.top, p.outer.top),
+           std::max(all.right, p.outer.right), std::max(all.bottom, p.outer.bottom)};
+  }
+  return all;
+}
+
 Window* SdlWindowSystem::CreateMainWindow(const WindowSpec& spec) {
   const int cw = ClientWidthFor(spec.width), ch = ClientHeightFor(spec.height);
   if (cw <= 0 || ch <= 0 || !Start()) return nullptr;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/text.h"
+#include "tests/support/private_display.h"
 
 namespace {
 
@@ -16,16 +17,7 @@ using plat::Message;
 using plat::MessageKind;
 
 // Output of a command, such as xdotool driving the X server the window is on.
-std::string Shell(const std::string& command) {
-  std::string out;
-  FILE* p = ::popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[256];
-  while (std::fgets(buf, sizeof buf, p)) out += buf;
-  ::pclose(p);
-  while (!out.empty() && out.back() == '\n') out.pop_back();
-  return out;
-}
+using kvrtest::Shell;
 
 class DesktopWindow : public ::testing::Test {
  protected:
