@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
+#include "platform/display_connection.h"
 #include "platform/text.h"
 
 namespace plat {
@@ -151,7 +153,11 @@ bool SdlWindowSystem::Start() {
   // the screen saver is left alone.
   SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+  // With an X display named, the window belongs there: turned away, SDL would fall
+  // back to its offscreen driver and the game would run where no one sees it.
+  const char* display = std::getenv("DISPLAY");
+  if (display && *display && !SDL_GetHint(SDL_HINT_VIDEODRIVER)) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  if (!OpenDisplayWithRetries([] { return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0; })) {
     std::fprintf(stderr, "no display: %s\n", SDL_GetError());
     failed_ = true;
     return false;

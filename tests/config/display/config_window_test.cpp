@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/dropping_display.h"
 #include "tests/support/private_display.h"
 #include "tests/support/temp_folder.h"
 
@@ -186,6 +187,22 @@ TEST_F(ConfigWindowTest, AnUnwritableFileIsReportedAndTheDialogStays) {
   EXPECT_EQ(WaitForExit(), 0);
   EXPECT_TRUE(std::filesystem::is_directory("config.dat"));
   EXPECT_FALSE(std::filesystem::exists("config.dat.tmp"));
+}
+
+TEST_F(ConfigWindowTest, WaitsOutADisplayThatTurnsItAwayAtFirst) {
+  // A bare X server turns clients away while it starts over after its last client left.
+  for (const int drops : {1, 5}) {
+    kvrtest::DroppingDisplay restarting(display_.Name(), drops);
+    ASSERT_FALSE(restarting.Name().empty());
+    kvrtest::WriteFileBytes("config.dat", std::string(6, '\0'));
+    Start(restarting.Name());
+    const std::string window = WaitForWindow("Tessmoor Config");
+    ASSERT_FALSE(window.empty()) << "turned away " << drops << " times";
+    EXPECT_EQ(restarting.Dropped(), drops);
+    ASSERT_TRUE(WaitPainted(window));
+    Keys(window, "Escape");
+    EXPECT_EQ(WaitForExit(), 0);
+  }
 }
 
 }  // namespace
