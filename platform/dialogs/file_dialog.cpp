@@ -2,10 +2,12 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/gtk/gtk_session.h"
 #include "platform/text.h"
+#include "platform/window/window.h"
 
 namespace plat {
 
@@ -18,11 +20,38 @@ FileDialogs& ServiceSlot<FileDialogs>::Default() {
 
 namespace {
 
+// The chooser picks its own size, which may be larger than the screen, and without
+// a window manager nothing moves or shrinks it: it is held to the screen the pointer
+// is on, or to the program's own windows where they are larger, and centred.
+void KeepOnScreen(GtkWindow* window) {
+  GdkDisplay* display = gdk_display_get_default();
+  GdkMonitor* monitor = nullptr;
+  if (GdkSeat* seat = gdk_display_get_default_seat(display)) {
+    if (GdkDevice* pointer = gdk_seat_get_pointer(seat)) {
+      int x = 0, y = 0;
+      gdk_device_get_position(pointer, nullptr, &x, &y);
+      monitor = gdk_display_get_monitor_at_point(display, x, y);
+    }
+  }
+  if (!monitor) monitor = gdk_display_get_primary_monitor(display);
+  if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+  GdkRectangle area{0, 0, 0, 0};
+  if (monitor) gdk_monitor_get_workarea(monitor, &area);
+  const Rect own = GetWindows().ShownWindowsRect();
+  GdkGeometry hints{};
+  hints.max_width = std::max(area.width, own.Width());
+  hints.max_height = std::max(area.height, own.Height());
+  if (hints.max_width > 0 && hints.max_height > 0)
+    gtk_window_set_geometry_hints(window, nullptr, &hints, GDK_HINT_MAX_SIZE);
+  gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+}
+
 bool RunChooser(bool save, const FileDialogRequest& request, std::string& path) {
   if (!EnsureGtk()) return false;
   GtkWidget* dialog = gtk_file_chooser_dialog_new(
       save ? "Save" : "Open", nullptr, save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN,
       "_Cancel", GTK_RESPONSE_CANCEL, save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT, nullptr);
+  KeepOnScreen(GTK_WINDOW(dialog));
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
   gtk_file_chooser_set_local_only(chooser, TRUE);
   GtkFileFilter* selected = nullptr;

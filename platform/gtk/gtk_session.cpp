@@ -2,10 +2,12 @@
 
 #include <gtk/gtk.h>
 
+#include "platform/display_connection.h"
+
 namespace plat {
 
 bool EnsureGtk() {
-  static const bool ready = gtk_init_check(nullptr, nullptr) != FALSE;
+  static const bool ready = OpenDisplayWithRetries([] { return gtk_init_check(nullptr, nullptr) != FALSE; });
   return ready;
 }
 

@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
+#include "platform/display_connection.h"
 #include "platform/text.h"
 
 namespace plat {
@@ -168,7 +170,11 @@ bool SdlWindowSystem::Start() {
   // its own: several times the processor time for the same copy. The environment variable
   // of the same name still decides, as SDL's hints go.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+  // With an X display named, the window belongs there: turned away, SDL would fall
+  // back to its offscreen driver and the game would run where no one sees it.
+  const char* display = std::getenv("DISPLAY");
+  if (display && *display && !SDL_GetHint(SDL_HINT_VIDEODRIVER)) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  if (!OpenDisplayWithRetries([] { return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0; })) {
     std::fprintf(stderr, "no display: %s\n", SDL_GetError());
     failed_ = true;
     return false;
@@ -181,6 +187,24 @@ Rect SdlWindowSystem::DesktopRect() {
   SDL_Rect r{0, 0, 0, 0};
   if (!Start() || SDL_GetDisplayBounds(0, &r) != 0) return {};
   return {r.x, r.y, r.x + r.w, r.y + r.h};
+}
+
+Rect SdlWindowSystem::ShownWindowsRect() {
+  Rect all;
+  bool any = false;
+  for (auto& w : windows_) {
+    if (!w->Alive()) continue;
+    const WindowPlacement p = w->Placement();
+    if (!p.shown) continue;
+    if (!any) {
+      all = p.outer;
+      any = true;
+      continue;
+    }
+    all = {std::min(all.left, p.outer.left), std::min(all.top, p.outer.top),
+           std::max(all.right, p.outer.right), std::max(all.bottom, p.outer.bottom)};
+  }
+  return all;
 }
 
 Window* SdlWindowSystem::CreateMainWindow(const WindowSpec& spec) {

@@ -54,6 +54,7 @@ class SdlWindowSystem final : public QueuedWindowSystem {
   SdlWindowSystem& operator=(const SdlWindowSystem&) = delete;
 
   Rect DesktopRect() override;
+  Rect ShownWindowsRect() override;
   Window* CreateMainWindow(const WindowSpec& spec) override;
   void QueuePaint(SdlWindow* window);
 

@@ -98,6 +98,8 @@ class WindowSystem {
  public:
   virtual ~WindowSystem() = default;
   virtual Rect DesktopRect() = 0;
+  // The outer rectangle around every shown window of the program; empty when none is shown.
+  virtual Rect ShownWindowsRect() { return {}; }
   // Null when no window can be made. The system owns the window until it is destroyed.
   virtual Window* CreateMainWindow(const WindowSpec& spec) = 0;
   // Removes the next message; false when the queue is empty. Once a quit is

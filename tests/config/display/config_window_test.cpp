@@ -2,7 +2,6 @@
 // from xdotool as a user would press them.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,74 +14,15 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/dropping_display.h"
+#include "tests/support/private_display.h"
 #include "tests/support/temp_folder.h"
-
-extern char** environ;
 
 namespace {
 
 void Pause() { std::this_thread::sleep_for(std::chrono::milliseconds(50)); }
 // Waits are counted in polls, never measured: 600 polls is a generous bound.
 constexpr int kPolls = 600;
-
-// The environment with DISPLAY replaced. Under the sanitizer, allocations are
-// traced through the system libraries too, so that their leak suppressions match.
-std::vector<std::string> EnvironmentFor(const std::string& display) {
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) {
-    if (std::strncmp(*e, "DISPLAY=", 8) == 0) continue;
-    env.emplace_back(*e);
-    if (std::strncmp(*e, "ASAN_OPTIONS=", 13) == 0) env.back() += ":fast_unwind_on_malloc=0";
-  }
-  env.push_back("DISPLAY=" + display);
-  return env;
-}
-
-pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env,
-            posix_spawn_file_actions_t* actions = nullptr) {
-  std::vector<char*> argv, envp;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, argv[0], actions, nullptr, argv.data(), envp.data()) != 0) return -1;
-  return pid;
-}
-
-// An Xvfb of this test alone, so no other test's window can take the keyboard focus.
-class PrivateDisplay {
- public:
-  PrivateDisplay() {
-    int fds[2];
-    if (::pipe(fds) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    pid_ = Spawn(
-        {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "800x600x24", "-nolisten", "tcp"},
-        EnvironmentFor(""), &actions);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
-    // Xvfb writes its display number once it accepts clients.
-    std::string number;
-    char c;
-    while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    ::close(fds[0]);
-    if (!number.empty()) name_ = ":" + number;
-  }
-  ~PrivateDisplay() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  const std::string& Name() const { return name_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string name_;
-};
 
 class ConfigWindowTest : public ::testing::Test {
  protected:
@@ -114,8 +54,11 @@ class ConfigWindowTest : public ::testing::Test {
     return out;
   }
 
-  void Start() {
-    config_ = Spawn({program_}, EnvironmentFor(display_.Name()));
+  // On the private display, or on another one in front of it.
+  void Start(const std::string& display = "") {
+    exited_ = false;
+    config_ =
+        kvrtest::Spawn({program_}, kvrtest::EnvironmentFor(display.empty() ? display_.Name() : display));
     ASSERT_GT(config_, 0);
   }
 
@@ -193,7 +136,7 @@ class ConfigWindowTest : public ::testing::Test {
 
   // Taken before the temporary folder becomes the current one.
   std::filesystem::path output_ = std::filesystem::current_path() / "output";
-  PrivateDisplay display_;
+  kvrtest::PrivateDisplay display_{800, 600};
   kvrtest::TempFolder dir_;
   std::string program_;
   pid_t config_ = -1;
@@ -244,6 +187,22 @@ TEST_F(ConfigWindowTest, AnUnwritableFileIsReportedAndTheDialogStays) {
   EXPECT_EQ(WaitForExit(), 0);
   EXPECT_TRUE(std::filesystem::is_directory("config.dat"));
   EXPECT_FALSE(std::filesystem::exists("config.dat.tmp"));
+}
+
+TEST_F(ConfigWindowTest, WaitsOutADisplayThatTurnsItAwayAtFirst) {
+  // A bare X server turns clients away while it starts over after its last client left.
+  for (const int drops : {1, 5}) {
+    kvrtest::DroppingDisplay restarting(display_.Name(), drops);
+    ASSERT_FALSE(restarting.Name().empty());
+    kvrtest::WriteFileBytes("config.dat", std::string(6, '\0'));
+    Start(restarting.Name());
+    const std::string window = WaitForWindow("Tessmoor Config");
+    ASSERT_FALSE(window.empty()) << "turned away " << drops << " times";
+    EXPECT_EQ(restarting.Dropped(), drops);
+    ASSERT_TRUE(WaitPainted(window));
+    Keys(window, "Escape");
+    EXPECT_EQ(WaitForExit(), 0);
+  }
 }
 
 }  // namespace

@@ -5,10 +5,13 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 
 #include "platform/text.h"
+#include "tests/support/dropping_display.h"
+#include "tests/support/private_display.h"
 
 namespace {
 
@@ -16,16 +19,7 @@ using plat::Message;
 using plat::MessageKind;
 
 // Output of a command, such as xdotool driving the X server the window is on.
-std::string Shell(const std::string& command) {
-  std::string out;
-  FILE* p = ::popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[256];
-  while (std::fgets(buf, sizeof buf, p)) out += buf;
-  ::pclose(p);
-  while (!out.empty() && out.back() == '\n') out.pop_back();
-  return out;
-}
+using kvrtest::Shell;
 
 class DesktopWindow : public ::testing::Test {
  protected:
@@ -284,6 +278,24 @@ TEST_F(DesktopWindow, ATerminateRequestDestroysTheWindowOnce) {
     while (windows_.PeekMessage(m)) got.push_back(m);
   }
   EXPECT_FALSE(Has(got, MessageKind::Destroy));
+}
+
+// Run alone (as the test command runs each test), SDL's video starts here first.
+TEST(DesktopDisplay, WaitsOutADisplayThatTurnsItAwayAtFirst) {
+  const char* named = std::getenv("DISPLAY");
+  ASSERT_NE(named, nullptr) << "no display";
+  const std::string real = named;
+  // A bare X server turns clients away while it starts over after its last client
+  // left. SDL keeps its connection until the process ends, and so does this display.
+  static auto* restarting = new kvrtest::DroppingDisplay(real, 3);
+  ASSERT_FALSE(restarting->Name().empty());
+  ::setenv("DISPLAY", restarting->Name().c_str(), 1);
+  plat::SdlWindowSystem windows;
+  EXPECT_GT(windows.DesktopRect().Width(), 0);
+  // On the X server, not on a display of SDL's own that no one sees.
+  EXPECT_EQ(restarting->Dropped(), 3);
+  EXPECT_GT(restarting->PassedThrough(), 0);
+  ::setenv("DISPLAY", real.c_str(), 1);
 }
 
 }  // namespace

@@ -1,0 +1,156 @@
+// The GTK file chooser on a 1024x768 X server of the test's own, with no window
+// manager to move or shrink it: it opens on the screen, no larger than the screen,
+// or than the program's window where that is larger.
+#include "platform/dialogs/file_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <thread>
+
+#include "platform/window/sdl_window.h"
+#include "tests/support/private_display.h"
+
+namespace {
+
+constexpr int kScreenWidth = 1024, kScreenHeight = 768;
+// Waits are counted in polls, never measured: 600 polls is a generous bound.
+constexpr int kPolls = 600;
+
+void Pause() { std::this_thread::sleep_for(std::chrono::milliseconds(50)); }
+
+// Quiet: xdotool complains while it waits for a window.
+std::string Shell(const std::string& command) { return kvrtest::Shell(command + " 2>/dev/null"); }
+
+struct Seen {
+  bool found = false;
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+// Waits for the dialog with this title, notes where the X server has it, keeps
+// the screen as a PNG, then presses Esc in the dialog, which cancels it.
+Seen WatchAndCancel(const std::string& title, const std::string& png) {
+  Seen seen;
+  std::string id;
+  for (int i = 0; i < kPolls && id.empty(); ++i) {
+    id = Shell("xdotool search --onlyvisible --name '^" + title + "$' | head -n 1");
+    if (id.empty()) Pause();
+  }
+  if (id.empty()) {
+    Shell("xdotool key Escape");
+    return seen;
+  }
+  // A few polls for the chooser to settle, as a user would see it.
+  for (int i = 0; i < 5; ++i) Pause();
+  const std::string g = Shell("xdotool getwindowgeometry " + id);
+  const std::size_t at = g.find("Position: "), size = g.find("Geometry: ");
+  seen.found = at != std::string::npos && size != std::string::npos &&
+               std::sscanf(g.c_str() + at, "Position: %d,%d", &seen.x, &seen.y) == 2 &&
+               std::sscanf(g.c_str() + size, "Geometry: %dx%d", &seen.width, &seen.height) == 2;
+  Shell("import -window root " + png);
+  Shell("xdotool windowfocus --sync " + id + " key Escape");
+  return seen;
+}
+
+struct Row {
+  const char* name;
+  bool save;
+  int windowWidth, windowHeight;  // the program's shown window; 0 for none
+};
+
+void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
+
+class FileDialogOnScreen : public ::testing::TestWithParam<Row> {
+ protected:
+  // One server for the suite: GTK stays on the display it first opened.
+  static void SetUpTestSuite() {
+    display_ = new kvrtest::PrivateDisplay(kScreenWidth, kScreenHeight);
+    if (!display_->Name().empty()) ::setenv("DISPLAY", display_->Name().c_str(), 1);
+  }
+  static void TearDownTestSuite() {
+    delete display_;
+    display_ = nullptr;
+  }
+  static kvrtest::PrivateDisplay* display_;
+};
+
+kvrtest::PrivateDisplay* FileDialogOnScreen::display_ = nullptr;
+
+TEST_P(FileDialogOnScreen, FitsTheScreenOrTheLargerWindow) {
+  const Row& row = GetParam();
+  ASSERT_FALSE(display_->Name().empty()) << "Xvfb did not start";
+  if (Shell("command -v xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
+
+  plat::SdlWindowSystem windows;
+  plat::ScopedWindows use(&windows);
+  int boundWidth = kScreenWidth, boundHeight = kScreenHeight;
+  if (row.windowWidth > 0) {
+    plat::WindowSpec spec;
+    spec.title = "kvr-dialog-owner";
+    spec.width = row.windowWidth;
+    spec.height = row.windowHeight;
+    plat::Window* window = windows.CreateMainWindow(spec);
+    ASSERT_NE(window, nullptr);
+    window->Show();
+    plat::Message m;
+    for (int i = 0; i < kPolls && !window->Placement().shown; ++i) {
+      windows.WaitMessage(50);
+      while (windows.PeekMessage(m)) {
+      }
+    }
+    const plat::Rect shown = windows.ShownWindowsRect();
+    ASSERT_EQ(shown.Width(), row.windowWidth);
+    ASSERT_EQ(shown.Height(), row.windowHeight);
+    boundWidth = std::max(boundWidth, row.windowWidth);
+    boundHeight = std::max(boundHeight, row.windowHeight);
+  }
+
+  plat::FileDialogRequest request;
+  request.filters = {{"Format", "*.dec"}, {"All", "*.*"}};
+  request.initialName = "*.dec";
+  request.fileMustExist = true;
+  const std::filesystem::path output = std::filesystem::current_path() / "output";
+  std::filesystem::create_directories(output);
+  const std::string png = (output / (std::string("file_dialog_") + row.name + ".png")).string();
+  Seen seen;
+  std::thread watcher([&] { seen = WatchAndCancel(row.save ? "Save" : "Open", png); });
+  plat::GtkFileDialogs dialogs;
+  std::string path;
+  const bool chosen =
+      row.save ? dialogs.ChooseFileToSave(request, path) : dialogs.ChooseFileToOpen(request, path);
+  watcher.join();
+
+  EXPECT_FALSE(chosen);
+  ASSERT_TRUE(seen.found) << "the dialog did not appear";
+  EXPECT_LE(seen.width, boundWidth);
+  EXPECT_LE(seen.height, boundHeight);
+  if (row.windowWidth == 0) {
+    // Wholly on the screen, so every button can be reached.
+    EXPECT_GE(seen.x, 0);
+    EXPECT_GE(seen.y, 0);
+    EXPECT_LE(seen.x + seen.width, kScreenWidth);
+    EXPECT_LE(seen.y + seen.height, kScreenHeight);
+  } else {
+    // The chooser's own size is larger than this screen: the window's bound, not
+    // the screen's, holds it.
+    EXPECT_TRUE(seen.width > kScreenWidth || seen.height > kScreenHeight) << seen.width << "x" << seen.height;
+  }
+}
+
+const Row kRows[] = {
+    {.name = "OpenAlone", .save = false, .windowWidth = 0, .windowHeight = 0},
+    {.name = "SaveAlone", .save = true, .windowWidth = 0, .windowHeight = 0},
+    {.name = "OpenOverALargerWindow", .save = false, .windowWidth = 1200, .windowHeight = 900},
+};
+
+INSTANTIATE_TEST_SUITE_P(Chooser, FileDialogOnScreen, ::testing::ValuesIn(kRows),
+                         [](const ::testing::TestParamInfo<Row>& r) { return std::string(r.param.name); });
+
+}  // namespace
