@@ -1,9 +1,10 @@
 // The program KVR4th and its static objects. They are built in the order below
 // and destroyed in the reverse order, so that everything the game object writes
 // while it is destroyed lands between the log's start and end lines:
-//   1. the view matrices and 3. the screen scale of the projection helpers, and
-//   2. the network layer's receive queue: constant-initialised in their own
-//      libraries, so they exist before anything here and outlive it;
+//   1. the view matrices, built by the desktop services ahead of the rest;
+//   2. the network layer's receive queue, empty, outliving the log;
+//   3. the screen scale of the projection helpers, zero until the view is set and
+//      with nothing to destroy;
 //   4. the log object, which truncates log.txt and writes the start line;
 //   5. the game object, which builds everything the game owns but no window.
 #include "game/engine/effect_task.h"
@@ -24,11 +25,9 @@ struct DesktopServices {
   }
 } desktopServices;
 
-// The program holds the queue whether or not a session ever fills it.
-[[maybe_unused]] CReceiveQueue* const receiveQueue = &ReceiveQueue;
-
 }  // namespace
 
+CReceiveQueue ReceiveQueue;
 CLogFile logFile;
 CGameApp theApp;
 

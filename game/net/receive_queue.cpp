@@ -4,8 +4,6 @@
 
 #include "game/engine/log_file.h"
 
-CReceiveQueue ReceiveQueue;
-
 CReceiveQueue::AppendResult CReceiveQueue::Append(const void* data, std::size_t size) {
   if (size > sizeof(NetPacket) || (size != 0 && data == nullptr)) return AppendResult::TooLong;
   std::unique_lock<std::mutex> hold(mutex_);

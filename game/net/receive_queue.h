@@ -35,5 +35,6 @@ class CReceiveQueue {
   bool dropping_ = false;  // messages are being dropped since the last one that fitted
 };
 
-// The program's one queue, empty at start; it outlives every session.
+// The program's one queue, empty at start; it outlives every session. A program
+// defines it beside its other static objects, so that their order is fixed.
 extern CReceiveQueue ReceiveQueue;

@@ -23,6 +23,9 @@
 
 extern char** environ;
 
+// Built before the log, as in the game, and so destroyed after it.
+CReceiveQueue ReceiveQueue;
+
 namespace {
 
 // Generous: every wait ends as soon as what it waits for has happened.

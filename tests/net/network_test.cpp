@@ -16,6 +16,9 @@
 #include "tests/support/peer_events.h"
 #include "tests/support/temp_folder.h"
 
+// The program's queue, which the session fills.
+CReceiveQueue ReceiveQueue;
+
 namespace {
 
 using kvrtest::LogLines;
