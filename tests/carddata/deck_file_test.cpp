@@ -227,7 +227,8 @@ TEST_F(DeckFileTest, DecDialogsAcceptNewNamesAndCancel) {
   EXPECT_EQ(q.initialName, "*.dec");
   EXPECT_EQ(q.initialFolder, std::filesystem::current_path().string());
   EXPECT_EQ(q.pathBufferSize, 260u);
-  EXPECT_FALSE(q.fileMustExist);  // a new name can be saved to
+  EXPECT_FALSE(q.fileMustExist);    // a new name can be saved to
+  EXPECT_TRUE(q.confirmOverwrite);  // but a file the player has is not replaced unasked
 
   dialogs.Push("new.dec");
   ASSERT_TRUE(d.SaveDecAs(1, 1));
@@ -235,6 +236,7 @@ TEST_F(DeckFileTest, DecDialogsAcceptNewNamesAndCancel) {
   CDeckEntry back;
   ASSERT_TRUE(back.OpenDec(master, 1, 1));
   EXPECT_TRUE(dialogs.asked.back().request.fileMustExist);
+  EXPECT_FALSE(dialogs.asked.back().request.confirmOverwrite);
   EXPECT_FALSE(dialogs.asked.back().save);
   EXPECT_EQ(back.mainList, d.mainList);
   dialogs.Push(std::nullopt);
@@ -245,6 +247,36 @@ TEST_F(DeckFileTest, DecDialogsAcceptNewNamesAndCancel) {
   dialogs.Push("missing/folder/x.dec");
   EXPECT_FALSE(d.SaveDecAs(1, 1));
   EXPECT_TRUE(env.Logged("ERROR!! WriteDecFile.missing/folder/x.dec could not be written"));
+}
+
+// The dialog hands back the file system's bytes (UTF-8); the box shows the path
+// as the player chose it.
+TEST_F(DeckFileTest, DecSaveThatFailsSaysSoAndNamesThePath) {
+  const CDeckEntry d = FullishDeck();
+  std::filesystem::create_directory("folder.dec");
+  const struct {
+    std::u8string chosen;
+    const char* shown;
+  } cases[] = {
+      {u8"無い/デッキ.dec", "デッキファイルを保存できませんでした！\n無い/デッキ.dec"},
+      {u8"folder.dec", "デッキファイルを保存できませんでした！\nfolder.dec"},
+  };
+  for (const auto& c : cases) {
+    const std::string chosen(c.chosen.begin(), c.chosen.end());
+    env.boxes.shown.clear();
+    dialogs.Push(chosen);
+    EXPECT_FALSE(d.SaveDecAs(1, 1)) << chosen;
+    ASSERT_EQ(env.boxes.shown.size(), 1u) << chosen;
+    EXPECT_EQ(env.boxes.shown[0].text, c.shown);
+    EXPECT_EQ(env.boxes.shown[0].caption, "ERROR!!");
+    EXPECT_EQ(env.boxes.shown[0].icon, plat::BoxIcon::Warning);
+  }
+  // A save that works, or a cancelled dialog, says nothing.
+  env.boxes.shown.clear();
+  dialogs.Push("saved.dec");
+  EXPECT_TRUE(d.SaveDecAs(1, 1));
+  EXPECT_FALSE(d.SaveDecAs(1, 1));
+  EXPECT_TRUE(env.boxes.shown.empty()) << env.BoxTexts();
 }
 
 TEST_F(DeckFileTest, HtmlListing) {
@@ -280,6 +312,7 @@ TEST_F(DeckFileTest, HtmlListing) {
   EXPECT_EQ(kvrtest::ReadFileBytes("deck.html"), expected);
   EXPECT_EQ(dialogs.asked.back().request.initialName, "*.html");
   EXPECT_EQ(dialogs.asked.back().request.filters[0].pattern, "*.html");
+  EXPECT_TRUE(dialogs.asked.back().request.confirmOverwrite);
   EXPECT_FALSE(d.ExportHtml());
 }
 
