@@ -7,6 +7,7 @@
 #include "platform/dialogs/file_dialog.h"
 #include "tests/carddata/card_env.h"
 #include "tests/carddata/fixtures.h"
+#include "tests/support/fifo.h"
 
 namespace {
 
@@ -276,6 +277,30 @@ TEST_F(DeckFileTest, DecSaveThatFailsSaysSoAndNamesThePath) {
   dialogs.Push("saved.dec");
   EXPECT_TRUE(d.SaveDecAs(1, 1));
   EXPECT_FALSE(d.SaveDecAs(1, 1));
+  EXPECT_TRUE(env.boxes.shown.empty()) << env.BoxTexts();
+}
+
+// Nothing answers a FIFO's reader, and a folder holds no deck: both are refused at
+// once, with no claim that they are old deck files, and the deck stays as it was.
+TEST_F(DeckFileTest, ReadingWhatIsNotAFileRefusesAtOnce) {
+  ASSERT_TRUE(kvrtest::MakeFifo("pipe.dec"));
+  std::filesystem::create_directories("folder.dec");
+  std::filesystem::create_directories("save/basic");
+  ASSERT_TRUE(kvrtest::MakeFifo("save/basic/pt_deck4.dat"));
+  for (const char* path : {"pipe.dec", "folder.dec"}) {
+    CDeckEntry d = Previous();
+    bool read = true;
+    dialogs.Push(path);
+    EXPECT_TRUE(kvrtest::ReturnsWithoutWaiting("pipe.dec", [&] { read = d.OpenDec(master, 1, 1); }))
+        << path << " blocked";
+    EXPECT_FALSE(read) << path;
+    EXPECT_EQ(d.mainList, Previous().mainList) << path;
+  }
+  CDeckEntry slot = Previous();
+  bool read = true;
+  EXPECT_TRUE(kvrtest::ReturnsWithoutWaiting("save/basic/pt_deck4.dat",
+                                             [&] { read = slot.LoadSlot(master, 3, 1, 1); }));
+  EXPECT_FALSE(read);
   EXPECT_TRUE(env.boxes.shown.empty()) << env.BoxTexts();
 }
 
