@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 
 #include "platform/paths.h"
 
@@ -18,8 +19,27 @@ FileSystem& ServiceSlot<FileSystem>::Default() {
   return files;
 }
 
+std::FILE* OpenRegularFile(const std::string& nativePath, const char* mode) {
+  // Without O_NONBLOCK, opening a FIFO waits until something writes to it.
+  const int fd = ::open(nativePath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const int error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    ::close(fd);
+    errno = error;
+    return nullptr;
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  std::FILE* f = flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0 ? ::fdopen(fd, mode) : nullptr;
+  if (!f) ::close(fd);
+  return f;
+}
+
 std::FILE* PosixFileSystem::Open(std::string_view gamePath, const char* mode) {
-  return std::fopen(NativePath(gamePath).c_str(), mode);
+  const std::string path = NativePath(gamePath);
+  const bool reading = mode[0] == 'r' && !std::strchr(mode, '+');
+  return reading ? OpenRegularFile(path, mode) : std::fopen(path.c_str(), mode);
 }
 
 bool PosixFileSystem::MakeFolder(std::string_view gamePath) {

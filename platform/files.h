@@ -13,7 +13,8 @@ namespace plat {
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
-  // fopen on the mapped path; nullptr on failure.
+  // fopen on the mapped path; nullptr on failure. Reading ("r", "rb") opens only a
+  // regular file, as OpenRegularFile does.
   virtual std::FILE* Open(std::string_view gamePath, const char* mode) = 0;
   // True when the folder exists afterwards.
   virtual bool MakeFolder(std::string_view gamePath) = 0;
@@ -38,6 +39,12 @@ class PosixFileSystem : public FileSystem {
 
 template <>
 FileSystem& ServiceSlot<FileSystem>::Default();
+
+// Opens a native path for reading only when it names a regular file: a FIFO, a
+// folder or a device is refused at once (nullptr, errno EISDIR for a folder,
+// EINVAL otherwise), where fopen would wait for a writer or hand back a stream
+// that is no file.
+std::FILE* OpenRegularFile(const std::string& nativePath, const char* mode);
 
 inline FileSystem& GetFiles() { return ServiceSlot<FileSystem>::Get(); }
 using ScopedFiles = ScopedService<FileSystem>;

@@ -16,4 +16,6 @@ std::string NativePath(std::string_view gamePath) {
   return out;
 }
 
+std::string NativePathText(std::string_view nativePath) { return Utf8ToCp932(nativePath); }
+
 }  // namespace plat

@@ -8,12 +8,14 @@
 #include "platform/dialogs/file_dialog.h"
 #include "platform/files.h"
 #include "platform/message_box.h"
+#include "platform/paths.h"
 
 namespace {
 
 const char kCaption[] = "ERROR!!";
 const char kOldVersion[] = "古いバージョンの[.dec]ファイルを読み込む事はできません!";
 const char kExpansionDeck[] = "拡張セットのデッキを読み込むことはできません！";
+const char kDecNotWritten[] = "デッキファイルを保存できませんでした！";
 const char kEnemyOpenError[] = "ERROR!! エネミーデッキファイルのオープンに失敗。";
 constexpr int kMaxCopies = 4;
 
@@ -100,7 +102,9 @@ Unresolved ResolveCards(CDeckEntry& deck, const CMasterData& master, const Recor
   return out;
 }
 
-plat::FileDialogRequest DeckDialogRequest(const char* pattern, bool mustExist) {
+enum class Dialog { Open, Save };
+
+plat::FileDialogRequest DeckDialogRequest(const char* pattern, Dialog kind) {
   plat::FileDialogRequest request;
   request.filters = {{"Format", pattern}, {"All", "*.*"}};
   request.selectedFilter = 0;
@@ -108,7 +112,9 @@ plat::FileDialogRequest DeckDialogRequest(const char* pattern, bool mustExist) {
   // The folder is read into a buffer of 500 characters; a longer one is not used.
   std::string folder = plat::GetFiles().CurrentFolder();
   if (folder.size() < 500) request.initialFolder = folder;
-  request.fileMustExist = mustExist;
+  // New names are accepted for saving; replacing a file the player has is asked first.
+  request.fileMustExist = kind == Dialog::Open;
+  request.confirmOverwrite = kind == Dialog::Save;
   request.pathBufferSize = 260;
   return request;
 }
@@ -251,16 +257,17 @@ bool CDeckEntry::LoadSlot(const CMasterData& master, int slot, int edition, int 
   return ReadDecFile(master, DeckSlotFolder(edition) + DeckSlotFileName(slot), edition, mode);
 }
 
-// New names are accepted: saving to a file that does not exist yet is the point.
 bool CDeckEntry::SaveDecAs(int edition, int mode) const {
   std::string path;
-  if (!plat::GetFileDialogs().ChooseFileToSave(DeckDialogRequest("*.dec", false), path)) return false;
-  return WriteDecFile(path, 0, edition, mode);
+  if (!plat::GetFileDialogs().ChooseFileToSave(DeckDialogRequest("*.dec", Dialog::Save), path)) return false;
+  if (WriteDecFile(path, 0, edition, mode)) return true;
+  plat::ShowMessageBox(std::string(kDecNotWritten) + "\n" + plat::NativePathText(path), kCaption);
+  return false;
 }
 
 bool CDeckEntry::OpenDec(const CMasterData& master, int edition, int mode) {
   std::string path;
-  if (!plat::GetFileDialogs().ChooseFileToOpen(DeckDialogRequest("*.dec", true), path)) return false;
+  if (!plat::GetFileDialogs().ChooseFileToOpen(DeckDialogRequest("*.dec", Dialog::Open), path)) return false;
   return ReadDecFile(master, path, edition, mode);
 }
 
@@ -313,7 +320,7 @@ bool CDeckEntry::LoadFirstDeckRecord(const CMasterData& master, int n, int editi
 
 bool CDeckEntry::ExportHtml() const {
   std::string path;
-  if (!plat::GetFileDialogs().ChooseFileToSave(DeckDialogRequest("*.html", false), path)) return false;
+  if (!plat::GetFileDialogs().ChooseFileToSave(DeckDialogRequest("*.html", Dialog::Save), path)) return false;
   const std::string text = HtmlListing();
   if (!plat::WriteFileAtomically(path, text.data(), text.size())) {
     LogEntry("ERROR!! ExportHtml.", path, " could not be written");

@@ -67,6 +67,7 @@ bool RunChooser(bool save, const FileDialogRequest& request, std::string& path) 
   // The folder is a file-system path, already in the file system's bytes.
   if (!request.initialFolder.empty())
     gtk_file_chooser_set_current_folder(chooser, request.initialFolder.c_str());
+  if (save) gtk_file_chooser_set_do_overwrite_confirmation(chooser, request.confirmOverwrite ? TRUE : FALSE);
   if (save && !request.initialName.empty())
     gtk_file_chooser_set_current_name(chooser, Cp932ToUtf8(request.initialName).c_str());
 

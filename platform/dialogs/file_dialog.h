@@ -22,6 +22,8 @@ struct FileDialogRequest {
   std::string initialName;    // pre-filled into the name field
   std::string initialFolder;  // where the dialog opens
   bool fileMustExist = false;
+  // A save dialog asks before it hands back the name of a file that exists.
+  bool confirmOverwrite = false;
   // Room for the path with its 0 byte; a longer choice is not handed back.
   std::size_t pathBufferSize = 260;
 };

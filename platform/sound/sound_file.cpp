@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/sound/midi_check.h"
 
@@ -42,7 +43,7 @@ bool IsSoundFolder(const std::string& folder) {
 
 bool ReadSoundFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::size_t limit) {
   bytes.clear();
-  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::FILE* f = OpenRegularFile(path, "rb");
   if (!f) return false;
   std::uint8_t buf[8192];
   bool ok = true;

@@ -7,6 +7,7 @@
 #include "platform/dialogs/file_dialog.h"
 #include "tests/carddata/card_env.h"
 #include "tests/carddata/fixtures.h"
+#include "tests/support/fifo.h"
 
 namespace {
 
@@ -227,7 +228,8 @@ TEST_F(DeckFileTest, DecDialogsAcceptNewNamesAndCancel) {
   EXPECT_EQ(q.initialName, "*.dec");
   EXPECT_EQ(q.initialFolder, std::filesystem::current_path().string());
   EXPECT_EQ(q.pathBufferSize, 260u);
-  EXPECT_FALSE(q.fileMustExist);  // a new name can be saved to
+  EXPECT_FALSE(q.fileMustExist);    // a new name can be saved to
+  EXPECT_TRUE(q.confirmOverwrite);  // but a file the player has is not replaced unasked
 
   dialogs.Push("new.dec");
   ASSERT_TRUE(d.SaveDecAs(1, 1));
@@ -235,6 +237,7 @@ TEST_F(DeckFileTest, DecDialogsAcceptNewNamesAndCancel) {
   CDeckEntry back;
   ASSERT_TRUE(back.OpenDec(master, 1, 1));
   EXPECT_TRUE(dialogs.asked.back().request.fileMustExist);
+  EXPECT_FALSE(dialogs.asked.back().request.confirmOverwrite);
   EXPECT_FALSE(dialogs.asked.back().save);
   EXPECT_EQ(back.mainList, d.mainList);
   dialogs.Push(std::nullopt);
@@ -245,6 +248,60 @@ TEST_F(DeckFileTest, DecDialogsAcceptNewNamesAndCancel) {
   dialogs.Push("missing/folder/x.dec");
   EXPECT_FALSE(d.SaveDecAs(1, 1));
   EXPECT_TRUE(env.Logged("ERROR!! WriteDecFile.missing/folder/x.dec could not be written"));
+}
+
+// The dialog hands back the file system's bytes (UTF-8); the box shows the path
+// as the player chose it.
+TEST_F(DeckFileTest, DecSaveThatFailsSaysSoAndNamesThePath) {
+  const CDeckEntry d = FullishDeck();
+  std::filesystem::create_directory("folder.dec");
+  const struct {
+    std::u8string chosen;
+    const char* shown;
+  } cases[] = {
+      {u8"無い/デッキ.dec", "デッキファイルを保存できませんでした！\n無い/デッキ.dec"},
+      {u8"folder.dec", "デッキファイルを保存できませんでした！\nfolder.dec"},
+  };
+  for (const auto& c : cases) {
+    const std::string chosen(c.chosen.begin(), c.chosen.end());
+    env.boxes.shown.clear();
+    dialogs.Push(chosen);
+    EXPECT_FALSE(d.SaveDecAs(1, 1)) << chosen;
+    ASSERT_EQ(env.boxes.shown.size(), 1u) << chosen;
+    EXPECT_EQ(env.boxes.shown[0].text, c.shown);
+    EXPECT_EQ(env.boxes.shown[0].caption, "ERROR!!");
+    EXPECT_EQ(env.boxes.shown[0].icon, plat::BoxIcon::Warning);
+  }
+  // A save that works, or a cancelled dialog, says nothing.
+  env.boxes.shown.clear();
+  dialogs.Push("saved.dec");
+  EXPECT_TRUE(d.SaveDecAs(1, 1));
+  EXPECT_FALSE(d.SaveDecAs(1, 1));
+  EXPECT_TRUE(env.boxes.shown.empty()) << env.BoxTexts();
+}
+
+// Nothing answers a FIFO's reader, and a folder holds no deck: both are refused at
+// once, with no claim that they are old deck files, and the deck stays as it was.
+TEST_F(DeckFileTest, ReadingWhatIsNotAFileRefusesAtOnce) {
+  ASSERT_TRUE(kvrtest::MakeFifo("pipe.dec"));
+  std::filesystem::create_directories("folder.dec");
+  std::filesystem::create_directories("save/basic");
+  ASSERT_TRUE(kvrtest::MakeFifo("save/basic/pt_deck4.dat"));
+  for (const char* path : {"pipe.dec", "folder.dec"}) {
+    CDeckEntry d = Previous();
+    bool read = true;
+    dialogs.Push(path);
+    EXPECT_TRUE(kvrtest::ReturnsWithoutWaiting("pipe.dec", [&] { read = d.OpenDec(master, 1, 1); }))
+        << path << " blocked";
+    EXPECT_FALSE(read) << path;
+    EXPECT_EQ(d.mainList, Previous().mainList) << path;
+  }
+  CDeckEntry slot = Previous();
+  bool read = true;
+  EXPECT_TRUE(kvrtest::ReturnsWithoutWaiting("save/basic/pt_deck4.dat",
+                                             [&] { read = slot.LoadSlot(master, 3, 1, 1); }));
+  EXPECT_FALSE(read);
+  EXPECT_TRUE(env.boxes.shown.empty()) << env.BoxTexts();
 }
 
 TEST_F(DeckFileTest, HtmlListing) {
@@ -280,6 +337,7 @@ TEST_F(DeckFileTest, HtmlListing) {
   EXPECT_EQ(kvrtest::ReadFileBytes("deck.html"), expected);
   EXPECT_EQ(dialogs.asked.back().request.initialName, "*.html");
   EXPECT_EQ(dialogs.asked.back().request.filters[0].pattern, "*.html");
+  EXPECT_TRUE(dialogs.asked.back().request.confirmOverwrite);
   EXPECT_FALSE(d.ExportHtml());
 }
 

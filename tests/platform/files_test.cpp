@@ -8,6 +8,7 @@
 
 #include "platform/clock.h"
 #include "platform/random.h"
+#include "tests/support/fifo.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -82,6 +83,42 @@ TEST(Files, ReadingAMissingFileFails) {
   std::vector<std::uint8_t> out{1};
   EXPECT_FALSE(plat::ReadWholeFile("nothing.dat", out));
   EXPECT_TRUE(out.empty());
+}
+
+// A FIFO would hold the reader until something writes to it; a folder or a
+// device would hand back a stream that is no file. All are refused at once.
+TEST(Files, ReadingRefusesWhatIsNotARegularFile) {
+  kvrtest::TempFolder dir;
+  ASSERT_TRUE(kvrtest::MakeFifo("pipe.dat"));
+  std::filesystem::create_directory("folder.dat");
+  const struct {
+    const char* path;
+    int error;
+  } cases[] = {{"pipe.dat", EINVAL}, {"folder.dat", EISDIR}, {"/dev/null", EINVAL}};
+  for (const auto& c : cases) {
+    std::FILE* f = nullptr;
+    int error = 0;
+    bool read = true;
+    std::vector<std::uint8_t> out{1};
+    EXPECT_TRUE(kvrtest::ReturnsWithoutWaiting("pipe.dat",
+                                               [&] {
+                                                 errno = 0;
+                                                 f = plat::GetFiles().Open(c.path, "rb");
+                                                 error = errno;
+                                                 read = plat::ReadWholeFile(c.path, out);
+                                               }))
+        << c.path << " blocked";
+    EXPECT_EQ(f, nullptr) << c.path;
+    if (f) std::fclose(f);
+    EXPECT_EQ(error, c.error) << c.path;
+    EXPECT_FALSE(read) << c.path;
+    EXPECT_TRUE(out.empty()) << c.path;
+  }
+  // A regular file still reads.
+  ASSERT_TRUE(plat::WriteFileAtomically("a.dat", std::vector<std::uint8_t>{5}));
+  std::vector<std::uint8_t> out;
+  EXPECT_TRUE(plat::ReadWholeFile("a.dat", out));
+  EXPECT_EQ(out, std::vector<std::uint8_t>{5});
 }
 
 TEST(Services, ScopedInstallRestoresThePrevious) {

@@ -10,8 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -67,17 +69,17 @@ struct Row {
 
 void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
 
+// One server for the program: GTK stays on the display it first opened.
+kvrtest::PrivateDisplay& OwnDisplay() {
+  static kvrtest::PrivateDisplay display(kScreenWidth, kScreenHeight);
+  static const bool set = !display.Name().empty() && ::setenv("DISPLAY", display.Name().c_str(), 1) == 0;
+  (void)set;
+  return display;
+}
+
 class FileDialogOnScreen : public ::testing::TestWithParam<Row> {
  protected:
-  // One server for the suite: GTK stays on the display it first opened.
-  static void SetUpTestSuite() {
-    display_ = new kvrtest::PrivateDisplay(kScreenWidth, kScreenHeight);
-    if (!display_->Name().empty()) ::setenv("DISPLAY", display_->Name().c_str(), 1);
-  }
-  static void TearDownTestSuite() {
-    delete display_;
-    display_ = nullptr;
-  }
+  static void SetUpTestSuite() { display_ = &OwnDisplay(); }
   static kvrtest::PrivateDisplay* display_;
 };
 
@@ -152,5 +154,95 @@ const Row kRows[] = {
 
 INSTANTIATE_TEST_SUITE_P(Chooser, FileDialogOnScreen, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<Row>& r) { return std::string(r.param.name); });
+
+// Saving over a file that exists: with the request's confirmation the chooser asks
+// in a window of its own before it hands the name back; without, it does not.
+struct SaveSeen {
+  bool accepted = false;  // the chooser went away on Enter
+  bool asked = false;     // a second window came up
+};
+
+// Ids of the visible windows that were not in `before`.
+std::vector<std::string> NewWindows(const std::string& before) {
+  std::vector<std::string> out;
+  std::istringstream ids(Shell("xdotool search --onlyvisible --name ''"));
+  for (std::string w; std::getline(ids, w);)
+    if (("\n" + before + "\n").find("\n" + w + "\n") == std::string::npos) out.push_back(w);
+  return out;
+}
+
+// Presses Enter in the chooser on the pre-filled name. A question that comes up is
+// kept as a PNG and answered No (Esc), and the chooser is then cancelled.
+SaveSeen PressEnterAndWatch(const std::string& png) {
+  SaveSeen seen;
+  std::string id;
+  for (int i = 0; i < kPolls && id.empty(); ++i) {
+    id = Shell("xdotool search --onlyvisible --name '^Save$' | head -n 1");
+    if (id.empty()) Pause();
+  }
+  if (id.empty()) return seen;
+  for (int i = 0; i < 5; ++i) Pause();
+  const std::string before = Shell("xdotool search --onlyvisible --name ''");
+  Shell("xdotool windowfocus --sync " + id + " key Return");
+  for (int i = 0; i < kPolls; ++i) {
+    const std::vector<std::string> added = NewWindows(before);
+    if (!added.empty()) {
+      for (int j = 0; j < 5; ++j) Pause();
+      seen.asked = true;
+      Shell("import -window root " + png);
+      Shell("xdotool windowfocus --sync " + added.back() + " key Escape");
+      for (int j = 0; j < 10; ++j) Pause();
+      break;
+    }
+    if (Shell("xdotool search --onlyvisible --name '^Save$'").empty()) {
+      seen.accepted = true;
+      return seen;
+    }
+    Pause();
+  }
+  Shell("xdotool windowfocus --sync " + id + " key Escape");
+  return seen;
+}
+
+class SaveOverAFile : public ::testing::TestWithParam<bool> {
+ protected:
+  static void SetUpTestSuite() { OwnDisplay(); }
+};
+
+TEST_P(SaveOverAFile, AsksOnlyWhenTheRequestSaysSo) {
+  const bool confirm = GetParam();
+  ASSERT_FALSE(OwnDisplay().Name().empty()) << "Xvfb did not start";
+  if (Shell("command -v xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
+  const std::filesystem::path output = std::filesystem::current_path() / "output";
+  const std::filesystem::path folder = output / "save_over";
+  std::filesystem::create_directories(folder);
+  { std::ofstream(folder / "kept.dec") << "kept"; }
+
+  plat::FileDialogRequest request;
+  request.filters = {{"Format", "*.dec"}, {"All", "*.*"}};
+  request.initialFolder = folder.string();
+  request.initialName = "kept.dec";
+  request.confirmOverwrite = confirm;
+  const std::string png = (output / "file_dialog_SaveOverAsks.png").string();
+  SaveSeen seen;
+  std::thread watcher([&] { seen = PressEnterAndWatch(png); });
+  plat::GtkFileDialogs dialogs;
+  std::string path;
+  const bool chosen = dialogs.ChooseFileToSave(request, path);
+  watcher.join();
+
+  EXPECT_EQ(seen.asked, confirm);
+  EXPECT_EQ(seen.accepted, !confirm);
+  // Declining the question keeps the chooser open; it is then cancelled.
+  EXPECT_EQ(chosen, !confirm);
+  if (chosen) {
+    EXPECT_EQ(std::filesystem::path(path), folder / "kept.dec");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Chooser, SaveOverAFile, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& r) {
+                           return r.param ? "Confirmed" : "Plain";
+                         });
 
 }  // namespace
