@@ -77,24 +77,33 @@ class Meter {
   Meter& operator=(const Meter&) = delete;
   ~Meter() { cost_.bytes -= std::min(scratch_, cost_.bytes); }
 
+  // Work and memory past the budget are refused before they are spent, so the counters
+  // show what the build really did.
   bool Steps(std::uint64_t n) {
-    cost_.steps += n;
-    if (cost_.steps > cost_.AllowedSteps() && reason_.empty())
+    if (Over()) return false;
+    if (n > cost_.AllowedSteps() - std::min(cost_.steps, cost_.AllowedSteps())) {
       reason_ = "the mesh asks for more work than its size allows";
-    return reason_.empty();
+      return false;
+    }
+    cost_.steps += n;
+    return true;
   }
   // Bytes the result keeps.
   bool Keep(std::uint64_t n) {
+    if (Over()) return false;
+    if (n > cost_.AllowedBytes() - std::min(cost_.bytes, cost_.AllowedBytes())) {
+      reason_ = "the mesh takes more memory than its size allows";
+      return false;
+    }
     cost_.bytes += n;
     cost_.peak = std::max(cost_.peak, cost_.bytes);
-    if (cost_.bytes > cost_.AllowedBytes() && reason_.empty())
-      reason_ = "the mesh takes more memory than its size allows";
-    return reason_.empty();
+    return true;
   }
   // Bytes held until the build ends.
   bool Scratch(std::uint64_t n) {
+    if (!Keep(n)) return false;
     scratch_ += n;
-    return Keep(n);
+    return true;
   }
   // Adds an object's size to what the build may spend, the first time it is read; false
   // when it was read before.
@@ -227,10 +236,11 @@ bool ReadMaterialList(const xfile::DataObject& o, std::uint32_t faces, MeshParts
     if (!meter.Steps(1)) return meter.Fail(error, "");
     if (!child.object || child.object->GetTemplate().name != "Material") continue;
     const auto [it, added] = recordOf.emplace(child.object, static_cast<std::uint32_t>(materials.size()));
-    if (!meter.Scratch(Meter::kSetEntry + 4)) return meter.Fail(error, "");
+    if (!meter.Scratch(4)) return meter.Fail(error, "");
     if (added) {
       MaterialRecord record;
-      if (!meter.Keep(sizeof record) || !ReadMaterial(*child.object, record, meter))
+      if (!meter.Scratch(Meter::kSetEntry) || !meter.Keep(sizeof record) ||
+          !ReadMaterial(*child.object, record, meter))
         return meter.Fail(error, "malformed material");
       materials.push_back(std::move(record));
     }
