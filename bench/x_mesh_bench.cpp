@@ -1,0 +1,98 @@
+// bench-deps: kvr_platform
+// Reading an X file and building its skinned meshes: the sample scene the build wrote, in
+// both encodings, and meshes whose shape makes the build costly, one run each.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/mesh/mesh.h"
+#include "platform/xfile/x_file.h"
+#include "tests/support/x_file_builder.h"
+#include "tests/support/x_mesh_shapes.h"
+
+namespace {
+
+const plat::xfile::TemplateSet& Standard() {
+  static const plat::xfile::TemplateSet standard = [] {
+    plat::xfile::TemplateSet s;
+    std::string error;
+    s.RegisterStandard(&error);
+    return s;
+  }();
+  return standard;
+}
+
+void Meshes(const plat::xfile::DataObject& o, std::vector<const plat::xfile::DataObject*>& out) {
+  if (o.GetTemplate().name == "Mesh") out.push_back(&o);
+  for (const plat::xfile::Child& c : o.GetChildren()) {
+    if (c.object && !c.reference) Meshes(*c.object, out);
+  }
+}
+
+// Reads the file and builds every mesh in it the way a scene does: loaded, then blended
+// with a palette of at most 25 bones. The triangles made.
+std::size_t Build(const std::vector<std::uint8_t>& file, std::uint32_t palette, benchmark::State& state) {
+  plat::xfile::Document doc;
+  std::string error;
+  if (!plat::xfile::Load(file, Standard(), &doc, &error)) {
+    state.SkipWithError(error.c_str());
+    return 0;
+  }
+  std::vector<const plat::xfile::DataObject*> meshes;
+  for (const auto& o : doc.Objects()) Meshes(*o, meshes);
+  std::size_t triangles = 0;
+  for (const plat::xfile::DataObject* m : meshes) {
+    plat::SkinMesh skin;
+    std::vector<plat::MaterialRecord> materials;
+    if (!plat::LoadSkinMesh(*m, skin, materials, error)) continue;
+    triangles += skin.original.FaceCount();
+    if (skin.bones.empty()) continue;
+    plat::Mesh blended;
+    std::vector<plat::BoneCombination> combinations;
+    const auto bones = static_cast<std::uint32_t>(skin.bones.size());
+    plat::ConvertToIndexedBlended(skin, palette ? palette : std::min(bones, 25u), blended, combinations,
+                                  error);
+    triangles += blended.FaceCount();
+  }
+  return triangles;
+}
+
+void BM_XSampleScene(benchmark::State& state) {
+  const char* name = state.range(0) ? "xsample_bin.x" : "xsample.x";
+  std::ifstream in(std::string(KVR_RUN_DIR) + "/resource/mesh/" + name, std::ios::binary);
+  const std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)),
+                                       std::istreambuf_iterator<char>());
+  if (file.empty()) state.SkipWithError("no sample scene: build kvr_xsample");
+  for (auto _ : state) benchmark::DoNotOptimize(Build(file, 0, state));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.size()));
+  state.SetLabel(name);
+}
+BENCHMARK(BM_XSampleScene)->Arg(0)->Arg(1);
+
+// Shape (0 shared parts, 1 one position, 2 alternating bones) and its size.
+void BM_XCostlyMesh(benchmark::State& state) {
+  static std::string (*const kShapes[])(int) = {
+      kvrtest::XSharedPartsMesh, kvrtest::XOnePositionManyVerticesMesh, kvrtest::XAlternatingBonesMesh};
+  const kvrtest::XBytes file = kvrtest::XText(kShapes[state.range(0)](static_cast<int>(state.range(1))));
+  for (auto _ : state) benchmark::DoNotOptimize(Build(file, state.range(0) == 2 ? 1 : 0, state));
+  state.counters["file KB"] = static_cast<double>(file.size()) / 1024;
+}
+BENCHMARK(BM_XCostlyMesh)
+    ->Args({0, 20})
+    ->Args({0, 40})
+    ->Args({0, 10000})
+    ->Args({1, 1000})
+    ->Args({1, 2000})
+    ->Args({1, 20000})
+    ->Args({2, 8192})
+    ->Args({2, 16384})
+    ->Args({2, 32768})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
