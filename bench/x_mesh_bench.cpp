@@ -34,17 +34,12 @@ void Meshes(const plat::xfile::DataObject& o, std::vector<const plat::xfile::Dat
   }
 }
 
-// Reads the file and builds every mesh in it the way a scene does: loaded, then blended
-// with a palette of at most 25 bones. The triangles made.
-std::size_t Build(const std::vector<std::uint8_t>& file, std::uint32_t palette, benchmark::State& state) {
-  plat::xfile::Document doc;
-  std::string error;
-  if (!plat::xfile::Load(file, Standard(), &doc, &error)) {
-    state.SkipWithError(error.c_str());
-    return 0;
-  }
+// Builds every mesh of the document the way a scene does: loaded, then blended with a
+// palette of at most 25 bones. The triangles made.
+std::size_t BuildMeshes(const plat::xfile::Document& doc, std::uint32_t palette) {
   std::vector<const plat::xfile::DataObject*> meshes;
   for (const auto& o : doc.Objects()) Meshes(*o, meshes);
+  std::string error;
   std::size_t triangles = 0;
   for (const plat::xfile::DataObject* m : meshes) {
     plat::SkinMesh skin;
@@ -62,17 +57,43 @@ std::size_t Build(const std::vector<std::uint8_t>& file, std::uint32_t palette, 
   return triangles;
 }
 
-void BM_XSampleScene(benchmark::State& state) {
+bool Read(const std::vector<std::uint8_t>& file, plat::xfile::Document& doc, benchmark::State& state) {
+  std::string error;
+  if (plat::xfile::Load(file, Standard(), &doc, &error)) return true;
+  state.SkipWithError(error.c_str());
+  return false;
+}
+
+// Reads the file and builds its meshes.
+std::size_t Build(const std::vector<std::uint8_t>& file, std::uint32_t palette, benchmark::State& state) {
+  plat::xfile::Document doc;
+  return Read(file, doc, state) ? BuildMeshes(doc, palette) : 0;
+}
+
+std::vector<std::uint8_t> SampleScene(benchmark::State& state) {
   const char* name = state.range(0) ? "xsample_bin.x" : "xsample.x";
+  state.SetLabel(name);
   std::ifstream in(std::string(KVR_RUN_DIR) + "/resource/mesh/" + name, std::ios::binary);
-  const std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)),
-                                       std::istreambuf_iterator<char>());
+  std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (file.empty()) state.SkipWithError("no sample scene: build kvr_xsample");
+  return file;
+}
+
+void BM_XSampleScene(benchmark::State& state) {
+  const std::vector<std::uint8_t> file = SampleScene(state);
   for (auto _ : state) benchmark::DoNotOptimize(Build(file, 0, state));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.size()));
-  state.SetLabel(name);
 }
 BENCHMARK(BM_XSampleScene)->Arg(0)->Arg(1);
+
+// The meshes alone, from a document read once.
+void BM_XSampleMeshes(benchmark::State& state) {
+  const std::vector<std::uint8_t> file = SampleScene(state);
+  plat::xfile::Document doc;
+  if (!Read(file, doc, state)) return;
+  for (auto _ : state) benchmark::DoNotOptimize(BuildMeshes(doc, 0));
+}
+BENCHMARK(BM_XSampleMeshes)->Arg(0)->Arg(1);
 
 // Shape (0 shared parts, 1 one position, 2 alternating bones) and its size.
 void BM_XCostlyMesh(benchmark::State& state) {

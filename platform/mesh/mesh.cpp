@@ -113,6 +113,8 @@ class Meter {
     cost_.source += o.GetData().size() + kMeshBytesPerChild * o.GetChildren().size() + text;
     return true;
   }
+  // The text of a string of an object read, counted with it.
+  void Text(std::uint64_t length) { cost_.source += length; }
   bool Over() const { return !reason_.empty(); }
   // The budget's reason when it ran out, else `text`.
   bool Fail(std::string& error, const char* text) const {
@@ -264,7 +266,7 @@ bool ReadSkinWeights(const xfile::DataObject& o, std::uint32_t positions, Bone& 
   std::uint32_t n;
   if (!name || !c.Dword(n) || n > c.Left() / 8) return false;
   const std::size_t length = std::strlen(name);
-  meter.Read(o, length);
+  meter.Text(length);
   if (!meter.Steps(length + n) || !meter.Keep(length + 8ull * n + sizeof bone)) return false;
   bone.name.assign(name, length);
   bone.vertices.resize(n);
