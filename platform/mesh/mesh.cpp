@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "platform/render/device.h"
 #include "platform/render/vertex_format.h"
@@ -67,33 +68,117 @@ bool Fail(std::string& error, std::string text) {
   return false;
 }
 
+// Counts a build's steps and bytes into its cost as they are spent, and turns the budget's
+// refusal into the error. Scratch bytes are given back when the meter goes.
+class Meter {
+ public:
+  explicit Meter(MeshCost& cost) : cost_(cost) {}
+  Meter(const Meter&) = delete;
+  Meter& operator=(const Meter&) = delete;
+  ~Meter() { cost_.bytes -= std::min(scratch_, cost_.bytes); }
+
+  // Work and memory past the budget are refused before they are spent, so the counters
+  // show what the build really did.
+  bool Steps(std::uint64_t n) {
+    if (Over()) return false;
+    if (n > cost_.AllowedSteps() - std::min(cost_.steps, cost_.AllowedSteps())) {
+      reason_ = "the mesh asks for more work than its size allows";
+      return false;
+    }
+    cost_.steps += n;
+    return true;
+  }
+  // Bytes the result keeps.
+  bool Keep(std::uint64_t n) {
+    if (Over()) return false;
+    if (n > cost_.AllowedBytes() - std::min(cost_.bytes, cost_.AllowedBytes())) {
+      reason_ = "the mesh takes more memory than its size allows";
+      return false;
+    }
+    cost_.bytes += n;
+    cost_.peak = std::max(cost_.peak, cost_.bytes);
+    return true;
+  }
+  // Bytes held until the build ends.
+  bool Scratch(std::uint64_t n) {
+    if (!Keep(n)) return false;
+    scratch_ += n;
+    return true;
+  }
+  // Adds an object's size to what the build may spend, the first time it is read; false
+  // when it was read before.
+  bool Read(const xfile::DataObject& o, std::uint64_t text = 0) {
+    if (!read_.insert(&o).second) return false;
+    Scratch(kSetEntry);
+    cost_.source += o.GetData().size() + kMeshBytesPerChild * o.GetChildren().size() + text;
+    return true;
+  }
+  // The text of a string of an object read, counted with it.
+  void Text(std::uint64_t length) { cost_.source += length; }
+  bool Over() const { return !reason_.empty(); }
+  // The budget's reason when it ran out, else `text`.
+  bool Fail(std::string& error, const char* text) const {
+    error = Over() ? reason_ : text;
+    return false;
+  }
+
+  // A node of a hash set or map, and its bucket.
+  static constexpr std::uint64_t kSetEntry = 48;
+
+ private:
+  MeshCost& cost_;
+  std::uint64_t scratch_ = 0;
+  std::string reason_;
+  std::unordered_set<const xfile::DataObject*> read_;
+};
+
+// Polygons stored flat: face f's corners are corner[start[f]] to corner[start[f + 1] - 1].
+struct Faces {
+  std::vector<std::uint32_t> start{0};
+  std::vector<std::uint32_t> corner;
+  std::uint32_t Size(std::uint32_t f) const { return start[f + 1] - start[f]; }
+  std::uint32_t At(std::uint32_t f, std::uint32_t k) const { return corner[start[f] + k]; }
+};
+
 // A Mesh child read member by member.
 struct MeshParts {
   std::vector<Vector3> positions;
-  std::vector<std::vector<std::uint32_t>> faces;
+  Faces faces;
   std::vector<Vector3> normals;
-  std::vector<std::vector<std::uint32_t>> normalFaces;
+  Faces normalFaces;
   std::vector<Vector2> uvs;
   std::vector<std::uint32_t> faceMaterials;
 };
 
-bool ReadFaces(xfile::DataCursor& c, std::uint32_t count, std::uint32_t limit,
-               std::vector<std::vector<std::uint32_t>>& out) {
+bool ReadFaces(xfile::DataCursor& c, std::uint32_t count, std::uint32_t limit, Faces& out, Meter& meter) {
   if (count > c.Left() / 4) return false;
-  out.resize(count);
-  for (auto& face : out) {
+  // Sized first, so what is held is what the faces take.
+  xfile::DataCursor probe = c;
+  std::uint64_t corners = 0;
+  for (std::uint32_t f = 0; f < count; ++f) {
     std::uint32_t n;
-    if (!c.Dword(n) || n > c.Left() / 4) return false;
-    face.resize(n);
-    for (auto& i : face) {
+    if (!probe.Dword(n) || n > probe.Left() / 4 || !probe.Skip(4ull * n)) return false;
+    corners += n;
+  }
+  if (!meter.Steps(2ull * (count + corners)) || !meter.Scratch(4ull * (count + 1 + corners))) return false;
+  out = Faces{};
+  out.start.reserve(count + 1ull);
+  out.corner.reserve(corners);
+  for (std::uint32_t f = 0; f < count; ++f) {
+    std::uint32_t n;
+    c.Dword(n);
+    for (std::uint32_t k = 0; k < n; ++k) {
+      std::uint32_t i;
       if (!c.Dword(i) || i >= limit) return false;
+      out.corner.push_back(i);
     }
+    out.start.push_back(static_cast<std::uint32_t>(out.corner.size()));
   }
   return true;
 }
 
-bool ReadVectors(xfile::DataCursor& c, std::uint32_t count, std::vector<Vector3>& out) {
-  if (count > c.Left() / 12) return false;
+bool ReadVectors(xfile::DataCursor& c, std::uint32_t count, std::vector<Vector3>& out, Meter& meter) {
+  if (count > c.Left() / 12 || !meter.Steps(count) || !meter.Scratch(12ull * count)) return false;
   out.resize(count);
   for (auto& v : out) {
     if (!c.Float(v.x) || !c.Float(v.y) || !c.Float(v.z)) return false;
@@ -101,7 +186,14 @@ bool ReadVectors(xfile::DataCursor& c, std::uint32_t count, std::vector<Vector3>
   return true;
 }
 
-bool ReadMaterial(const xfile::DataObject& o, MaterialRecord& out) {
+// The text of a string member, or null.
+const char* StringAt(xfile::DataCursor& c) {
+  const char* s = nullptr;
+  return c.String(s) ? s : nullptr;
+}
+
+bool ReadMaterial(const xfile::DataObject& o, MaterialRecord& out, Meter& meter) {
+  meter.Read(o);
   xfile::DataCursor c(o.GetData());
   Material& m = out.material;
   float specular[3], emissive[3];
@@ -112,47 +204,71 @@ bool ReadMaterial(const xfile::DataObject& o, MaterialRecord& out) {
   if (!ok) return false;
   m.specular = {specular[0], specular[1], specular[2], 1};
   m.emissive = {emissive[0], emissive[1], emissive[2], 1};
-  for (const xfile::Child& child : o.GetChildren()) {
-    if (!child.object || child.object->GetTemplate().name != "TextureFilename") continue;
-    xfile::DataCursor t(child.object->GetData());
-    const char* name = nullptr;
-    if (t.String(name) && name) out.textureFile = name;
+  // The last texture name given is the one that counts: looked for from the end, copied once.
+  const auto& children = o.GetChildren();
+  for (auto it = children.rbegin(); it != children.rend(); ++it) {
+    if (!meter.Steps(1)) return false;
+    if (!it->object || it->object->GetTemplate().name != "TextureFilename") continue;
+    xfile::DataCursor t(it->object->GetData());
+    const char* name = StringAt(t);
+    if (!name) continue;
+    const std::size_t length = std::strlen(name);
+    meter.Read(*it->object, length);
+    if (!meter.Steps(length) || !meter.Keep(length)) return false;
+    out.textureFile.assign(name, length);
+    break;
   }
   return true;
 }
 
 bool ReadMaterialList(const xfile::DataObject& o, std::uint32_t faces, MeshParts& parts,
-                      std::vector<MaterialRecord>& materials, std::string& error) {
+                      std::vector<MaterialRecord>& materials, Meter& meter, std::string& error) {
   xfile::DataCursor c(o.GetData());
   std::uint32_t declared, indexes;
   if (!c.Dword(declared) || !c.Dword(indexes) || indexes > c.Left() / 4) {
     return Fail(error, "malformed material list");
   }
+  if (!meter.Steps(indexes) || !meter.Scratch(4ull * indexes)) return meter.Fail(error, "");
   std::vector<std::uint32_t> list(indexes);
   for (auto& i : list) c.Dword(i);
+  // The list's n-th material to its record: one record per material object.
+  std::unordered_map<const xfile::DataObject*, std::uint32_t> recordOf;
+  std::vector<std::uint32_t> slots;
   for (const xfile::Child& child : o.GetChildren()) {
+    if (!meter.Steps(1)) return meter.Fail(error, "");
     if (!child.object || child.object->GetTemplate().name != "Material") continue;
-    MaterialRecord record;
-    if (!ReadMaterial(*child.object, record)) return Fail(error, "malformed material");
-    materials.push_back(std::move(record));
+    const auto [it, added] = recordOf.emplace(child.object, static_cast<std::uint32_t>(materials.size()));
+    if (!meter.Scratch(4)) return meter.Fail(error, "");
+    if (added) {
+      MaterialRecord record;
+      if (!meter.Scratch(Meter::kSetEntry) || !meter.Keep(sizeof record) ||
+          !ReadMaterial(*child.object, record, meter))
+        return meter.Fail(error, "malformed material");
+      materials.push_back(std::move(record));
+    }
+    slots.push_back(it->second);
   }
-  if (materials.empty()) return Fail(error, "material list without materials");
+  if (slots.empty()) return Fail(error, "material list without materials");
+  if (!meter.Steps(faces) || !meter.Scratch(4ull * faces)) return meter.Fail(error, "");
   // Fewer indexes than faces: the last one goes on for the rest.
   parts.faceMaterials.assign(faces, 0);
   for (std::uint32_t f = 0; f < faces && !list.empty(); ++f) {
     const std::uint32_t m = list[std::min<std::size_t>(f, list.size() - 1)];
-    if (m >= materials.size()) return Fail(error, "face material outside the list");
-    parts.faceMaterials[f] = m;
+    if (m >= slots.size()) return Fail(error, "face material outside the list");
+    parts.faceMaterials[f] = slots[m];
   }
   return true;
 }
 
-bool ReadSkinWeights(const xfile::DataObject& o, std::uint32_t positions, Bone& bone) {
+bool ReadSkinWeights(const xfile::DataObject& o, std::uint32_t positions, Bone& bone, Meter& meter) {
   xfile::DataCursor c(o.GetData());
-  const char* name = nullptr;
+  const char* name = StringAt(c);
   std::uint32_t n;
-  if (!c.String(name) || !name || !c.Dword(n) || n > c.Left() / 8) return false;
-  bone.name = name;
+  if (!name || !c.Dword(n) || n > c.Left() / 8) return false;
+  const std::size_t length = std::strlen(name);
+  meter.Text(length);
+  if (!meter.Steps(length + n) || !meter.Keep(length + 8ull * n + sizeof bone)) return false;
+  bone.name.assign(name, length);
   bone.vertices.resize(n);
   bone.weights.resize(n);
   for (auto& v : bone.vertices) {
@@ -166,6 +282,368 @@ bool ReadSkinWeights(const xfile::DataObject& o, std::uint32_t positions, Bone& 
       if (!c.Float(x)) return false;
     }
   }
+  return true;
+}
+
+bool LoadWithin(const xfile::DataObject& object, SkinMesh& out, std::vector<MaterialRecord>& materials,
+                std::string& error, Meter& meter) {
+  meter.Read(object);
+  MeshParts parts;
+  xfile::DataCursor c(object.GetData());
+  std::uint32_t positions, faces;
+  if (!c.Dword(positions) || !ReadVectors(c, positions, parts.positions, meter) || !c.Dword(faces) ||
+      !ReadFaces(c, faces, positions, parts.faces, meter)) {
+    return meter.Fail(error, "malformed mesh");
+  }
+  std::uint64_t triangleCount = 0;
+  for (std::uint32_t f = 0; f < faces; ++f) {
+    if (parts.faces.Size(f) < 3) return Fail(error, "a face of fewer than three corners");
+    triangleCount += parts.faces.Size(f) - 2;
+  }
+  bool haveNormals = false, haveMaterials = false;
+  for (const xfile::Child& child : object.GetChildren()) {
+    if (!meter.Steps(1)) return meter.Fail(error, "");
+    // A mesh's parts are written inside it; a reference to nothing is skipped.
+    if (!child.object) continue;
+    const xfile::DataObject& o = *child.object;
+    const std::string& type = o.GetTemplate().name;
+    if (type != "MeshNormals" && type != "MeshTextureCoords" && type != "MeshMaterialList" &&
+        type != "SkinWeights") {
+      continue;
+    }
+    // A part named twice is the same part.
+    if (!meter.Read(o)) {
+      if (meter.Over()) return meter.Fail(error, "");
+      continue;
+    }
+    xfile::DataCursor d(o.GetData());
+    if (type == "MeshNormals") {
+      std::uint32_t n, nf;
+      if (!d.Dword(n) || !ReadVectors(d, n, parts.normals, meter) || !d.Dword(nf) ||
+          !ReadFaces(d, nf, n, parts.normalFaces, meter) || nf != faces) {
+        return meter.Fail(error, "normals that do not match the faces");
+      }
+      for (std::uint32_t f = 0; f < faces; ++f) {
+        if (parts.normalFaces.Size(f) != parts.faces.Size(f))
+          return Fail(error, "normals that do not match the faces");
+      }
+      haveNormals = true;
+    } else if (type == "MeshTextureCoords") {
+      std::uint32_t n;
+      if (!d.Dword(n) || n != positions || n > d.Left() / 8)
+        return Fail(error, "texture coordinates not one per vertex");
+      if (!meter.Steps(n) || !meter.Scratch(8ull * n)) return meter.Fail(error, "");
+      parts.uvs.resize(n);
+      for (auto& uv : parts.uvs) {
+        d.Float(uv.x);
+        d.Float(uv.y);
+      }
+    } else if (type == "MeshMaterialList") {
+      // A mesh has one material list; any after the first are not its own.
+      if (haveMaterials) continue;
+      if (!ReadMaterialList(o, faces, parts, materials, meter, error)) return false;
+      haveMaterials = true;
+    } else {
+      Bone bone;
+      if (!ReadSkinWeights(o, positions, bone, meter)) return meter.Fail(error, "malformed skin weights");
+      out.bones.push_back(std::move(bone));
+    }
+  }
+  if (materials.empty()) {
+    MaterialRecord plain;
+    plain.material.diffuse = {1, 1, 1, 1};
+    if (!meter.Keep(sizeof plain) || !meter.Scratch(4ull * faces)) return meter.Fail(error, "");
+    materials.push_back(plain);
+    parts.faceMaterials.assign(faces, 0);
+  }
+
+  // One vertex per position and normal pair, numbered in the order the faces reach them.
+  const std::uint64_t cornerCount = parts.faces.corner.size();
+  const std::uint64_t buckets = std::min<std::uint64_t>(cornerCount, Mesh::kMaxVertices + 1u);
+  if (!meter.Steps(cornerCount + triangleCount) ||
+      !meter.Scratch(Meter::kSetEntry * buckets + 16 * triangleCount + 4 * cornerCount)) {
+    return meter.Fail(error, "");
+  }
+  std::unordered_map<std::uint64_t, std::uint32_t> vertexOf;
+  vertexOf.reserve(buckets);
+  std::vector<std::uint64_t> corners;  // position << 32 | normal
+  std::vector<std::uint32_t> triangles, triangleMaterials, ids;
+  triangles.reserve(3 * triangleCount);
+  triangleMaterials.reserve(triangleCount);
+  for (std::uint32_t f = 0; f < faces; ++f) {
+    const std::uint32_t size = parts.faces.Size(f);
+    ids.resize(size);
+    for (std::uint32_t k = 0; k < size; ++k) {
+      const std::uint64_t corner = static_cast<std::uint64_t>(parts.faces.At(f, k)) << 32 |
+                                   (haveNormals ? parts.normalFaces.At(f, k) : 0);
+      const auto [it, added] = vertexOf.emplace(corner, static_cast<std::uint32_t>(corners.size()));
+      if (added) {
+        if (corners.size() == Mesh::kMaxVertices)
+          return Fail(error, "more vertices than 16-bit indices reach");
+        corners.push_back(corner);
+      }
+      ids[k] = it->second;
+    }
+    for (std::uint32_t k = 1; k + 1 < size; ++k) {
+      triangles.insert(triangles.end(), {ids[0], ids[k], ids[k + 1]});
+      triangleMaterials.push_back(parts.faceMaterials[f]);
+    }
+  }
+  const auto vertexCount = static_cast<std::uint32_t>(corners.size());
+  Mesh& mesh = out.original;
+  VertexLayout layout;
+  DescribeFvf(kPlainFvf, layout);
+  if (!meter.Steps(vertexCount + triangles.size()) ||
+      !meter.Keep(static_cast<std::uint64_t>(layout.size + 4) * vertexCount + 10 * triangleCount)) {
+    return meter.Fail(error, "");
+  }
+  if (!mesh.Create(kPlainFvf, vertexCount, static_cast<std::uint32_t>(triangleMaterials.size()))) {
+    return Fail(error, "no memory for the mesh");
+  }
+  out.origin.resize(vertexCount);
+  for (std::uint32_t i = 0; i < vertexCount; ++i) {
+    const auto position = static_cast<std::uint32_t>(corners[i] >> 32);
+    FullVertex v;
+    v.position = parts.positions[position];
+    if (haveNormals) v.normal = parts.normals[static_cast<std::uint32_t>(corners[i])];
+    if (!parts.uvs.empty()) {
+      v.tex[0][0] = parts.uvs[position].x;
+      v.tex[0][1] = parts.uvs[position].y;
+    }
+    Encode(layout, v, mesh.Vertex(i));
+    out.origin[i] = position;
+  }
+  for (std::size_t i = 0; i < triangles.size(); ++i)
+    mesh.Indices()[i] = static_cast<std::uint16_t>(triangles[i]);
+  mesh.Attributes() = std::move(triangleMaterials);
+  if (!haveNormals) {
+    if (!meter.Steps(triangleCount + vertexCount) || !meter.Scratch(12ull * vertexCount))
+      return meter.Fail(error, "");
+    ComputeNormals(mesh);
+  }
+
+  // Weights named by file position go to every vertex made from that position: each
+  // position's vertices listed once, and every weight charged for the vertices it reaches.
+  if (out.bones.empty()) return true;
+  if (!meter.Steps(positions + vertexCount) || !meter.Scratch(4ull * (positions + 1 + vertexCount)))
+    return meter.Fail(error, "");
+  std::vector<std::uint32_t> first(positions + 1ull, 0), made(vertexCount);
+  for (std::uint32_t p : out.origin) ++first[p + 1];
+  for (std::uint32_t p = 0; p < positions; ++p) first[p + 1] += first[p];
+  {
+    std::vector<std::uint32_t> next(first.begin(), first.end() - 1);
+    for (std::uint32_t i = 0; i < vertexCount; ++i) made[next[out.origin[i]]++] = i;
+  }
+  for (Bone& bone : out.bones) {
+    std::uint64_t reached = 0;
+    for (std::uint32_t p : bone.vertices) reached += first[p + 1] - first[p];
+    if (!meter.Steps(bone.vertices.size() + reached) || !meter.Keep(8 * reached))
+      return meter.Fail(error, "");
+    std::vector<std::uint32_t> vertices;
+    std::vector<float> weights;
+    vertices.reserve(reached);
+    weights.reserve(reached);
+    for (std::size_t k = 0; k < bone.vertices.size(); ++k) {
+      const std::uint32_t p = bone.vertices[k];
+      for (std::uint32_t j = first[p]; j < first[p + 1]; ++j) {
+        vertices.push_back(made[j]);
+        weights.push_back(bone.weights[k]);
+      }
+    }
+    bone.vertices = std::move(vertices);
+    bone.weights = std::move(weights);
+  }
+  return true;
+}
+
+// The bytes a skin made in code holds, which is what its conversion may be measured by.
+std::uint64_t OwnSize(const SkinMesh& skin) {
+  const Mesh& m = skin.original;
+  std::uint64_t size = static_cast<std::uint64_t>(m.Stride()) * m.VertexCount() + 2 * m.Indices().size() +
+                       4 * m.Attributes().size() + 4 * skin.origin.size();
+  for (const Bone& b : skin.bones)
+    size += sizeof b + b.name.size() + 4 * (b.vertices.size() + b.weights.size());
+  return size;
+}
+
+struct Influence {
+  std::uint32_t bone;
+  float weight;
+};
+
+// A vertex's four strongest bones, strongest first and the earlier first among equals, and
+// how many held it in all.
+struct Strongest {
+  Influence at[4];
+  std::uint32_t n = 0;
+  std::uint32_t all = 0;
+
+  void Add(Influence i) {
+    ++all;
+    std::uint32_t k = std::min<std::uint32_t>(n, 4);
+    if (k == 4 && !(i.weight > at[3].weight)) return;
+    if (k < 4)
+      ++n;
+    else
+      k = 3;
+    while (k > 0 && i.weight > at[k - 1].weight) {
+      at[k] = at[k - 1];
+      --k;
+    }
+    at[k] = i;
+  }
+};
+
+bool BlendWithin(const SkinMesh& skin, std::uint32_t paletteSize, Mesh& out,
+                 std::vector<BoneCombination>& combinations, std::string& error, Meter& meter) {
+  combinations.clear();
+  const Mesh& in = skin.original;
+  if (skin.bones.empty() || paletteSize == 0) return Fail(error, "no bones to blend with");
+  VertexLayout from;
+  if (!ModelSpaceLayout(in.Fvf(), from)) return Fail(error, "mesh of an unknown format");
+  const std::uint32_t vertexCount = in.VertexCount(), faceCount = in.FaceCount();
+
+  std::uint64_t weights = 0;
+  for (const Bone& bone : skin.bones) weights += bone.vertices.size();
+  if (!meter.Steps(weights + vertexCount) || !meter.Scratch(sizeof(Strongest) * vertexCount))
+    return meter.Fail(error, "");
+  std::vector<Strongest> influences(vertexCount);
+  for (std::uint32_t b = 0; b < skin.bones.size(); ++b) {
+    const Bone& bone = skin.bones[b];
+    for (std::size_t k = 0; k < bone.vertices.size() && k < bone.weights.size(); ++k) {
+      if (bone.vertices[k] < vertexCount && bone.weights[k] > 0) {
+        influences[bone.vertices[k]].Add({b, bone.weights[k]});
+      }
+    }
+  }
+  std::uint32_t most = 2;
+  for (Strongest& list : influences) {
+    // A vertex no bone holds follows the first bone.
+    if (list.n == 0) list.Add({0, 1.0f});
+    if (list.all > 4) {
+      float sum = 0;
+      for (const Influence& i : list.at) sum += i.weight;
+      for (Influence& i : list.at) i.weight /= sum;
+    }
+    most = std::max(most, list.n);
+  }
+  const auto bonesPerVertex = static_cast<int>(most);
+  const std::uint32_t fvf = (kFvfXyzB1 + 2u * static_cast<std::uint32_t>(bonesPerVertex - 1)) |
+                            kFvfLastBetaUByte4 | kFvfNormal | FvfTex(1);
+  VertexLayout to;
+  DescribeFvf(fvf, to);
+
+  std::uint64_t log = 1;
+  while ((1ull << log) < faceCount) ++log;
+  if (!meter.Steps(faceCount * log) ||
+      !meter.Scratch(8ull * skin.bones.size() + 8ull * vertexCount + 20ull * faceCount))
+    return meter.Fail(error, "");
+  std::vector<std::uint32_t> order(faceCount);
+  for (std::uint32_t f = 0; f < faceCount; ++f) order[f] = f;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::uint32_t a, std::uint32_t b) { return in.Attributes()[a] < in.Attributes()[b]; });
+
+  std::vector<std::uint8_t> vertices;  // in the blended format
+  std::uint32_t made = 0;
+  std::vector<std::uint32_t> indices, attributes;
+  indices.reserve(3ull * faceCount);
+  attributes.reserve(faceCount);
+  std::vector<std::int64_t> slotOf(skin.bones.size(), -1);  // palette slot in the open combination
+  // A vertex's output in the open combination, good while its stamp is the combination's.
+  std::vector<std::uint32_t> outOf(vertexCount), stampOf(vertexCount, 0);
+  std::uint32_t stamp = 1;
+  BoneCombination open;
+  auto close = [&]() {
+    if (open.faceCount == 0) return true;
+    if (!meter.Steps(paletteSize + open.boneId.size()) || !meter.Keep(sizeof open + 4ull * paletteSize))
+      return false;
+    open.vertexCount = made - open.vertexStart;
+    open.boneId.resize(paletteSize, kNoBone);
+    for (std::uint32_t b : open.boneId) {
+      if (b != kNoBone) slotOf[b] = -1;
+    }
+    combinations.push_back(std::move(open));
+    ++stamp;
+    return true;
+  };
+  for (std::uint32_t src : order) {
+    if (!meter.Steps(1)) return meter.Fail(error, "");
+    const std::uint32_t attrib = in.Attributes()[src];
+    std::uint32_t need[12];
+    std::uint32_t needs = 0;
+    for (int k = 0; k < 3; ++k) {
+      const std::uint16_t v = in.Indices()[3 * src + k];
+      if (v >= vertexCount) return Fail(error, "index past the vertices");
+      const Strongest& list = influences[v];
+      for (std::uint32_t j = 0; j < list.n; ++j) {
+        if (std::find(need, need + needs, list.at[j].bone) == need + needs) need[needs++] = list.at[j].bone;
+      }
+    }
+    if (needs > paletteSize) return Fail(error, "a face needs more bones than the palette holds");
+    std::size_t added = 0;
+    for (std::uint32_t i = 0; i < needs; ++i) added += slotOf[need[i]] < 0 ? 1 : 0;
+    if (open.faceCount > 0 && (attrib != open.attribId || open.boneId.size() + added > paletteSize)) {
+      if (!close()) return meter.Fail(error, "");
+      open = BoneCombination{};
+    }
+    if (open.faceCount == 0) {
+      open.attribId = attrib;
+      open.faceStart = static_cast<std::uint32_t>(attributes.size());
+      open.vertexStart = made;
+    }
+    for (std::uint32_t i = 0; i < needs; ++i) {
+      if (slotOf[need[i]] < 0) {
+        slotOf[need[i]] = static_cast<std::int64_t>(open.boneId.size());
+        open.boneId.push_back(need[i]);
+      }
+    }
+    for (int k = 0; k < 3; ++k) {
+      const std::uint16_t v = in.Indices()[3 * src + k];
+      if (stampOf[v] != stamp) {
+        if (made == Mesh::kMaxVertices) return Fail(error, "more vertices than 16-bit indices reach");
+        if (!meter.Steps(1) || !meter.Scratch(static_cast<std::uint64_t>(to.size)))
+          return meter.Fail(error, "");
+        FullVertex full;
+        Decode(from, in.Vertex(v), full);
+        FullVertex blended;
+        blended.position = full.position;
+        blended.normal = full.normal;
+        std::memcpy(blended.tex[0], full.tex[0], sizeof full.tex[0]);
+        const Strongest& list = influences[v];
+        for (std::uint32_t w = 0; w < 4; ++w) {
+          const Influence& i = list.at[std::min(w, list.n - 1)];
+          blended.slots[w] = static_cast<std::uint8_t>(slotOf[i.bone]);
+          if (static_cast<int>(w) < bonesPerVertex - 1) blended.weights[w] = w < list.n ? i.weight : 0;
+        }
+        vertices.resize(vertices.size() + static_cast<std::size_t>(to.size));
+        Encode(to, blended, vertices.data() + vertices.size() - static_cast<std::size_t>(to.size));
+        stampOf[v] = stamp;
+        outOf[v] = made++;
+      }
+      indices.push_back(outOf[v]);
+    }
+    attributes.push_back(static_cast<std::uint32_t>(combinations.size()));
+    ++open.faceCount;
+  }
+  if (!close()) return meter.Fail(error, "");
+  if (!meter.Steps(made + faceCount) ||
+      !meter.Keep(static_cast<std::uint64_t>(to.size) * made + 10ull * faceCount +
+                  sizeof(AttributeRange) * combinations.size()))
+    return meter.Fail(error, "");
+  Mesh blendedMesh;
+  if (!blendedMesh.Create(fvf, made, static_cast<std::uint32_t>(attributes.size()))) {
+    return Fail(error, "no memory for the blended mesh");
+  }
+  if (made > 0) std::memcpy(blendedMesh.Vertex(0), vertices.data(), vertices.size());
+  for (std::size_t i = 0; i < indices.size(); ++i)
+    blendedMesh.Indices()[i] = static_cast<std::uint16_t>(indices[i]);
+  blendedMesh.Attributes() = std::move(attributes);
+  for (std::uint32_t c = 0; c < combinations.size(); ++c) {
+    const BoneCombination& bc = combinations[c];
+    blendedMesh.AttributeTable().push_back({c, bc.faceStart, bc.faceCount, bc.vertexStart, bc.vertexCount});
+  }
+  blendedMesh.SetOptions(in.Options());
+  out = std::move(blendedMesh);
   return true;
 }
 
@@ -288,259 +766,32 @@ bool LoadSkinMesh(const xfile::DataObject& object, SkinMesh& out, std::vector<Ma
                   std::string& error) {
   out = SkinMesh{};
   materials.clear();
-  MeshParts parts;
-  xfile::DataCursor c(object.GetData());
-  std::uint32_t positions, faces;
-  if (!c.Dword(positions) || !ReadVectors(c, positions, parts.positions) || !c.Dword(faces) ||
-      !ReadFaces(c, faces, positions, parts.faces)) {
-    return Fail(error, "malformed mesh");
+  MeshCost cost;
+  bool ok;
+  {
+    Meter meter(cost);
+    ok = LoadWithin(object, out, materials, error, meter) && (!meter.Over() || meter.Fail(error, ""));
   }
-  for (const auto& face : parts.faces) {
-    if (face.size() < 3) return Fail(error, "a face of fewer than three corners");
-  }
-  bool haveNormals = false;
-  for (const xfile::Child& child : object.GetChildren()) {
-    // A mesh's parts are written inside it; a reference to nothing is skipped.
-    if (!child.object) continue;
-    const xfile::DataObject& o = *child.object;
-    const std::string& type = o.GetTemplate().name;
-    xfile::DataCursor d(o.GetData());
-    if (type == "MeshNormals") {
-      std::uint32_t n, nf;
-      if (!d.Dword(n) || !ReadVectors(d, n, parts.normals) || !d.Dword(nf) ||
-          !ReadFaces(d, nf, n, parts.normalFaces) || nf != faces) {
-        return Fail(error, "normals that do not match the faces");
-      }
-      for (std::uint32_t f = 0; f < faces; ++f) {
-        if (parts.normalFaces[f].size() != parts.faces[f].size())
-          return Fail(error, "normals that do not match the faces");
-      }
-      haveNormals = true;
-    } else if (type == "MeshTextureCoords") {
-      std::uint32_t n;
-      if (!d.Dword(n) || n != positions || n > d.Left() / 8)
-        return Fail(error, "texture coordinates not one per vertex");
-      parts.uvs.resize(n);
-      for (auto& uv : parts.uvs) {
-        d.Float(uv.x);
-        d.Float(uv.y);
-      }
-    } else if (type == "MeshMaterialList") {
-      if (!ReadMaterialList(o, faces, parts, materials, error)) return false;
-    } else if (type == "SkinWeights") {
-      Bone bone;
-      if (!ReadSkinWeights(o, positions, bone)) return Fail(error, "malformed skin weights");
-      out.bones.push_back(std::move(bone));
-    }
-  }
-  if (materials.empty()) {
-    MaterialRecord plain;
-    plain.material.diffuse = {1, 1, 1, 1};
-    materials.push_back(plain);
-    parts.faceMaterials.assign(faces, 0);
-  }
-
-  // One vertex per position and normal pair.
-  struct Corner {
-    std::uint32_t position, normal;
-    bool operator<(const Corner& o) const {
-      return position != o.position ? position < o.position : normal < o.normal;
-    }
-  };
-  std::map<Corner, std::uint32_t> vertexOf;
-  std::vector<Corner> corners;
-  std::vector<std::uint32_t> triangles, triangleMaterials;
-  for (std::uint32_t f = 0; f < faces; ++f) {
-    const auto& face = parts.faces[f];
-    std::vector<std::uint32_t> ids(face.size());
-    for (std::size_t k = 0; k < face.size(); ++k) {
-      const Corner corner{face[k], haveNormals ? parts.normalFaces[f][k] : 0};
-      auto [it, added] = vertexOf.emplace(corner, static_cast<std::uint32_t>(corners.size()));
-      if (added) corners.push_back(corner);
-      ids[k] = it->second;
-    }
-    for (std::size_t k = 1; k + 1 < face.size(); ++k) {
-      triangles.insert(triangles.end(), {ids[0], ids[k], ids[k + 1]});
-      triangleMaterials.push_back(parts.faceMaterials[f]);
-    }
-  }
-  if (corners.size() > Mesh::kMaxVertices) return Fail(error, "more vertices than 16-bit indices reach");
-  Mesh& mesh = out.original;
-  if (!mesh.Create(kPlainFvf, static_cast<std::uint32_t>(corners.size()),
-                   static_cast<std::uint32_t>(triangleMaterials.size()))) {
-    return Fail(error, "no memory for the mesh");
-  }
-  VertexLayout layout;
-  DescribeFvf(kPlainFvf, layout);
-  out.origin.resize(corners.size());
-  for (std::size_t i = 0; i < corners.size(); ++i) {
-    FullVertex v;
-    v.position = parts.positions[corners[i].position];
-    if (haveNormals) v.normal = parts.normals[corners[i].normal];
-    if (!parts.uvs.empty()) {
-      v.tex[0][0] = parts.uvs[corners[i].position].x;
-      v.tex[0][1] = parts.uvs[corners[i].position].y;
-    }
-    Encode(layout, v, mesh.Vertex(static_cast<std::uint32_t>(i)));
-    out.origin[i] = corners[i].position;
-  }
-  for (std::size_t i = 0; i < triangles.size(); ++i)
-    mesh.Indices()[i] = static_cast<std::uint16_t>(triangles[i]);
-  mesh.Attributes() = triangleMaterials;
-  if (!haveNormals) ComputeNormals(mesh);
-
-  // Weights named by file position go to every vertex made from that position.
-  std::vector<std::vector<std::uint32_t>> vertsOf(positions);
-  for (std::size_t i = 0; i < corners.size(); ++i)
-    vertsOf[corners[i].position].push_back(static_cast<std::uint32_t>(i));
-  for (Bone& bone : out.bones) {
-    Bone mapped;
-    mapped.name = bone.name;
-    mapped.offset = bone.offset;
-    for (std::size_t k = 0; k < bone.vertices.size(); ++k) {
-      for (std::uint32_t v : vertsOf[bone.vertices[k]]) {
-        mapped.vertices.push_back(v);
-        mapped.weights.push_back(bone.weights[k]);
-      }
-    }
-    bone = std::move(mapped);
-  }
-  return true;
+  out.cost = cost;
+  return ok;
 }
 
 bool ConvertToIndexedBlended(const SkinMesh& skin, std::uint32_t paletteSize, Mesh& out,
-                             std::vector<BoneCombination>& combinations, std::string& error) {
-  combinations.clear();
-  const Mesh& in = skin.original;
-  if (skin.bones.empty() || paletteSize == 0) return Fail(error, "no bones to blend with");
-  VertexLayout from;
-  if (!ModelSpaceLayout(in.Fvf(), from)) return Fail(error, "mesh of an unknown format");
-
-  struct Influence {
-    std::uint32_t bone;
-    float weight;
-  };
-  std::vector<std::vector<Influence>> influences(in.VertexCount());
-  for (std::uint32_t b = 0; b < skin.bones.size(); ++b) {
-    const Bone& bone = skin.bones[b];
-    for (std::size_t k = 0; k < bone.vertices.size() && k < bone.weights.size(); ++k) {
-      if (bone.vertices[k] < in.VertexCount() && bone.weights[k] > 0) {
-        influences[bone.vertices[k]].push_back({b, bone.weights[k]});
-      }
-    }
+                             std::vector<BoneCombination>& combinations, std::string& error, MeshCost* cost) {
+  MeshCost total = skin.cost;
+  if (total.source == 0) {
+    total.source = OwnSize(skin);
+    total.bytes += total.source;
+    total.peak = std::max(total.peak, total.bytes);
   }
-  std::size_t most = 2;
-  for (auto& list : influences) {
-    // A vertex no bone holds follows the first bone.
-    if (list.empty()) list.push_back({0, 1.0f});
-    std::stable_sort(list.begin(), list.end(),
-                     [](const Influence& a, const Influence& b) { return a.weight > b.weight; });
-    if (list.size() > 4) {
-      list.resize(4);
-      float sum = 0;
-      for (const Influence& i : list) sum += i.weight;
-      for (Influence& i : list) i.weight /= sum;
-    }
-    most = std::max(most, list.size());
+  bool ok;
+  {
+    Meter meter(total);
+    ok = BlendWithin(skin, paletteSize, out, combinations, error, meter) &&
+         (!meter.Over() || meter.Fail(error, ""));
   }
-  const auto bonesPerVertex = static_cast<int>(most);
-  const std::uint32_t fvf = (kFvfXyzB1 + 2u * static_cast<std::uint32_t>(bonesPerVertex - 1)) |
-                            kFvfLastBetaUByte4 | kFvfNormal | FvfTex(1);
-  VertexLayout to;
-  DescribeFvf(fvf, to);
-
-  std::vector<std::uint32_t> order(in.FaceCount());
-  for (std::uint32_t f = 0; f < order.size(); ++f) order[f] = f;
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::uint32_t a, std::uint32_t b) { return in.Attributes()[a] < in.Attributes()[b]; });
-
-  std::vector<FullVertex> vertices;
-  std::vector<std::uint32_t> indices, attributes;
-  std::vector<std::int64_t> slotOf(skin.bones.size(), -1);  // palette slot in the open combination
-  std::vector<std::int64_t> outOf(in.VertexCount(), -1);    // output vertex in the open combination
-  BoneCombination open;
-  auto close = [&]() {
-    if (open.faceCount == 0) return;
-    open.vertexCount = static_cast<std::uint32_t>(vertices.size()) - open.vertexStart;
-    open.boneId.resize(paletteSize, kNoBone);
-    combinations.push_back(open);
-    for (std::uint32_t b : combinations.back().boneId) {
-      if (b != kNoBone) slotOf[b] = -1;
-    }
-    std::fill(outOf.begin(), outOf.end(), -1);
-  };
-  for (std::uint32_t src : order) {
-    const std::uint32_t attrib = in.Attributes()[src];
-    std::vector<std::uint32_t> need;
-    for (int k = 0; k < 3; ++k) {
-      const std::uint16_t v = in.Indices()[3 * src + k];
-      if (v >= in.VertexCount()) return Fail(error, "index past the vertices");
-      for (const Influence& i : influences[v]) {
-        if (std::find(need.begin(), need.end(), i.bone) == need.end()) need.push_back(i.bone);
-      }
-    }
-    if (need.size() > paletteSize) return Fail(error, "a face needs more bones than the palette holds");
-    std::size_t added = 0;
-    for (std::uint32_t b : need) added += slotOf[b] < 0 ? 1 : 0;
-    if (open.faceCount > 0 && (attrib != open.attribId || open.boneId.size() + added > paletteSize)) {
-      close();
-      open = BoneCombination{};
-    }
-    if (open.faceCount == 0) {
-      open.attribId = attrib;
-      open.faceStart = static_cast<std::uint32_t>(attributes.size());
-      open.vertexStart = static_cast<std::uint32_t>(vertices.size());
-    }
-    for (std::uint32_t b : need) {
-      if (slotOf[b] < 0) {
-        slotOf[b] = static_cast<std::int64_t>(open.boneId.size());
-        open.boneId.push_back(b);
-      }
-    }
-    for (int k = 0; k < 3; ++k) {
-      const std::uint16_t v = in.Indices()[3 * src + k];
-      if (outOf[v] < 0) {
-        FullVertex full;
-        Decode(from, in.Vertex(v), full);
-        FullVertex blended;
-        blended.position = full.position;
-        blended.normal = full.normal;
-        std::memcpy(blended.tex[0], full.tex[0], sizeof full.tex[0]);
-        const auto& list = influences[v];
-        for (int w = 0; w < 4; ++w) {
-          const Influence& i = list[std::min<std::size_t>(static_cast<std::size_t>(w), list.size() - 1)];
-          blended.slots[w] = static_cast<std::uint8_t>(slotOf[i.bone]);
-          if (w < bonesPerVertex - 1)
-            blended.weights[w] = static_cast<std::size_t>(w) < list.size() ? i.weight : 0;
-        }
-        outOf[v] = static_cast<std::int64_t>(vertices.size());
-        vertices.push_back(blended);
-      }
-      indices.push_back(static_cast<std::uint32_t>(outOf[v]));
-    }
-    attributes.push_back(static_cast<std::uint32_t>(combinations.size()));
-    ++open.faceCount;
-  }
-  close();
-  if (vertices.size() > Mesh::kMaxVertices) return Fail(error, "more vertices than 16-bit indices reach");
-  Mesh blendedMesh;
-  if (!blendedMesh.Create(fvf, static_cast<std::uint32_t>(vertices.size()),
-                          static_cast<std::uint32_t>(attributes.size()))) {
-    return Fail(error, "no memory for the blended mesh");
-  }
-  for (std::size_t i = 0; i < vertices.size(); ++i) {
-    Encode(to, vertices[i], blendedMesh.Vertex(static_cast<std::uint32_t>(i)));
-  }
-  for (std::size_t i = 0; i < indices.size(); ++i)
-    blendedMesh.Indices()[i] = static_cast<std::uint16_t>(indices[i]);
-  blendedMesh.Attributes() = attributes;
-  for (std::uint32_t c = 0; c < combinations.size(); ++c) {
-    const BoneCombination& bc = combinations[c];
-    blendedMesh.AttributeTable().push_back({c, bc.faceStart, bc.faceCount, bc.vertexStart, bc.vertexCount});
-  }
-  blendedMesh.SetOptions(in.Options());
-  out = std::move(blendedMesh);
-  return true;
+  if (cost) *cost = total;
+  return ok;
 }
 
 }  // namespace plat

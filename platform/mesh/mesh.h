@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/math/matrix.h"
+#include "platform/mesh/mesh_limits.h"
 #include "platform/render/buffers.h"
 #include "platform/render/geometry_state.h"
 
@@ -95,12 +96,17 @@ struct SkinMesh {
   std::vector<Bone> bones;
   // Vertex i of the original mesh came from position origin[i] of the file.
   std::vector<std::uint32_t> origin;
+  // What reading it cost; the conversion to a blended mesh goes on from here.
+  MeshCost cost;
 };
 
 // Reads a Mesh data object with its normals, texture coordinates, materials and skin
 // weights. Polygons become fans of triangles; a corner whose normal differs from the
-// position's first one gets a vertex of its own. False with the reason for anything the
-// object does not hold consistently.
+// position's first one gets a vertex of its own. An object the mesh names more than once
+// (by reference or not) is read once: a material is one record however many times its list
+// names it, and only the first material list counts. False with the reason for anything
+// the object does not hold consistently, or when the build costs more than the objects'
+// size allows (mesh_limits.h); out.cost holds what it took either way.
 bool LoadSkinMesh(const xfile::DataObject& mesh, SkinMesh& out, std::vector<MaterialRecord>& materials,
                   std::string& error);
 
@@ -117,8 +123,11 @@ inline constexpr std::uint32_t kNoBone = 0xFFFFFFFFu;
 // Splits the faces of each attribute into combinations of at most `paletteSize` bones and
 // gives each vertex its weights and palette slots: the format is XYZB2 to XYZB4 (the most
 // bones any vertex has, at least two) with the slots as the last beta's four bytes, then
-// normal and texture coordinates. False when a face needs more bones than the palette holds.
+// normal and texture coordinates. False when a face needs more bones than the palette holds,
+// or when the build runs past its budget: the skin's own cost goes on (a skin made in code
+// is measured by its size), and ends up in `cost` when given.
 bool ConvertToIndexedBlended(const SkinMesh& skin, std::uint32_t paletteSize, Mesh& out,
-                             std::vector<BoneCombination>& combinations, std::string& error);
+                             std::vector<BoneCombination>& combinations, std::string& error,
+                             MeshCost* cost = nullptr);
 
 }  // namespace plat

@@ -1,0 +1,119 @@
+// bench-deps: kvr_platform
+// Reading an X file and building its skinned meshes: the sample scene the build wrote, in
+// both encodings, and meshes whose shape makes the build costly, one run each.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/mesh/mesh.h"
+#include "platform/xfile/x_file.h"
+#include "tests/support/x_file_builder.h"
+#include "tests/support/x_mesh_shapes.h"
+
+namespace {
+
+const plat::xfile::TemplateSet& Standard() {
+  static const plat::xfile::TemplateSet standard = [] {
+    plat::xfile::TemplateSet s;
+    std::string error;
+    s.RegisterStandard(&error);
+    return s;
+  }();
+  return standard;
+}
+
+void Meshes(const plat::xfile::DataObject& o, std::vector<const plat::xfile::DataObject*>& out) {
+  if (o.GetTemplate().name == "Mesh") out.push_back(&o);
+  for (const plat::xfile::Child& c : o.GetChildren()) {
+    if (c.object && !c.reference) Meshes(*c.object, out);
+  }
+}
+
+// Builds every mesh of the document the way a scene does: loaded, then blended with a
+// palette of at most 25 bones. The triangles made.
+std::size_t BuildMeshes(const plat::xfile::Document& doc, std::uint32_t palette) {
+  std::vector<const plat::xfile::DataObject*> meshes;
+  for (const auto& o : doc.Objects()) Meshes(*o, meshes);
+  std::string error;
+  std::size_t triangles = 0;
+  for (const plat::xfile::DataObject* m : meshes) {
+    plat::SkinMesh skin;
+    std::vector<plat::MaterialRecord> materials;
+    if (!plat::LoadSkinMesh(*m, skin, materials, error)) continue;
+    triangles += skin.original.FaceCount();
+    if (skin.bones.empty()) continue;
+    plat::Mesh blended;
+    std::vector<plat::BoneCombination> combinations;
+    const auto bones = static_cast<std::uint32_t>(skin.bones.size());
+    plat::ConvertToIndexedBlended(skin, palette ? palette : std::min(bones, 25u), blended, combinations,
+                                  error);
+    triangles += blended.FaceCount();
+  }
+  return triangles;
+}
+
+bool Read(const std::vector<std::uint8_t>& file, plat::xfile::Document& doc, benchmark::State& state) {
+  std::string error;
+  if (plat::xfile::Load(file, Standard(), &doc, &error)) return true;
+  state.SkipWithError(error.c_str());
+  return false;
+}
+
+// Reads the file and builds its meshes.
+std::size_t Build(const std::vector<std::uint8_t>& file, std::uint32_t palette, benchmark::State& state) {
+  plat::xfile::Document doc;
+  return Read(file, doc, state) ? BuildMeshes(doc, palette) : 0;
+}
+
+std::vector<std::uint8_t> SampleScene(benchmark::State& state) {
+  const char* name = state.range(0) ? "xsample_bin.x" : "xsample.x";
+  state.SetLabel(name);
+  std::ifstream in(std::string(KVR_RUN_DIR) + "/resource/mesh/" + name, std::ios::binary);
+  std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (file.empty()) state.SkipWithError("no sample scene: build kvr_xsample");
+  return file;
+}
+
+void BM_XSampleScene(benchmark::State& state) {
+  const std::vector<std::uint8_t> file = SampleScene(state);
+  for (auto _ : state) benchmark::DoNotOptimize(Build(file, 0, state));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.size()));
+}
+BENCHMARK(BM_XSampleScene)->Arg(0)->Arg(1);
+
+// The meshes alone, from a document read once.
+void BM_XSampleMeshes(benchmark::State& state) {
+  const std::vector<std::uint8_t> file = SampleScene(state);
+  plat::xfile::Document doc;
+  if (!Read(file, doc, state)) return;
+  for (auto _ : state) benchmark::DoNotOptimize(BuildMeshes(doc, 0));
+}
+BENCHMARK(BM_XSampleMeshes)->Arg(0)->Arg(1);
+
+// Shape (0 shared parts, 1 one position, 2 alternating bones) and its size.
+void BM_XCostlyMesh(benchmark::State& state) {
+  static std::string (*const kShapes[])(int) = {
+      kvrtest::XSharedPartsMesh, kvrtest::XOnePositionManyVerticesMesh, kvrtest::XAlternatingBonesMesh};
+  const kvrtest::XBytes file = kvrtest::XText(kShapes[state.range(0)](static_cast<int>(state.range(1))));
+  for (auto _ : state) benchmark::DoNotOptimize(Build(file, state.range(0) == 2 ? 1 : 0, state));
+  state.counters["file KB"] = static_cast<double>(file.size()) / 1024;
+}
+BENCHMARK(BM_XCostlyMesh)
+    ->Args({0, 20})
+    ->Args({0, 40})
+    ->Args({0, 10000})
+    ->Args({1, 1000})
+    ->Args({1, 2000})
+    ->Args({1, 20000})
+    ->Args({2, 8192})
+    ->Args({2, 16384})
+    ->Args({2, 32768})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace

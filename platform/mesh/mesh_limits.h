@@ -1,0 +1,38 @@
+#pragma once
+// What building a mesh from X-file objects may cost: steps of work and bytes held, counted
+// as the work is done. Both grow with the size of the objects the mesh is read from and
+// stop at a ceiling, so a small hostile mesh can neither hang the build nor exhaust memory.
+#include <algorithm>
+#include <cstdint>
+
+namespace plat {
+
+// A real mesh takes a few steps and a few bytes for each byte of its objects; the base
+// covers the fixed costs of a small one, and of a mesh made in code.
+constexpr std::uint64_t kMeshWorkPerByte = 32;
+constexpr std::uint64_t kMeshWorkBase = 4u << 20;
+constexpr std::uint64_t kMaxMeshWork = 1u << 28;
+constexpr std::uint64_t kMeshMemoryPerByte = 32;
+constexpr std::uint64_t kMeshMemoryBase = 4u << 20;
+constexpr std::uint64_t kMaxMeshMemory = 256u << 20;
+
+// An object's size for the budget: its data, its strings' text and a reference's worth
+// for each child, which the file spells out too.
+constexpr std::uint64_t kMeshBytesPerChild = 16;
+
+// What a build has cost so far.
+struct MeshCost {
+  std::uint64_t source = 0;  // bytes of the objects read, each once
+  std::uint64_t steps = 0;
+  std::uint64_t bytes = 0;  // held now
+  std::uint64_t peak = 0;   // the most held at once
+
+  std::uint64_t AllowedSteps() const {
+    return std::min(kMaxMeshWork, kMeshWorkPerByte * source + kMeshWorkBase);
+  }
+  std::uint64_t AllowedBytes() const {
+    return std::min(kMaxMeshMemory, kMeshMemoryPerByte * source + kMeshMemoryBase);
+  }
+};
+
+}  // namespace plat
