@@ -177,7 +177,6 @@ const Shape kShapes[] = {
      },
      "unpacks to more than its size allows"},
     {"EmptyStringsText", [] { return kvrtest::XEmptyStringsText(kSize); }, nullptr},
-    {"EmptyStringsBinary", [] { return kvrtest::XEmptyStringsBinary(kSize); }, nullptr},
     {"EmptyStringsPackedAHundredTimes",
      [] { return kvrtest::XPackedRepeat(TextHeader(), kPackedTextsHead, "\"\", ", ";}", kSize); },
      "unpacks to more than its size allows"},

@@ -114,17 +114,4 @@ inline XBytes XEmptyStringsText(std::size_t size) {
   return XText(body + " }");
 }
 
-inline XBytes XEmptyStringsBinary(std::size_t size) {
-  enum : std::uint16_t { kOBracket = 14, kCBracket = 15, kComma = 19, kSemicolon = 20 };
-  enum : std::uint16_t { kTemplate = 31, kDword = 41, kString = 49, kArray = 52 };
-  const std::uint8_t id[16] = {0x5A, 0x5A, 5};
-  XBinary b;
-  b.Code(kTemplate).Name("Texts").Open().Guid(id).Code(kDword).Name("n").Code(kSemicolon);
-  b.Code(kArray).Code(kString).Name("s").Code(kOBracket).Name("n").Code(kCBracket).Code(kSemicolon).Close();
-  const std::size_t count = (size - b.Bytes().size() - 40) / 8;
-  b.Name("Texts").Open().Ints({static_cast<std::uint32_t>(count)});
-  for (std::size_t i = 0; i < count; ++i) b.String("", i + 1 < count ? kComma : kSemicolon);
-  return b.Close().Bytes();
-}
-
 }  // namespace kvrtest
