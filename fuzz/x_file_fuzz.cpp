@@ -12,6 +12,7 @@
 #include "platform/mesh/mesh.h"
 #include "platform/xfile/x_file.h"
 #include "tests/support/x_file_builder.h"
+#include "tests/support/x_hostile_shapes.h"
 
 namespace {
 
@@ -99,6 +100,17 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
                                     AsString(nested),
                                     AsString(kvrtest::XCompress(nested, 64)),
                                     AsString(deep.Bytes())};
+  // Shapes that once cost the reader far more than their size, small enough to mutate:
+  // arrays of many sizes, long declarations, many empty strings, a file packed a hundred
+  // times.
+  seeds.push_back(AsString(kvrtest::XManySizesText(2000, false, 16 << 10)));
+  seeds.push_back(AsString(kvrtest::XManySizesText(2000, true, 16 << 10)));
+  seeds.push_back(AsString(kvrtest::XManySizesBinary(1000, 16 << 10)));
+  seeds.push_back(AsString(kvrtest::XLongDeclaration("DWORD a;", "", "", 16 << 10)));
+  seeds.push_back(AsString(kvrtest::XLongDeclaration("a,", "[", "a]", 16 << 10)));
+  seeds.push_back(AsString(kvrtest::XEmptyStringsText(16 << 10)));
+  seeds.push_back(
+      AsString(kvrtest::XPackedRepeat(kvrtest::XHeader("txt "), "Frame A {", ";", "}", 16 << 10)));
   for (std::string& sample : kvrfuzz::RunFilesEndingIn(".x")) kvrfuzz::AddSeed(seeds, std::move(sample));
   kvrfuzz::WriteSeeds(*argc, *argv, seeds);
   return 0;

@@ -11,8 +11,11 @@
 namespace plat::xfile {
 
 bool Load(std::span<const std::uint8_t> bytes, const TemplateSet& registered, Document* out,
-          std::string* error) {
+          std::string* error, ReadCost* cost) {
   *out = Document();
+  ReadCost spent;
+  if (!cost) cost = &spent;
+  *cost = ReadCost();
   auto fail = [&](std::string why) {
     if (error) *error = std::move(why);
     *out = Document();
@@ -30,8 +33,11 @@ bool Load(std::span<const std::uint8_t> bytes, const TemplateSet& registered, Do
   std::string_view format(reinterpret_cast<const char*>(bytes.data()) + 8, 4);
   std::vector<std::uint8_t> plain;
   std::string why;
+  const std::size_t packed = bytes.size() - kHeaderSize;
   if (format == "tzip" || format == "bzip") {
     if (!Decompress(bytes, &plain, &why)) return fail(why);
+    cost->unpacked = plain.size();
+    cost->held = plain.capacity();
     bytes = plain;
     format = format == "tzip" ? "txt " : "bin ";
   }
@@ -45,7 +51,7 @@ bool Load(std::span<const std::uint8_t> bytes, const TemplateSet& registered, Do
   } else {
     return fail("unknown X file format");
   }
-  if (!ParseFile(*lexer, out->templates_, out, &why)) return fail(why);
+  if (!ParseFile(*lexer, packed, out->templates_, out, &why, cost)) return fail(why);
   return true;
 }
 

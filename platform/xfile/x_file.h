@@ -52,10 +52,14 @@ std::size_t PrimitiveSize(Primitive type);
 
 struct Template;
 
+// The sizes of an array are kept folded as they are read: the fixed ones multiplied into
+// one, each named one once with how often it was written, so that finding an instance's
+// length walks no more sizes than the counts it read.
 struct ArrayDim {
-  std::uint32_t fixed = 0;
-  std::string member;  // the earlier member that holds the count, when not fixed
-  int slot = -1;       // that member's count slot; -1 when it names no earlier member
+  std::uint32_t fixed = 0;  // stops at UINT32_MAX, which no file is long enough to hold
+  std::string member;       // the earlier member that holds the count, when not fixed
+  std::uint32_t times = 1;  // how many sizes of the declaration this one stands for
+  int slot = -1;            // that member's count slot; -1 when it names no earlier member
 };
 
 struct Member {
@@ -107,6 +111,7 @@ class TemplateSet {
 };
 
 class DataObject;
+struct ReadCost;
 
 struct Child {
   // Null for a reference that names no object of the file: readers skip it.
@@ -134,7 +139,7 @@ class DataObject {
   Guid id_{};
   bool hasId_ = false;
   std::vector<std::uint8_t> data_;
-  std::vector<std::unique_ptr<char[]>> strings_;  // the texts the data points at
+  std::vector<std::unique_ptr<char[]>> strings_;  // blocks of the texts the data points at
   std::vector<Child> children_;
   std::vector<std::unique_ptr<DataObject>> owned_;
 };
@@ -148,7 +153,7 @@ class Document {
 
  private:
   friend class Parser;
-  friend bool Load(std::span<const std::uint8_t>, const TemplateSet&, Document*, std::string*);
+  friend bool Load(std::span<const std::uint8_t>, const TemplateSet&, Document*, std::string*, ReadCost*);
   TemplateSet templates_;
   std::vector<std::unique_ptr<DataObject>> objects_;
   std::vector<std::string> unresolved_;
@@ -187,12 +192,21 @@ bool VisitValues(const DataObject& object, Visit&& visit) {
   return VisitValuesOf(object.GetTemplate(), cursor, call, &visit) && cursor.Left() == 0;
 }
 
+// What reading a file cost, as the reader counted it: the budget of x_limits.h is checked
+// against these same figures.
+struct ReadCost {
+  std::uint64_t steps = 0;     // tokens read, members, sizes and elements walked
+  std::uint64_t held = 0;      // peak bytes held: the unpacked copy and the document
+  std::uint64_t unpacked = 0;  // size of the plain file a compressed one unpacked to
+};
+
 // Reads a whole file. The registered templates are copied into the document, which then
 // also holds those the file declares. On failure the document is left empty and the
 // reason is in `error`. A file whose reading would take more memory or work than its size
-// allows (x_limits.h) is refused as it reaches the limit.
+// allows (x_limits.h) is refused as it reaches the limit. `cost`, when given, receives
+// what the read cost, whether it succeeded or not.
 bool Load(std::span<const std::uint8_t> bytes, const TemplateSet& registered, Document* out,
-          std::string* error);
+          std::string* error, ReadCost* cost = nullptr);
 
 // Unpacks the compressed forms' blocks into the plain file they hold (header included,
 // with its format changed to "txt " or "bin "); other files are returned as they are.

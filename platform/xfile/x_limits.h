@@ -12,25 +12,33 @@ constexpr std::size_t kHeaderSize = 16;
 constexpr int kMaxDepth = 64;
 
 // A compressed file unpacks to at most this many times its own size (plus a little, for
-// small files); real files pack a few times, a bomb hundreds of times.
-constexpr std::uint64_t kMaxUnpackRatio = 128;
+// small files). X files pack about 3 to 10 times: the sample scenes, whose numbers are more
+// regular than most meshes', pack 5 (binary) and 7 (text) times. 16 leaves room above
+// the most packed of them for files of flat keys and repeated matrices, where a bomb packs
+// hundreds of times. Every byte unpacked is lexed, so this also bounds the scanning.
+constexpr std::uint64_t kMaxUnpackRatio = 16;
 constexpr std::uint64_t kUnpackSlack = 64u << 10;
 // And never to more than this.
 constexpr std::size_t kMaxUnpacked = 256u << 20;
 
 // The memory the objects, data and templates read so far may take, counted as the reader
 // allocates it: in proportion to the bytes read, plus a little, and never past the ceiling.
-// A real file's objects take about as much as its bytes; an object costs about 250.
+// A real file's objects take about twice its bytes; an empty object about 200.
 constexpr std::uint64_t kMemoryPerByte = 16;
 constexpr std::uint64_t kMemoryBase = 1u << 20;
 constexpr std::uint64_t kMaxMemory = 512u << 20;
 
-// The work of walking templates over the data read so far: a step per member and per array
-// element. Every value takes a byte of the file, so only members that read nothing (empty
+// The work of reading: a step per token, per member and size walked and per array element.
+// Every token and value takes a byte of the file, so only members that read nothing (empty
 // arrays, arrays sized by a zero count) can make the work outgrow the file.
 constexpr std::uint64_t kWorkPerByte = 16;
 constexpr std::uint64_t kWorkBase = 1u << 20;
 constexpr std::uint64_t kMaxWork = 1u << 30;
+
+// What a byte of a compressed file is worth: the budget grows with the bytes unpacked, but
+// by no more than this many for each byte of the file, so a file of n bytes costs at most
+// kPackedWorth * n times the figures above in any encoding.
+constexpr std::uint64_t kPackedWorth = 8;
 
 struct Budget {
   std::uint64_t memory;

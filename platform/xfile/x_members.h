@@ -19,18 +19,20 @@ class MemberCounts {
     if (m.slot >= 0) At(m.slot) = value;
   }
   // The elements of member m (1 when it is no array), or cap + 1 when they pass `cap`.
-  // False when a size names no earlier member.
+  // False when a size names no earlier member. The sizes are folded (x_file.h), so this
+  // walks one fixed size and each named one once, however many the declaration wrote.
   bool Length(const Member& m, std::uint64_t cap, std::uint64_t* n) {
     std::uint64_t product = 1;
     bool zero = false, over = false;
     for (const ArrayDim& d : m.dims) {
       if (!d.member.empty() && d.slot < 0) return false;
       const std::uint64_t size = d.member.empty() ? d.fixed : At(d.slot);
-      zero = zero || size == 0;
-      product *= size;
-      if (product > cap) {
-        over = true;
-        product = 1;
+      const std::uint32_t times = d.member.empty() ? 1 : d.times;
+      if (size == 0) zero = true;
+      // A size of 2 or more passes any cap within 64 of its repeats.
+      for (std::uint32_t i = 0; i < times && size > 1 && !over && !zero; ++i) {
+        over = product > cap / size;
+        product *= over ? 1 : size;
       }
     }
     *n = zero ? 0 : over ? cap + 1 : product;

@@ -1,5 +1,7 @@
 #include "platform/xfile/x_parser.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -27,14 +29,31 @@ Primitive PrimitiveOf(Tok t) {
   }
 }
 
+// What an allocation of n bytes takes from the heap: rounded up with the allocator's own
+// header, and never less than its smallest block.
+constexpr std::uint64_t HeapBytes(std::uint64_t n) {
+  return n == 0 ? 0 : std::max<std::uint64_t>(32, (n + 8 + 15) / 16 * 16);
+}
+
+// The heap a string holds beyond its own object: none while its text fits inside it.
+std::uint64_t StringHeap(const std::string& s) {
+  const auto self = reinterpret_cast<std::uintptr_t>(&s);
+  const auto text = reinterpret_cast<std::uintptr_t>(s.data());
+  return text >= self && text < self + sizeof s ? 0 : HeapBytes(s.capacity() + 1);
+}
+
 }  // namespace
 
 class Parser {
  public:
-  Parser(Lexer& lexer, TemplateSet& templates)
-      : lex_(lexer), templates_(templates), size_(lexer.Remaining()) {}
+  // `packed`: the bytes the body took in the file, less than the lexer's when it was
+  // compressed.
+  Parser(Lexer& lexer, TemplateSet& templates, std::size_t packed)
+      : lex_(lexer), templates_(templates), size_(lexer.Remaining()), packed_(std::min(packed, size_)) {}
 
   const std::string& Error() const { return error_; }
+  std::uint64_t Steps() const { return steps_ + lex_.Tokens(); }
+  std::uint64_t Peak() const { return peak_; }
 
   bool Templates() {
     while (lex_.Peek().type != Tok::End) {
@@ -51,6 +70,7 @@ class Parser {
       if (t.type == Tok::Template) {
         if (!Declaration()) return false;
       } else if (t.type == Tok::Name) {
+        if (!Room(doc->objects_)) return false;
         auto obj = std::make_unique<DataObject>();
         if (!Object(obj.get(), 0)) return false;
         doc->objects_.push_back(std::move(obj));
@@ -60,7 +80,7 @@ class Parser {
         return Fail("a data object or template was expected");
       }
     }
-    return Check() && Resolve(doc);
+    return Check() && Step(0) && Resolve(doc);
   }
 
  private:
@@ -70,17 +90,56 @@ class Parser {
   }
   bool Check() { return lex_.Ok() || Fail(lex_.Error()); }
   // What the file may cost grows with what has been read of it, so a file that costs more
-  // than its size allows is stopped as soon as it does.
-  Budget Allowed() const { return BudgetFor(size_ - lex_.Remaining()); }
-  // Memory the document takes for what was just read.
-  bool Charge(std::uint64_t bytes) {
-    used_.memory += bytes;
-    if (used_.memory <= Allowed().memory) return true;
-    return Fail("the file's objects take more memory than its size allows");
+  // than its size allows is stopped as soon as it does. A compressed file is allowed for
+  // the bytes it takes more than for those it unpacks to (x_limits.h).
+  Budget Allowed() const {
+    const std::uint64_t read = size_ - lex_.Remaining();
+    return BudgetFor(packed_ == size_ ? read
+                                      : std::min<std::uint64_t>(read, read * kPackedWorth * packed_ / size_));
   }
-  bool Step() {
-    if (++used_.work <= Allowed().work) return true;
+  // Memory the document takes for what is being stored, charged before it is taken; a
+  // charge that would pass the budget is refused and not taken.
+  bool Charge(std::uint64_t bytes) {
+    if (held_ + bytes > Allowed().memory)
+      return Fail("the file's objects take more memory than its size allows");
+    held_ += bytes;
+    peak_ = std::max(peak_, held_);
+    return true;
+  }
+  // Work done besides the tokens, which the lexer counts: each takes a byte of the file.
+  bool Step(std::uint64_t n = 1) {
+    steps_ += n;
+    if (Steps() <= Allowed().work) return true;
     return Fail("the file's templates ask for more work than its size allows");
+  }
+  // Room in v for `more` elements. The buffer it grows into is charged while the old one
+  // is still held; the old one is given back once it is freed.
+  template <class T>
+  bool Room(std::vector<T>& v, std::size_t more = 1) {
+    if (v.capacity() - v.size() >= more) return true;
+    const std::size_t cap = std::max({v.size() + more, v.capacity() * 2, std::size_t{4}});
+    const std::uint64_t old = HeapBytes(v.capacity() * sizeof(T));
+    if (!Charge(HeapBytes(cap * sizeof(T)))) return false;
+    v.reserve(cap);
+    held_ -= old;
+    return true;
+  }
+  // Space for a string's text in its object's blocks of texts, which grow with the texts
+  // the object holds, so that each string takes its own length and little more.
+  char* Text(DataObject* obj, std::size_t n) {
+    if (textOwner_ != obj || textLeft_ < n) {
+      const std::size_t block =
+          std::max(n, textOwner_ == obj ? std::min<std::size_t>(textBlock_ * 2, 64u << 10) : 0);
+      if (!Room(obj->strings_) || !Charge(HeapBytes(block))) return nullptr;
+      obj->strings_.push_back(std::make_unique<char[]>(block));
+      textOwner_ = obj;
+      textAt_ = obj->strings_.back().get();
+      textLeft_ = textBlock_ = block;
+    }
+    char* at = textAt_;
+    textAt_ += n;
+    textLeft_ -= n;
+    return at;
   }
   bool Expect(Tok t, const char* what) {
     Token got = lex_.Take();
@@ -88,13 +147,18 @@ class Parser {
     return true;
   }
 
+  // Every part of a declaration is charged as it is stored, so a declaration of millions
+  // of members or names is stopped where it passes the budget, not once it is complete.
   bool Declaration() {
     lex_.Take();  // template
     Token name = lex_.Take();
     if (name.type != Tok::Name) return Fail("expected a template name");
     if (!Expect(Tok::OBrace, "{ after the template name")) return false;
     Template t;
-    t.name = name.text;
+    t.name = std::move(name.text);
+    // The template in its set and its entries in the maps by name (with a copy of the
+    // name) and by id.
+    if (!Charge(sizeof(Template) + kMapEntry * 2 + StringHeap(t.name) * 2)) return false;
     Token id = lex_.Take();
     if (id.type != Tok::Guid) return Fail("expected the template's GUID");
     t.id = id.guid;
@@ -109,16 +173,10 @@ class Parser {
         continue;
       }
       if (next.type == Tok::End || !lex_.Ok()) return Fail("unterminated template");
-      Member m;
-      if (!MemberDecl(&m)) return false;
-      t.members.push_back(std::move(m));
+      if (!Room(t.members)) return false;
+      t.members.emplace_back();
+      if (!MemberDecl(&t.members.back())) return false;
     }
-    std::uint64_t size = sizeof(Template) + kMapEntry * 2 + t.name.size();
-    for (const Member& m : t.members) {
-      size += sizeof(Member) + m.name.size() + m.dims.size() * sizeof(ArrayDim);
-    }
-    for (const std::string& a : t.allowed) size += sizeof(std::string) + a.size();
-    if (!Charge(size)) return false;
     std::string why;
     if (!templates_.Add(std::move(t), &why)) return Fail(why);
     return true;
@@ -135,30 +193,57 @@ class Parser {
       m->type = PrimitiveOf(type.type);
     } else if (type.type == Tok::Name) {
       m->type = Primitive::Template;
-      m->typeName = type.text;
-      m->templ = templates_.Find(type.text);
-      if (!m->templ) return Fail("unknown template " + type.text);
+      m->typeName = std::move(type.text);
+      if (!Charge(StringHeap(m->typeName))) return false;
+      m->templ = templates_.Find(m->typeName);
+      if (!m->templ) return Fail("unknown template " + m->typeName);
     } else {
       return Fail("expected a member type");
     }
     Token name = lex_.Take();
     if (name.type != Tok::Name) return Fail("expected a member name");
-    m->name = name.text;
+    m->name = std::move(name.text);
+    if (!Charge(StringHeap(m->name))) return false;
+    // The sizes are folded as they are read (x_file.h): the fixed ones into one, each name
+    // once, found again through `named`.
+    int fixed = -1;
+    std::unordered_map<std::string, std::size_t> named;
+    bool sized = false;
     while (lex_.Peek().type == Tok::OBracket) {
       lex_.Take();
       Token dim = lex_.Take();
+      if (dim.type != Tok::Integer && dim.type != Tok::Name) return Fail("expected an array size");
+      if (!Expect(Tok::CBracket, "] after an array size")) return false;
+      sized = true;
+      if (dim.type == Tok::Integer && fixed >= 0) {
+        ArrayDim& d = m->dims[static_cast<std::size_t>(fixed)];
+        d.fixed = static_cast<std::uint32_t>(
+            std::min<std::uint64_t>(std::uint64_t{d.fixed} * dim.integer, UINT32_MAX));
+        continue;
+      }
+      if (dim.type == Tok::Name) {
+        auto it = named.find(dim.text);
+        if (it != named.end()) {
+          std::uint32_t& times = m->dims[it->second].times;
+          times += times < UINT32_MAX ? 1 : 0;
+          continue;
+        }
+      }
+      // A new size: its place in the member, and its entries in the map here and in the
+      // one that later finds the member it names.
+      if (!Room(m->dims)) return false;
       ArrayDim d;
       if (dim.type == Tok::Integer) {
         d.fixed = dim.integer;
-      } else if (dim.type == Tok::Name) {
-        d.member = dim.text;
+        fixed = static_cast<int>(m->dims.size());
       } else {
-        return Fail("expected an array size");
+        d.member = dim.text;
+        if (!Charge(StringHeap(d.member) * 2 + kMapEntry * 2)) return false;
+        named.emplace(std::move(dim.text), m->dims.size());
       }
-      if (!Expect(Tok::CBracket, "] after an array size")) return false;
       m->dims.push_back(std::move(d));
     }
-    if (array != !m->dims.empty()) return Fail("array sizes do not match the array keyword");
+    if (array != sized) return Fail("array sizes do not match the array keyword");
     return Expect(Tok::Semicolon, "; after a member");
   }
 
@@ -176,7 +261,9 @@ class Parser {
       Token next = lex_.Take();
       if (next.type == Tok::CBracket) return true;
       if (next.type == Tok::Name) {
-        t->allowed.push_back(next.text);
+        if (!Room(t->allowed)) return false;
+        t->allowed.push_back(std::move(next.text));
+        if (!Charge(StringHeap(t->allowed.back()))) return false;
       } else if (next.type != Tok::Guid && next.type != Tok::Comma) {
         return Fail("malformed template restriction");
       }
@@ -189,14 +276,15 @@ class Parser {
     obj->templ_ = templates_.Find(type.text);
     if (!obj->templ_) return Fail("unknown template " + type.text);
     if (lex_.Peek().type == Tok::Name) obj->name_ = lex_.Take().text;
-    // The object, its place in its parent, and its entry in the maps that resolve references.
-    if (!Charge(sizeof(DataObject) + sizeof(Child) + sizeof(void*) + kMapEntry + obj->name_.size())) {
-      return false;
-    }
+    // The object, its name, and its place in the list that finds the targets of references
+    // once the file is read.
+    if (!Charge(HeapBytes(sizeof(DataObject)) + StringHeap(obj->name_) + sizeof(void*))) return false;
+    if (!obj->name_.empty() && !Charge(kMapEntry)) return false;
     if (!Expect(Tok::OBrace, "{ to open a data object")) return false;
     if (lex_.Peek().type == Tok::Guid) {
       obj->id_ = lex_.Take().guid;
       obj->hasId_ = true;
+      if (!Charge(kMapEntry)) return false;
     }
     if (!Members(obj, *obj->templ_, depth)) return false;
     for (;;) {
@@ -210,6 +298,7 @@ class Parser {
       if (next.type == Tok::OBrace) {
         if (!Reference(obj)) return false;
       } else if (next.type == Tok::Name) {
+        if (!Room(obj->children_) || !Room(obj->owned_)) return false;
         auto child = std::make_unique<DataObject>();
         if (!Object(child.get(), depth + 1)) return false;
         obj->children_.push_back(Child{child.get(), false});
@@ -230,11 +319,11 @@ class Parser {
     }
     if (ref.name.empty() && !ref.hasId) return Fail("empty reference");
     if (!Expect(Tok::CBrace, "} to close a reference")) return false;
-    // The child, the pending reference and, should it name nothing, its place in the list
-    // of unresolved ones.
-    if (!Charge(sizeof(Child) + sizeof(PendingRef) + sizeof(std::string) * 2 + ref.name.size() * 2 + 36)) {
+    // The child, the pending reference and, should it name nothing, its name or id in the
+    // list of unresolved ones.
+    if (!Room(obj->children_) || !Room(pending_) || !Charge(StringHeap(ref.name))) return false;
+    if (!Charge(sizeof(std::string) * 2 + HeapBytes(std::max<std::size_t>(ref.name.size(), 36) + 1)))
       return false;
-    }
     obj->children_.push_back(Child{nullptr, true});
     pending_.push_back(std::move(ref));
     return true;
@@ -245,7 +334,8 @@ class Parser {
     if (depth > kMaxDepth) return Fail("templates nested too deeply");
     MemberCounts counts(t);
     for (const Member& m : t.members) {
-      if (!Step()) return false;
+      // The member and each of its sizes.
+      if (!Step(1 + m.dims.size())) return false;
       std::uint64_t n = 0;
       if (!counts.Length(m, lex_.Remaining() + 1, &n)) {
         return Fail("array size of " + m.name + " names no earlier member");
@@ -275,21 +365,21 @@ class Parser {
     while (IsSeparator(lex_.Peek().type)) lex_.Take();
     Token v = lex_.Take();
     if (!lex_.Ok()) return Check();
+    // Room is made before the value is put.
     auto put = [&](const void* bytes, std::size_t n) {
       const auto* b = static_cast<const std::uint8_t*>(bytes);
       obj->data_.insert(obj->data_.end(), b, b + n);
     };
+    if (!Room(obj->data_, PrimitiveSize(type))) return false;
     if (type == Primitive::String) {
       if (v.type != Tok::String) return Fail("expected a string");
-      if (!Charge(sizeof(const char*) * 2 + v.text.size() + 1)) return false;
-      auto text = std::make_unique<char[]>(v.text.size() + 1);
-      std::memcpy(text.get(), v.text.c_str(), v.text.size() + 1);
-      const char* at = text.get();
-      obj->strings_.push_back(std::move(text));
+      char* text = Text(obj, v.text.size() + 1);
+      if (!text) return false;
+      std::memcpy(text, v.text.c_str(), v.text.size() + 1);
+      const char* at = text;
       put(&at, sizeof at);
       return true;
     }
-    if (!Charge(PrimitiveSize(type))) return false;
     if (v.type != Tok::Integer && v.type != Tok::Float) return Fail("expected a number");
     switch (type) {
       case Primitive::Float: {
@@ -350,8 +440,9 @@ class Parser {
     return true;
   }
 
-  // A rough size of one entry of a hash map, for the memory count.
-  static constexpr std::uint64_t kMapEntry = 48;
+  // One entry of a hash map: its node (link, key, value and cached hash) from the heap and
+  // its share of the buckets.
+  static constexpr std::uint64_t kMapEntry = HeapBytes(8 + sizeof(std::string) + 8 + 8) + 2 * sizeof(void*);
 
   struct PendingRef {
     DataObject* owner;
@@ -366,21 +457,34 @@ class Parser {
   std::string error_;
   std::vector<PendingRef> pending_;
   const std::size_t size_;
-  Budget used_{0, 0};
+  const std::size_t packed_;
+  std::uint64_t held_ = 0;
+  std::uint64_t peak_ = 0;
+  std::uint64_t steps_ = 0;
+  // The block of texts being filled, and the object it belongs to.
+  const DataObject* textOwner_ = nullptr;
+  char* textAt_ = nullptr;
+  std::size_t textLeft_ = 0;
+  std::size_t textBlock_ = 0;
 };
 
 bool ParseTemplates(Lexer& lexer, TemplateSet& templates, std::string* error) {
-  Parser parser(lexer, templates);
+  Parser parser(lexer, templates, lexer.Remaining());
   if (parser.Templates()) return true;
   if (error) *error = parser.Error();
   return false;
 }
 
-bool ParseFile(Lexer& lexer, TemplateSet& templates, Document* doc, std::string* error) {
-  Parser parser(lexer, templates);
-  if (parser.File(doc)) return true;
-  if (error) *error = parser.Error();
-  return false;
+bool ParseFile(Lexer& lexer, std::size_t packed, TemplateSet& templates, Document* doc, std::string* error,
+               ReadCost* cost) {
+  Parser parser(lexer, templates, packed);
+  const bool ok = parser.File(doc);
+  if (cost) {
+    cost->steps = parser.Steps();
+    cost->held += parser.Peak();
+  }
+  if (!ok && error) *error = parser.Error();
+  return ok;
 }
 
 }  // namespace plat::xfile

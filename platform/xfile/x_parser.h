@@ -1,5 +1,6 @@
 #pragma once
 // The grammar over the tokens of any encoding: template declarations and data objects.
+#include <cstddef>
 #include <string>
 
 #include "platform/xfile/x_file.h"
@@ -9,7 +10,10 @@ namespace plat::xfile {
 
 // Template declarations only, added to `templates`.
 bool ParseTemplates(Lexer& lexer, TemplateSet& templates, std::string* error);
-// A whole file's templates and objects; declared templates go into `templates`.
-bool ParseFile(Lexer& lexer, TemplateSet& templates, Document* doc, std::string* error);
+// A whole file's templates and objects; declared templates go into `templates`. `packed`
+// is the size the body took in the file, which its budget grows with. The steps taken
+// and the bytes held are added to `cost` when it is given.
+bool ParseFile(Lexer& lexer, std::size_t packed, TemplateSet& templates, Document* doc, std::string* error,
+               ReadCost* cost);
 
 }  // namespace plat::xfile

@@ -82,23 +82,32 @@ TemplateSet& TemplateSet::operator=(const TemplateSet& other) {
 namespace {
 
 // Gives each member that sizes a later array a slot for its value, points those arrays at
-// it, and finds whether an instance can hold any value at all.
+// it, and finds whether an instance can hold any value at all. Only the names that size
+// arrays are looked up, so a template of many members costs no map of them all.
 void Classify(Template& t) {
-  std::unordered_map<std::string_view, std::size_t> counts;  // the first such member of a name
+  // Each such name, to the first member of that name that can hold a count; -1 until seen.
+  std::unordered_map<std::string_view, int> counts;
+  for (const Member& m : t.members) {
+    for (const ArrayDim& d : m.dims) {
+      if (!d.member.empty()) counts.emplace(d.member, -1);
+    }
+  }
   t.slots = 0;
   for (std::size_t i = 0; i < t.members.size(); ++i) {
     Member& m = t.members[i];
     m.slot = -1;
     for (ArrayDim& d : m.dims) {
       d.slot = -1;
-      auto it = d.member.empty() ? counts.end() : counts.find(d.member);
-      if (it == counts.end()) continue;
-      Member& count = t.members[it->second];
+      if (d.member.empty()) continue;
+      const int at = counts.find(d.member)->second;
+      if (at < 0) continue;
+      Member& count = t.members[static_cast<std::size_t>(at)];
       if (count.slot < 0) count.slot = t.slots++;
       d.slot = count.slot;
     }
-    if (m.dims.empty() && m.type != Primitive::String && m.type != Primitive::Template) {
-      counts.emplace(m.name, i);
+    if (!counts.empty() && m.dims.empty() && m.type != Primitive::String && m.type != Primitive::Template) {
+      auto it = counts.find(m.name);
+      if (it != counts.end() && it->second < 0) it->second = static_cast<int>(i);
     }
   }
   t.valueless = std::all_of(t.members.begin(), t.members.end(), [](const Member& m) {

@@ -61,6 +61,7 @@ class Lexer {
   virtual ~Lexer() = default;
   const Token& Peek() {
     if (!peeked_) {
+      ++tokens_;
       ok_ = ok_ && Read(&next_);
       if (!ok_) next_ = Token{};
       peeked_ = true;
@@ -73,6 +74,8 @@ class Lexer {
     return std::move(next_);
   }
   bool Ok() const { return ok_; }
+  // Tokens read so far: the lexer's share of the work, each a byte of the input at least.
+  std::uint64_t Tokens() const { return tokens_; }
   const std::string& Error() const { return error_; }
   virtual std::size_t Remaining() const = 0;
 
@@ -89,6 +92,7 @@ class Lexer {
   Token next_;
   bool peeked_ = false;
   bool ok_ = true;
+  std::uint64_t tokens_ = 0;
 };
 
 // The text encoding, over the body after the header.

@@ -1,0 +1,190 @@
+// Files shaped to cost the X-file reader more than their size, at about a megabyte each:
+// the reader's own counters of work and memory stay within a small multiple of the file's
+// size, and where the reader keeps a record of the heap, what it really held stays within
+// what it counted.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/xfile/x_file.h"
+#include "tests/support/x_hostile_shapes.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KVR_HEAP_HOOKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KVR_HEAP_HOOKS 1
+#endif
+#endif
+
+#ifdef KVR_HEAP_HOOKS
+#if __has_include(<sanitizer/allocator_interface.h>)
+#include <sanitizer/allocator_interface.h>
+#else
+// The sanitizer's runtime has them even where its headers are not installed.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, std::size_t),
+                                                         void (*)(const volatile void*));
+extern "C" std::size_t __sanitizer_get_allocated_size(const volatile void*);
+#endif
+#endif
+
+namespace {
+
+using kvrtest::XBytes;
+
+// The heap in use while a read runs, and its peak, seen through the sanitizer's hooks.
+class HeapWatch {
+ public:
+  static bool Available() {
+#ifdef KVR_HEAP_HOOKS
+    return true;
+#else
+    return false;
+#endif
+  }
+  HeapWatch() {
+#ifdef KVR_HEAP_HOOKS
+    static const bool installed = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
+    (void)installed;
+#endif
+    now_ = peak_ = 0;
+    on_ = true;
+  }
+  ~HeapWatch() { on_ = false; }
+  std::int64_t Peak() const { return peak_; }
+
+ private:
+#ifdef KVR_HEAP_HOOKS
+  static void OnMalloc(const volatile void*, std::size_t size) {
+    if (!on_) return;
+    now_ += static_cast<std::int64_t>(size);
+    if (now_ > peak_) peak_ = now_;
+  }
+  static void OnFree(const volatile void* p) {
+    if (on_) now_ -= static_cast<std::int64_t>(__sanitizer_get_allocated_size(p));
+  }
+#endif
+  static inline bool on_ = false;
+  static inline std::int64_t now_ = 0;
+  static inline std::int64_t peak_ = 0;
+};
+
+const plat::xfile::TemplateSet& Standard() {
+  static const plat::xfile::TemplateSet set = [] {
+    plat::xfile::TemplateSet s;
+    std::string error;
+    EXPECT_TRUE(s.RegisterStandard(&error)) << error;
+    return s;
+  }();
+  return set;
+}
+
+constexpr std::size_t kSize = 1u << 20;
+
+// What the reader promises for a file of n bytes in any encoding: work and memory of at
+// most 128 n (16 per byte read, each byte of a compressed file worth 8 unpacked) and a
+// megabyte, besides the copy a compressed file unpacks to, of at most 16 n and a little.
+constexpr std::uint64_t kPerByte = 128;
+constexpr std::uint64_t kBase = 1u << 20;
+constexpr std::uint64_t kUnpackPerByte = 16;
+// Heap the reader does not count: its copy of the registered templates, zlib's state and
+// the token being read.
+constexpr std::int64_t kUncounted = 1 << 20;
+
+struct Shape {
+  const char* name;
+  std::function<XBytes()> bytes;
+  const char* reason;  // null: the file loads
+};
+
+void PrintTo(const Shape& s, std::ostream* os) { *os << s.name; }
+
+class XFileCost : public testing::TestWithParam<Shape> {};
+
+TEST_P(XFileCost, StaysWithinItsSize) {
+  const Shape& shape = GetParam();
+  const XBytes bytes = shape.bytes();
+  const std::uint64_t n = bytes.size();
+  ASSERT_GT(n, kSize * 3 / 4);
+  ASSERT_LT(n, kSize * 5 / 4);
+  plat::xfile::Document doc;
+  plat::xfile::ReadCost cost;
+  std::string error;
+  bool loaded;
+  std::int64_t peak;
+  {
+    HeapWatch heap;
+    loaded = plat::xfile::Load(bytes, Standard(), &doc, &error, &cost);
+    peak = heap.Peak();
+  }
+  if (shape.reason) {
+    EXPECT_FALSE(loaded);
+    EXPECT_NE(error.find(shape.reason), std::string::npos) << error;
+  } else {
+    EXPECT_TRUE(loaded) << error;
+  }
+  EXPECT_LE(cost.steps, kPerByte * n + kBase);
+  EXPECT_LE(cost.unpacked, kUnpackPerByte * n + (64u << 10));
+  EXPECT_LE(cost.held, kPerByte * n + kBase + cost.unpacked);
+  if (HeapWatch::Available()) {
+    EXPECT_LE(peak, static_cast<std::int64_t>(cost.held) + kUncounted);
+  }
+  RecordProperty("steps", std::to_string(cost.steps));
+  RecordProperty("held", std::to_string(cost.held));
+}
+
+const XBytes& TextHeader() {
+  static const XBytes h = kvrtest::XHeader("txt ");
+  return h;
+}
+
+XBytes BinarySeparatorsPacked() {
+  kvrtest::XBinary head;
+  head.Name("Frame").Name("A").Open();
+  const std::string open(head.Bytes().begin() + 16, head.Bytes().end());
+  return kvrtest::XPackedRepeat(kvrtest::XHeader("bin "), open, std::string("\x14\x00", 2),
+                                std::string("\x0B\x00", 2), kSize);
+}
+
+// The strings' count is a little under the pieces the packed file holds.
+const char kPackedTextsHead[] =
+    "template Texts { <5A5A0004-0000-0000-0000-000000000001> DWORD n; array STRING s[n]; }\n"
+    "Texts { 20000000; ";
+
+const Shape kShapes[] = {
+    {"ArrayOf160000FixedSizesText", [] { return kvrtest::XManySizesText(160000, false, kSize); }, nullptr},
+    {"ArrayOf160000SizesNamedByACountText", [] { return kvrtest::XManySizesText(160000, true, kSize); },
+     nullptr},
+    {"ArrayOf50000FixedSizesBinary", [] { return kvrtest::XManySizesBinary(50000, kSize); }, nullptr},
+    {"SeparatorsPackedAHundredTimes",
+     [] { return kvrtest::XPackedRepeat(TextHeader(), "Frame A {", ";", "}", kSize); },
+     "unpacks to more than its size allows"},
+    {"SpacesPackedAHundredTimes",
+     [] { return kvrtest::XPackedRepeat(TextHeader(), "Frame A {", " ", "}", kSize); },
+     "unpacks to more than its size allows"},
+    {"BinarySeparatorsPackedAHundredTimes", BinarySeparatorsPacked, "unpacks to more than its size allows"},
+    {"TemplateOf125000MembersText", [] { return kvrtest::XLongDeclaration("DWORD a;", "", "", kSize); },
+     "more memory than its size allows"},
+    {"RestrictionOf500000NamesText", [] { return kvrtest::XLongDeclaration("a,", "[", "a]", kSize); },
+     "more memory than its size allows"},
+    {"TemplateOfMembersPackedAHundredTimes",
+     [] {
+       return kvrtest::XPackedRepeat(TextHeader(), "template Long { <5A5A0003-0000-0000-0000-000000000001>",
+                                     "DWORD a;", "}", kSize);
+     },
+     "unpacks to more than its size allows"},
+    {"EmptyStringsText", [] { return kvrtest::XEmptyStringsText(kSize); }, nullptr},
+    {"EmptyStringsPackedAHundredTimes",
+     [] { return kvrtest::XPackedRepeat(TextHeader(), kPackedTextsHead, "\"\", ", ";}", kSize); },
+     "unpacks to more than its size allows"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Shapes, XFileCost, testing::ValuesIn(kShapes),
+                         [](const testing::TestParamInfo<Shape>& row) {
+                           return std::string(row.param.name);
+                         });
+
+}  // namespace
