@@ -13,6 +13,7 @@
 #include "platform/xfile/x_file.h"
 #include "tests/support/x_file_builder.h"
 #include "tests/support/x_hostile_shapes.h"
+#include "tests/support/x_mesh_shapes.h"
 
 namespace {
 
@@ -111,6 +112,11 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   seeds.push_back(AsString(kvrtest::XEmptyStringsText(16 << 10)));
   seeds.push_back(
       AsString(kvrtest::XPackedRepeat(kvrtest::XHeader("txt "), "Frame A {", ";", "}", 16 << 10)));
+  // Meshes whose build once cost far more than their size: parts shared by reference at
+  // every level, one position split into many weighted vertices, a bone combination a face.
+  for (const std::string& mesh : {kvrtest::XSharedPartsMesh(40), kvrtest::XOnePositionManyVerticesMesh(200),
+                                  kvrtest::XAlternatingBonesMesh(400)})
+    seeds.push_back(AsString(kvrtest::XText(mesh)));
   for (std::string& sample : kvrfuzz::RunFilesEndingIn(".x")) kvrfuzz::AddSeed(seeds, std::move(sample));
   kvrfuzz::WriteSeeds(*argc, *argv, seeds);
   return 0;
