@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/paths.h"
 
@@ -51,6 +52,10 @@ bool PosixFileSystem::MakeFolder(std::string_view gamePath) {
 
 bool PosixFileSystem::Rename(std::string_view from, std::string_view to) {
   return std::rename(NativePath(from).c_str(), NativePath(to).c_str()) == 0;
+}
+
+bool PosixFileSystem::Link(std::string_view existing, std::string_view newName) {
+  return ::link(NativePath(existing).c_str(), NativePath(newName).c_str()) == 0;
 }
 
 bool PosixFileSystem::Remove(std::string_view gamePath) {
@@ -98,7 +103,38 @@ std::string TemporaryName(std::string_view gamePath) {
   return std::string(gamePath) + "." + std::to_string(::getpid()) + "." + std::to_string(next++) + ".tmp";
 }
 
+// True for the part TemporaryName adds: ".<digits>.<digits>.tmp".
+bool IsTemporarySuffix(std::string_view s) {
+  auto digits = [&s]() {
+    std::size_t n = 0;
+    while (n < s.size() && s[n] >= '0' && s[n] <= '9') ++n;
+    s.remove_prefix(n);
+    return n > 0;
+  };
+  auto take = [&s](std::string_view part) {
+    if (!s.starts_with(part)) return false;
+    s.remove_prefix(part.size());
+    return true;
+  };
+  return take(".") && digits() && take(".") && digits() && take(".tmp") && s.empty();
+}
+
 }  // namespace
+
+void RemoveLeftTemporaries(std::string_view gamePath) {
+  const std::filesystem::path target(NativePath(gamePath));
+  const std::string base = target.filename().string();
+  std::filesystem::path folder = target.parent_path();
+  if (folder.empty()) folder = ".";
+  std::error_code ec;
+  std::vector<std::string> left;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.starts_with(base) && IsTemporarySuffix(std::string_view(name).substr(base.size())))
+      left.push_back(std::string(gamePath) + name.substr(base.size()));
+  }
+  for (const std::string& tmp : left) GetFiles().Remove(tmp);
+}
 
 bool WriteFileAtomically(std::string_view gamePath, const void* data, std::size_t size) {
   FileSystem& fs = GetFiles();

@@ -20,6 +20,12 @@ class FileSystem {
   virtual bool MakeFolder(std::string_view gamePath) = 0;
   // Replaces `to` with `from` in one step.
   virtual bool Rename(std::string_view from, std::string_view to) = 0;
+  // Gives the file `existing` the second name `newName`, which must not exist.
+  // False on a file system without hard links.
+  virtual bool Link(std::string_view existing, std::string_view newName) {
+    (void)existing, (void)newName;
+    return false;
+  }
   virtual bool Remove(std::string_view gamePath) = 0;
   virtual bool Exists(std::string_view gamePath) = 0;
   virtual std::string CurrentFolder() = 0;
@@ -31,6 +37,7 @@ class PosixFileSystem : public FileSystem {
   std::FILE* Open(std::string_view gamePath, const char* mode) override;
   bool MakeFolder(std::string_view gamePath) override;
   bool Rename(std::string_view from, std::string_view to) override;
+  bool Link(std::string_view existing, std::string_view newName) override;
   bool Remove(std::string_view gamePath) override;
   bool Exists(std::string_view gamePath) override;
   std::string CurrentFolder() override;
@@ -60,6 +67,11 @@ bool WriteFileAtomically(std::string_view gamePath, const void* data, std::size_
 inline bool WriteFileAtomically(std::string_view gamePath, const std::vector<std::uint8_t>& bytes) {
   return WriteFileAtomically(gamePath, bytes.data(), bytes.size());
 }
+
+// Removes the temporary files WriteFileAtomically left beside `gamePath` when a
+// process was stopped while writing it; no other file is touched. Only while no
+// other process may be writing that file, e.g. under its folder's lock.
+void RemoveLeftTemporaries(std::string_view gamePath);
 
 // An advisory lock on a folder, held while the object lives; a second holder, in
 // this process or another, waits until the first is gone. Where the folder cannot

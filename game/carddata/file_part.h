@@ -1,6 +1,7 @@
 #pragma once
 // Reads up to maxBytes of a file from an offset, for readers of fixed records
-// that must not load a whole file they did not write.
+// that must not load a whole file they did not write; and what the game-data
+// holder needs to tell whether a player's file changed and to keep it aside.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -11,7 +12,32 @@
 bool ReadFilePart(const std::string& path, std::int64_t offset, std::size_t maxBytes,
                   std::vector<std::uint8_t>& out, std::int64_t* fileSize = nullptr);
 
-// Moves a file out of the way of a write that would replace it, under the first
-// free name "<path>.unread", "<path>.unread2", ... so no later write reaches it.
-// The new name, or empty when the file could not be moved.
-std::string SetFileAside(const std::string& path);
+// True when something other than a regular file is at the path (a FIFO, a
+// device, a folder): such a thing is never opened, since opening a FIFO waits
+// for a writer that may never come.
+bool IsSpecialFile(const std::string& path);
+
+// What is at a path, as far as telling a change goes: nothing, a regular file's
+// size and a 64-bit digest of its bytes (so a file of any size is compared
+// without being held), or something that cannot be read, which is all one: a
+// file not read is never taken for bytes the game knows.
+struct FileLook {
+  enum class Kind { Absent, Bytes, Unreadable };
+  Kind kind = Kind::Absent;
+  std::int64_t size = 0;
+  std::uint64_t digest = 0;
+
+  bool Present() const { return kind != Kind::Absent; }
+  bool operator==(const FileLook& o) const = default;
+};
+FileLook LookAtFile(const std::string& path);
+// The look of a file that holds these bytes.
+FileLook LookOfBytes(const std::vector<std::uint8_t>& bytes);
+
+// The name to keep the file at `path` under: the first of "<path>.unread",
+// "<path>.unread2", ... that already holds the same bytes (`held` is then set),
+// else the first free one; empty when none is free.
+std::string AsideNameFor(const std::string& path, bool& held);
+// Keeps the file at `path` also under `aside`, a free name, and leaves it where
+// it is: a second link to it, or a copy where links are refused.
+bool KeepAside(const std::string& path, const std::string& aside);

@@ -26,9 +26,61 @@ const char kMasterDamaged[] = " が壊れているため、カードが欠けて
 const char kRosterUnopened[] = " が開けないため、エネミーデッキがありません。";
 const char kRosterDamaged[] = " が壊れているため、エネミーデッキが欠けている可能性があります。";
 
-// The box of a save that could not write every file; the names follow.
+// The box of a save that could not write every file: the names, then what is
+// true of them.
 const char kSaveFailed[] = "セーブデータの保存に失敗しました！";
 const char kOldFilesStay[] = "元のファイルはそのまま残っています。";
+const char kNotMade[] = "これらのファイルは作られていません。";
+// The part of a box that names files kept aside before they were written over.
+const char kAsideHeader[] = "上書きする前に保管したファイルがあります！";
+
+std::string KeptAsLine(const std::string& path, const std::string& aside) {
+  return path + kKeptAsBefore + aside + kKeptAsAfter;
+}
+
+// Boxes asked for while the save folder is locked are held, answered OK, and
+// shown once it is free, so a box left open never holds up another copy of the
+// game. Made before the lock, so it is gone after the lock is.
+class HeldBoxes final : public plat::MessageBoxes {
+ public:
+  HeldBoxes() : previous_(plat::ServiceSlot<plat::MessageBoxes>::Set(this)) {}
+  ~HeldBoxes() override {
+    plat::ServiceSlot<plat::MessageBoxes>::Set(previous_);
+    for (const Box& b : held_) plat::GetMessageBoxes().Show(b.text, b.caption, b.icon, b.buttons);
+  }
+  HeldBoxes(const HeldBoxes&) = delete;
+  HeldBoxes& operator=(const HeldBoxes&) = delete;
+  plat::BoxAnswer Show(const std::string& text, const std::string& caption, plat::BoxIcon icon,
+                       plat::BoxButtons buttons) override {
+    held_.push_back({text, caption, icon, buttons});
+    return plat::BoxAnswer::Ok;
+  }
+
+ private:
+  struct Box {
+    std::string text, caption;
+    plat::BoxIcon icon;
+    plat::BoxButtons buttons;
+  };
+  plat::MessageBoxes* previous_;
+  std::vector<Box> held_;
+};
+
+// The starting deck as its file holds it, ids the tables lack included.
+bool ReadStartingRecord(DeckFileRecord& record) {
+  std::vector<std::uint8_t> bytes;
+  if (!ReadFilePart(kFirstDeckPath, 0, DeckFileRecord::kSize, bytes)) return false;
+  record = DeckFileRecord::FromBytes(bytes.data(), bytes.size());
+  return true;
+}
+
+bool NamesEveryCard(const CMasterData& master, const DeckFileRecord& r) {
+  for (std::int32_t id : r.mainIds)
+    if (id != -1 && !master.ServantById(id)) return false;
+  for (std::int32_t id : r.subIds)
+    if (id != -1 && !master.CastleById(id)) return false;
+  return r.rulerId == -1 || master.RulerById(r.rulerId);
+}
 }  // namespace
 
 bool CGameDataPart::LoadConfig() {
@@ -38,6 +90,8 @@ bool CGameDataPart::LoadConfig() {
 
 bool CGameDataPart::Init() {
   startNotes_.clear();
+  leftAsideNotes_.clear();
+  namedAsides_.clear();
   collection_.Init(edition_);
   for (const MasterFileDamage& d : collection_.GetDamagedFiles())
     startNotes_.push_back(d.file + (d.unopened ? kMasterUnopened : kMasterDamaged));
@@ -46,11 +100,13 @@ bool CGameDataPart::Init() {
   loaded_ = true;
   selectedSlot_ = 0;
   // Once per start, however many files it covers.
-  if (!startNotes_.empty()) {
-    std::string text = kStartHeader;
-    for (const std::string& line : startNotes_) text += "\n" + line;
-    plat::ShowMessageBox(text, kCaption);
-  }
+  std::string text;
+  if (!startNotes_.empty()) text = kStartHeader;
+  for (const std::string& line : startNotes_) text += "\n" + line;
+  if (!leftAsideNotes_.empty()) text += (text.empty() ? "" : "\n") + std::string(kAsideHeader);
+  for (const std::string& line : leftAsideNotes_) text += "\n" + line;
+  if (!text.empty()) plat::ShowMessageBox(text, kCaption);
+  ForgetAsides();
   return true;
 }
 
@@ -90,41 +146,68 @@ bool CGameDataPart::LoadForMode(int mode) {
 }
 
 // The save file and the slots are read under the save folder's lock, so a copy
-// of the game that saves meanwhile is read whole or not at all.
+// of the game that saves meanwhile is read whole or not at all. What this copy
+// saw of each file is kept: a save compares the disk with it.
 void CGameDataPart::LoadPlayerFiles(int mode) {
+  HeldBoxes held;
   plat::FolderLock lock("save");
   plat::FileSystem& fs = plat::GetFiles();
   ResetPlayerFiles(mode);
+  journal_.Read();
+  // Left by saves that were stopped before they could put their file in place.
+  for (const PlayerFile& file : playerFiles_) plat::RemoveLeftTemporaries(file.path);
+  plat::RemoveLeftTemporaries(CSaveJournal::kPath);
+  leftAsideNotes_.clear();
+  namedAsides_.clear();
+  NameLeftAsides();
+  startingCardsOwed_ = false;
   PlayerFile& save = playerFiles_[0];
-  if (!collection_.LoadSaveData(mode)) {
+  const bool special = IsSpecialFile(save.path);
+  const bool read = !special && collection_.LoadSaveData(mode);
+  if (!read) {
     // Not there at all is a first start; there but unreadable is kept for the player.
-    if (fs.Exists(save.path)) SetAsideAtStart(save, "LoadSaveData", "cannot be read");
+    if (fs.Exists(save.path))
+      SetAsideAtStart(save, "LoadSaveData", special ? "is not a regular file" : "cannot be read");
     ResetDecksForNewGame();
   } else {
     std::vector<std::uint8_t> bytes;
     if (!plat::ReadWholeFile(save.path, bytes) || bytes != collection_.SaveBytes(mode))
       KeepInPlace(save, kReadInPart);
-    deckSlots_.clear();
-    for (int slot = 0; slot < kDeckSlots; ++slot) {
-      PlayerFile& file = playerFiles_[static_cast<std::size_t>(1 + slot)];
-      CDeckEntry deck;
-      deck.Clear();
-      if (deck.LoadSlot(collection_, slot, edition_, mode)) {
-        // Read whole when writing the deck back gives the file's own bytes.
-        std::vector<std::uint8_t> onDisk;
-        std::int64_t size = 0;
-        const auto back = deck.ToRecord(edition_, mode).ToBytes();
-        if (!ReadFilePart(file.path, 0, back.size() + 1, onDisk, &size) ||
-            !std::equal(onDisk.begin(), onDisk.end(), back.begin(), back.end()))
-          KeepInPlace(file, kReadInPart);
-      } else if (fs.Exists(file.path)) {
-        KeepInPlace(file, kNotRead);
-      }
-      deckSlots_.push_back(deck);
-    }
+    LoadSlots(mode);
   }
-  for (std::size_t i = 0; i < playerFiles_.size(); ++i)
-    if (!playerFiles_[i].mayReplace) playerFiles_[i].unchanged = BytesFor(i);
+  for (std::size_t i = 0; i < playerFiles_.size(); ++i) {
+    PlayerFile& file = playerFiles_[i];
+    file.unchanged = BytesFor(i);
+    file.seen = LookAtFile(file.path);
+    if (!file.seen.Present()) file.make = true;
+  }
+  if (read && journal_.Has(CSaveJournal::kStart, save.path)) TopUpStartingCards();
+  journal_.Write();
+}
+
+void CGameDataPart::LoadSlots(int mode) {
+  plat::FileSystem& fs = plat::GetFiles();
+  deckSlots_.clear();
+  for (int slot = 0; slot < kDeckSlots; ++slot) {
+    PlayerFile& file = playerFiles_[static_cast<std::size_t>(1 + slot)];
+    CDeckEntry deck;
+    deck.Clear();
+    if (IsSpecialFile(file.path)) {
+      LogEntry("ERROR!! LoadForMode.", file.path, " is not a regular file");
+      KeepInPlace(file, kNotRead);
+    } else if (deck.LoadSlot(collection_, slot, edition_, mode)) {
+      // Read whole when writing the deck back gives the file's own bytes.
+      std::vector<std::uint8_t> onDisk;
+      std::int64_t size = 0;
+      const auto back = deck.ToRecord(edition_, mode).ToBytes();
+      if (!ReadFilePart(file.path, 0, back.size() + 1, onDisk, &size) ||
+          !std::equal(onDisk.begin(), onDisk.end(), back.begin(), back.end()))
+        KeepInPlace(file, kReadInPart);
+    } else if (fs.Exists(file.path)) {
+      KeepInPlace(file, kNotRead);
+    }
+    deckSlots_.push_back(deck);
+  }
 }
 
 void CGameDataPart::ResetPlayerFiles(int mode) {
@@ -143,15 +226,51 @@ std::vector<std::uint8_t> CGameDataPart::BytesFor(std::size_t file) const {
   return {bytes.begin(), bytes.end()};
 }
 
+// Keeps each file's bytes also under a ".unread" name, the file itself staying
+// where it is. The names are in the journal before the files are, so
+// the next start names any that no box of this run did. The name for each
+// path; empty where the file could not be kept aside. `made`, when given, says
+// for each whether the name is new, or an earlier one that holds the same bytes.
+std::vector<std::string> CGameDataPart::KeepFilesAside(const std::vector<std::string>& paths,
+                                                       std::vector<bool>* made) {
+  std::vector<std::string> asides;
+  std::vector<bool> held;
+  if (paths.empty()) return asides;
+  for (const std::string& path : paths) {
+    bool already = false;
+    std::string aside = AsideNameFor(path, already);
+    if (!aside.empty()) journal_.Add(CSaveJournal::kAside, aside);
+    asides.push_back(std::move(aside));
+    held.push_back(already);
+  }
+  const bool noted = journal_.Write();
+  bool dropped = false;
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    if (asides[i].empty() || (noted && (held[i] || KeepAside(paths[i], asides[i])))) continue;
+    journal_.Remove(CSaveJournal::kAside, asides[i]);
+    asides[i].clear();
+    dropped = true;
+  }
+  if (dropped && noted) journal_.Write();
+  if (made) {
+    made->clear();
+    for (bool h : held) made->push_back(!h);
+  }
+  return asides;
+}
+
 void CGameDataPart::SetAsideAtStart(PlayerFile& file, const char* where, const char* why) {
-  const std::string aside = SetFileAside(file.path);
+  const std::string aside = KeepFilesAside({file.path})[0];
   if (aside.empty()) {
     LogEntry("ERROR!! ", where, ".", file.path, " ", why, " and could not be kept aside");
     KeepInPlace(file, kNotMoved);
     return;
   }
   LogEntry("ERROR!! ", where, ".", file.path, " ", why, "; kept as ", aside);
-  startNotes_.push_back(file.path + kKeptAsBefore + aside + kKeptAsAfter);
+  startNotes_.push_back(KeptAsLine(file.path, aside));
+  namedAsides_.push_back(aside);
+  // Its bytes are safe: the next save may write over it.
+  file.make = true;
 }
 
 void CGameDataPart::KeepInPlace(PlayerFile& file, const char* note) {
@@ -159,6 +278,29 @@ void CGameDataPart::KeepInPlace(PlayerFile& file, const char* note) {
   file.mayReplace = false;
   LogEntry("ERROR!! LoadForMode.", file.path, " was not read whole; it is not written over while unchanged");
   startNotes_.push_back(file.path + note);
+}
+
+// Files an earlier run kept aside and named in no box, because it ended first.
+void CGameDataPart::NameLeftAsides() {
+  plat::FileSystem& fs = plat::GetFiles();
+  for (const std::string& aside : journal_.Paths(CSaveJournal::kAside)) {
+    if (!fs.Exists(aside)) {
+      journal_.Remove(CSaveJournal::kAside, aside);
+      continue;
+    }
+    leftAsideNotes_.push_back(KeptAsLine(aside.substr(0, aside.rfind(".unread")), aside));
+    namedAsides_.push_back(aside);
+  }
+}
+
+// The files named in the box just shown need no naming at the next start.
+void CGameDataPart::ForgetAsides() {
+  if (namedAsides_.empty()) return;
+  plat::FolderLock lock("save");
+  journal_.Read();
+  for (const std::string& aside : namedAsides_) journal_.Remove(CSaveJournal::kAside, aside);
+  journal_.Write();
+  namedAsides_.clear();
 }
 
 // A record that cannot be read repeats the one before, so that the numbers of
@@ -179,71 +321,223 @@ void CGameDataPart::ResetDecksForNewGame() {
     deck.Clear();
     deckSlots_.push_back(deck);
   }
+  if (playerFiles_.size() != 1 + kDeckSlots) ResetPlayerFiles(rulesMode_);
+  startingCardsOwed_ = false;
   if (rulesMode_ == 1) {
     CDeckEntry& first = deckSlots_[0];
-    first.ReadDecFile(collection_, kFirstDeckPath, edition_, rulesMode_);
+    const bool read = first.ReadDecFile(collection_, kFirstDeckPath, edition_, rulesMode_);
     collection_.ResetCollection();
     for (const CServant* card : first.mainList) collection_.AddServant(card->cardId);
     for (const CCastle* card : first.subList) collection_.AddCastle(card->cardId);
     if (first.ruler) collection_.AddRuler(first.ruler->cardId);
+    // Cards the tables lack can be neither in the deck nor in the collection.
+    // Slot 0 is filed as the starting deck's own record, which a start with the
+    // tables whole reads complete, and that start adds the cards to the collection.
+    DeckFileRecord record;
+    if (read && !collection_.GetDamagedFiles().empty() && ReadStartingRecord(record) &&
+        !NamesEveryCard(collection_, record)) {
+      LogEntry("ERROR!! ResetDecksForNewGame.", kFirstDeckPath,
+               " names cards the card tables lack; they are added when the tables have them");
+      startingCardsOwed_ = true;
+      record.edition = edition_;
+      record.rulesMode = static_cast<std::uint8_t>(rulesMode_);
+      const auto bytes = record.ToBytes();
+      playerFiles_[1].pending.assign(bytes.begin(), bytes.end());
+    }
   }
   KeepSlotFiles();
 }
 
 // The next save writes every slot; a slot file that would change is kept aside
-// first, so the decks of a lost or damaged save are still on disk.
+// first, so the decks of a lost or damaged save are still on disk. Runs under
+// the save folder's lock.
 void CGameDataPart::KeepSlotFiles() {
-  if (playerFiles_.size() != 1 + kDeckSlots) ResetPlayerFiles(rulesMode_);
-  plat::FileSystem& fs = plat::GetFiles();
+  std::vector<std::string> paths;
+  std::vector<PlayerFile*> files;
   for (std::size_t slot = 0; slot < deckSlots_.size() && slot < kDeckSlots; ++slot) {
     PlayerFile& file = playerFiles_[1 + slot];
-    std::vector<std::uint8_t> old;
-    if (!fs.Exists(file.path)) continue;
-    if (plat::ReadWholeFile(file.path, old) && old == BytesFor(1 + slot)) continue;
-    SetAsideAtStart(file, "ResetDecksForNewGame", "is not the new game's deck");
+    const FileLook disk = LookAtFile(file.path);
+    if (!disk.Present()) continue;
+    const std::vector<std::uint8_t> game = BytesFor(1 + slot);
+    const std::vector<std::uint8_t>& next = file.pending.empty() ? game : file.pending;
+    if (disk == LookOfBytes(next)) {
+      // The starting deck's own record is not the game's deck: a change of the
+      // deck keeps it aside first.
+      if (next != game) file.mayReplace = false;
+      continue;
+    }
+    paths.push_back(file.path);
+    files.push_back(&file);
+  }
+  const std::vector<std::string> asides = KeepFilesAside(paths);
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    PlayerFile& file = *files[i];
+    if (asides[i].empty()) {
+      LogEntry("ERROR!! ResetDecksForNewGame.", file.path,
+               " is not the new game's deck and could not be kept aside");
+      KeepInPlace(file, kNotMoved);
+      continue;
+    }
+    LogEntry("ERROR!! ResetDecksForNewGame.", file.path, " is not the new game's deck; kept as ", asides[i]);
+    startNotes_.push_back(KeptAsLine(file.path, asides[i]));
+    namedAsides_.push_back(asides[i]);
+    file.make = true;
   }
 }
 
-bool CGameDataPart::SetAsideBeforeWrite(PlayerFile& file) {
-  const std::string aside = SetFileAside(file.path);
-  if (aside.empty() && plat::GetFiles().Exists(file.path)) {
-    LogEntry("ERROR!! SaveAll.", file.path, " could not be kept aside; it is not written");
-    return false;
+// A new game made while a card table lacked some of the starting deck's cards
+// owes them. Each starting card that the tables now name and the collection does
+// not own at all is added as the new game adds it: nothing takes a card from the
+// collection, so a card it owns it has had since the new game, or won.
+void CGameDataPart::TopUpStartingCards() {
+  CDeckEntry first;
+  first.Clear();
+  if (first.ReadDecFile(collection_, kFirstDeckPath, edition_, rulesMode_)) {
+    const std::vector<std::int16_t> servants = collection_.GetOwnedServants();
+    const std::vector<std::int16_t> castles = collection_.GetOwnedCastles();
+    auto owned = [](const std::vector<std::int16_t>& ids, std::int32_t id) {
+      return std::find(ids.begin(), ids.end(), id) != ids.end();
+    };
+    for (const CServant* card : first.mainList)
+      if (!owned(servants, card->cardId)) collection_.AddServant(card->cardId);
+    for (const CCastle* card : first.subList)
+      if (!owned(castles, card->cardId)) collection_.AddCastle(card->cardId);
+    if (first.ruler) collection_.AddRuler(first.ruler->cardId);
   }
-  if (!aside.empty()) LogEntry("ERROR!! SaveAll.", file.path, " kept as ", aside);
-  file.mayReplace = true;
-  return true;
+  DeckFileRecord record;
+  // With the tables whole, an id none names is the starting deck's own fault.
+  startingCardsOwed_ = !collection_.GetDamagedFiles().empty() &&
+                       (!ReadStartingRecord(record) || !NamesEveryCard(collection_, record));
+  const bool added = collection_.SaveBytes(rulesMode_) != playerFiles_[0].unchanged;
+  if (added) LogEntry("--- LoadForMode. starting cards the card tables lacked at the new game are added");
+  // Once they are on disk, the next save forgets the debt.
+  if (!startingCardsOwed_ && !added) journal_.Remove(CSaveJournal::kStart, playerFiles_[0].path);
 }
 
-// One whole save under the save folder's lock: two copies of the game in one
-// folder leave on disk the last save of one of them, never a mix.
+bool CGameDataPart::WritePlayerFile(std::size_t file, const std::vector<std::uint8_t>& bytes) {
+  if (bytes == BytesFor(file))
+    return file == 0 ? collection_.WriteSaveData(rulesMode_)
+                     : deckSlots_[file - 1].SaveSlot(static_cast<int>(file - 1), edition_, rulesMode_);
+  // The starting deck's own record, into the folder SaveSlot would make.
+  plat::FileSystem& fs = plat::GetFiles();
+  const std::string folder = DeckSlotFolder(edition_);
+  const std::string& path = playerFiles_[file].path;
+  if (fs.MakeFolder("save") && fs.MakeFolder(folder.substr(0, folder.size() - 1)) &&
+      plat::WriteFileAtomically(path, bytes))
+    return true;
+  LogEntry("ERROR!! SaveAll.", path, " could not be written");
+  return false;
+}
+
+// One save under the save folder's lock. A file is written only when this copy
+// has something new for it (or it is missing); bytes on disk that this copy
+// never read whole (another copy's save, a restored backup, a damaged file) are
+// kept aside first, and the file stays in place until the new bytes replace it
+// in one step. The box comes after the lock is released.
 bool CGameDataPart::SaveAll() {
   if (!loaded_) return false;
   if (playerFiles_.size() != 1 + kDeckSlots) ResetPlayerFiles(rulesMode_);
-  plat::GetFiles().MakeFolder("save");
-  plat::FolderLock lock("save");
-  std::vector<std::string> failed;
-  for (std::size_t i = 0; i < playerFiles_.size(); ++i) {
-    PlayerFile& file = playerFiles_[i];
-    if (i > 0 && i > deckSlots_.size()) break;
-    if (!file.mayReplace) {
-      if (BytesFor(i) == file.unchanged) continue;
-      if (!SetAsideBeforeWrite(file)) {
+  plat::FileSystem& fs = plat::GetFiles();
+  fs.MakeFolder("save");
+  // Failed files whose old file stays, failed files that were not there, and
+  // the lines naming files kept aside.
+  std::vector<std::string> stayed, notMade, keptAside;
+  {
+    HeldBoxes held;
+    plat::FolderLock lock("save");
+    journal_.Read();
+    struct Write {
+      std::size_t file;
+      std::vector<std::uint8_t> game, bytes;
+      bool present, aside;
+    };
+    std::vector<Write> writes;
+    std::vector<std::string> asidePaths;
+    auto settle = [](PlayerFile& file, const std::vector<std::uint8_t>& game,
+                     const std::vector<std::uint8_t>& bytes) {
+      file.unchanged = game;
+      file.seen = LookOfBytes(bytes);
+      file.mayReplace = bytes == game;
+      file.make = false;
+    };
+    for (std::size_t i = 0; i < playerFiles_.size(); ++i) {
+      if (i > 0 && i > deckSlots_.size()) break;
+      PlayerFile& file = playerFiles_[i];
+      std::vector<std::uint8_t> game = BytesFor(i);
+      const bool own = game != file.unchanged;
+      if (!own && !file.make) continue;
+      std::vector<std::uint8_t> bytes = own || file.pending.empty() ? game : file.pending;
+      const FileLook now = LookAtFile(file.path);
+      if (now == LookOfBytes(bytes)) {
+        settle(file, game, bytes);
+        continue;
+      }
+      const bool changedMeanwhile = !(now == file.seen);
+      // Made or changed by someone else while this copy had nothing new: theirs stays.
+      if (!own && changedMeanwhile) continue;
+      const bool aside = now.Present() && (changedMeanwhile || !file.mayReplace);
+      if (aside) asidePaths.push_back(file.path);
+      writes.push_back({i, std::move(game), std::move(bytes), now.Present(), aside});
+    }
+    std::vector<bool> made;
+    const std::vector<std::string> asides = KeepFilesAside(asidePaths, &made);
+    std::size_t nextAside = 0;
+    bool journalChanged = false;
+    for (const Write& w : writes) {
+      PlayerFile& file = playerFiles_[w.file];
+      std::vector<std::string>& failed = w.present ? stayed : notMade;
+      const bool madeNow = w.aside && made[nextAside];
+      const std::string aside = w.aside ? asides[nextAside++] : std::string();
+      if (w.aside && aside.empty()) {
+        LogEntry("ERROR!! SaveAll.", file.path,
+                 " holds bytes this copy has not read and could not be kept aside; it is not written");
         failed.push_back(file.path);
         continue;
       }
+      if (w.aside)
+        LogEntry("ERROR!! SaveAll.", file.path, " holds bytes this copy has not read; kept as ", aside);
+      // A save that lacks starting cards is noted as such before it is on disk.
+      const bool owes = w.file == 0 && startingCardsOwed_ && !journal_.Has(CSaveJournal::kStart, file.path);
+      if (owes) journal_.Add(CSaveJournal::kStart, file.path);
+      if ((owes && !journal_.Write()) || !WritePlayerFile(w.file, w.bytes)) {
+        if (owes) {
+          journal_.Remove(CSaveJournal::kStart, file.path);
+          journalChanged = true;
+        }
+        failed.push_back(file.path);
+        // The old file is still in place; a second name made for it is not needed.
+        if (madeNow && fs.Remove(aside)) {
+          journal_.Remove(CSaveJournal::kAside, aside);
+          journalChanged = true;
+        } else if (!aside.empty()) {
+          keptAside.push_back(KeptAsLine(file.path, aside));
+          namedAsides_.push_back(aside);
+        }
+        continue;
+      }
+      settle(file, w.game, w.bytes);
+      if (!aside.empty()) {
+        keptAside.push_back(KeptAsLine(file.path, aside));
+        namedAsides_.push_back(aside);
+      }
+      if (w.file == 0 && !startingCardsOwed_ && journal_.Has(CSaveJournal::kStart, file.path)) {
+        journal_.Remove(CSaveJournal::kStart, file.path);
+        journalChanged = true;
+      }
     }
-    const bool ok = i == 0 ? collection_.WriteSaveData(rulesMode_)
-                           : deckSlots_[i - 1].SaveSlot(static_cast<int>(i - 1), edition_, rulesMode_);
-    if (!ok) failed.push_back(file.path);
+    if (journalChanged) journal_.Write();
   }
-  if (failed.empty()) return true;
-  std::string text = kSaveFailed;
-  for (const std::string& path : failed) text += "\n" + path;
-  text += "\n";
-  text += kOldFilesStay;
-  plat::ShowMessageBox(text, kCaption);
-  return false;
+  std::string text;
+  if (!stayed.empty() || !notMade.empty()) text = kSaveFailed;
+  for (const std::string& path : stayed) text += "\n" + path;
+  if (!stayed.empty()) text += std::string("\n") + kOldFilesStay;
+  for (const std::string& path : notMade) text += "\n" + path;
+  if (!notMade.empty()) text += std::string("\n") + kNotMade;
+  if (!keptAside.empty()) text += (text.empty() ? "" : "\n") + std::string(kAsideHeader);
+  for (const std::string& line : keptAside) text += "\n" + line;
+  if (!text.empty()) plat::ShowMessageBox(text, kCaption);
+  ForgetAsides();
+  return stayed.empty() && notMade.empty();
 }
 
 void CGameDataPart::GrantEnemyRewards(const CDeck* opponent) {

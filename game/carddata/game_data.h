@@ -10,6 +10,8 @@
 #include "config/config_data.h"
 #include "game/carddata/card_collection.h"
 #include "game/carddata/deck_entry.h"
+#include "game/carddata/file_part.h"
+#include "game/carddata/save_journal.h"
 
 constexpr int kDeckSlots = 20;
 
@@ -55,22 +57,38 @@ class CGameDataPart {
   // One of the player's files: the save file, or a deck slot.
   struct PlayerFile {
     std::string path;
-    // False while the file holds bytes this run did not read whole. It is then
-    // not written over while the game has nothing new for it, and set aside
-    // before anything else is written in its place.
-    bool mayReplace = true;
-    // What the game would write for it had nothing changed since the start.
+    // The game's bytes for the file when this copy last read or wrote it; a save
+    // writes the file only when they have changed since.
     std::vector<std::uint8_t> unchanged;
+    // What was on disk then. A save that finds anything else there has met bytes
+    // this copy never read, and keeps them aside before it writes.
+    FileLook seen;
+    // False while the bytes seen are not the game's own (the file was not read
+    // whole, or holds `pending`): they are kept aside before anything replaces them.
+    bool mayReplace = true;
+    // Written even while unchanged: it was absent, or its bytes are already kept
+    // aside for a new game.
+    bool make = false;
+    // What is written while the game's bytes are unchanged, when that is not
+    // them: a new game's starting deck that names cards the tables lack.
+    std::vector<std::uint8_t> pending;
   };
 
   void LoadPlayerFiles(int mode);
+  void LoadSlots(int mode);
   void ReadRoster(std::int32_t count, int mode);
   void KeepSlotFiles();
   void ResetPlayerFiles(int mode);
   std::vector<std::uint8_t> BytesFor(std::size_t file) const;
   void SetAsideAtStart(PlayerFile& file, const char* where, const char* why);
   void KeepInPlace(PlayerFile& file, const char* note);
-  bool SetAsideBeforeWrite(PlayerFile& file);
+  std::vector<std::string> KeepFilesAside(const std::vector<std::string>& paths,
+                                          std::vector<bool>* made = nullptr);
+  void NameLeftAsides();
+  void ForgetAsides();
+  bool StartingCardsOwed() const;
+  void TopUpStartingCards();
+  bool WritePlayerFile(std::size_t file, const std::vector<std::uint8_t>& bytes);
 
   bool loaded_ = false;
   std::int32_t edition_ = 0;
@@ -82,8 +100,16 @@ class CGameDataPart {
   std::vector<CDeckEntry> enemyRoster_;
   ConfigData options_;
   std::vector<PlayerFile> playerFiles_;  // the save file, then slots 0 to 19
+  CSaveJournal journal_;
+  // The collection lacks cards of the new game's starting deck that the card
+  // tables could not name; a later start with the tables whole adds them.
+  bool startingCardsOwed_ = false;
   // One line for each file this start set aside, left alone or found damaged.
   std::vector<std::string> startNotes_;
+  // One line for each file an earlier run kept aside and named in no box.
+  std::vector<std::string> leftAsideNotes_;
+  // The files kept aside whose names the next box shows; the journal forgets them after.
+  std::vector<std::string> namedAsides_;
 };
 
 // The holder over a battle field; the field remembers the decks of its match

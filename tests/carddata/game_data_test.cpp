@@ -300,14 +300,20 @@ TEST_F(GameDataTest, NewGameAfterALostSaveKeepsEveryDeckFile) {
 TEST_F(GameDataTest, SaveAllTriesEverySlot) {
   TestGameData g(1);
   ASSERT_TRUE(g.Init());
-  std::filesystem::create_directories("save/basic/pt_deck4.dat/blocked");  // slot 3 cannot be replaced
+  // Every slot has something new; slot 3 finds a folder in its place, which
+  // can be neither kept aside nor replaced.
+  for (int slot = 0; slot < 20; ++slot) g.GetDeckSlot(slot)->shortText = "changed";
+  std::filesystem::create_directories("save/basic/pt_deck4.dat/blocked");
   EXPECT_FALSE(g.SaveAll());
   for (int slot = 0; slot < 20; ++slot) {
     if (slot == 3) continue;
     EXPECT_TRUE(std::filesystem::is_regular_file("save/basic/" + DeckSlotFileName(slot))) << slot;
   }
   EXPECT_TRUE(std::filesystem::exists("save/save_basic.dat"));
-  EXPECT_TRUE(env.Logged("ERROR!! WriteDecFile.save\\basic\\pt_deck4.dat could not be written"));
+  EXPECT_TRUE(
+      env.Logged("ERROR!! SaveAll.save\\basic\\pt_deck4.dat holds bytes this copy has not read and "
+                 "could not be kept aside; it is not written"));
+  EXPECT_TRUE(std::filesystem::exists("save/basic/pt_deck4.dat/blocked"));
   ASSERT_EQ(env.boxes.shown.size(), 1u);
   EXPECT_EQ(
       env.boxes.shown[0].text,
@@ -394,7 +400,10 @@ TEST_F(GameDataTest, KilledWhileSavingLeavesThePreviousSaveReadable) {
     plat::ScopedFiles use(&files);
     g.SaveAll();
   };
-  for (int renames : {0, 1, 2}) {
+  // Each time from the old files, so both are written: the save, then slot 0.
+  for (int renames : {0, 1}) {
+    kvrtest::WriteFileBytes("save/save_basic.dat", oldSave);
+    kvrtest::WriteFileBytes("save/basic/pt_deck.dat", oldSlot);
     EXPECT_EXIT(saveDyingOnRename(renames), ::testing::KilledBySignal(SIGKILL), "") << renames;
     check("rename " + std::to_string(renames));
   }

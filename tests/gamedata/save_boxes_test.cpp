@@ -1,6 +1,9 @@
 // What the player is told about their files: one box at the start for all it
 // could not read, one box for a save that could not write everything.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -141,6 +144,42 @@ TEST(SaveBox, NamesEveryFileNotWrittenAndTheOldFilesStay) {
       EXPECT_TRUE(folder.env.Logged(name + " could not be written")) << name;
     }
   }
+}
+
+// Notes each box, and whether the save folder's lock was held while it was up:
+// a box left open must never hold up another copy of the game.
+class LockWatchingBoxes final : public plat::MessageBoxes {
+ public:
+  plat::BoxAnswer Show(const std::string& text, const std::string&, plat::BoxIcon,
+                       plat::BoxButtons) override {
+    const int fd = ::open("save", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool free = fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (fd >= 0) ::close(fd);
+    (free ? shown : shownLocked).push_back(text);
+    return plat::BoxAnswer::Ok;
+  }
+  std::vector<std::string> shown, shownLocked;
+};
+
+TEST(Boxes, NoneIsShownWhileTheSaveFolderIsLocked) {
+  RunFolder folder;
+  kvrtest::DeckSpec expansion;
+  expansion.rulesMode = 2;
+  kvrtest::WriteFile(RunFolder::SlotFile(2), kvrtest::DeckRecord(expansion));  // its own box at the start
+  kvrtest::WriteFileBytes(RunFolder::SlotFile(5), "cut short");                // and the start's box
+  LockWatchingBoxes boxes;
+  plat::ScopedMessageBoxes use(&boxes);
+  CGameData game(1);
+  ASSERT_TRUE(game.Init());
+  game.GetDeckSlot(5)->shortText = "kept aside first";  // a box naming what was kept
+  ASSERT_TRUE(game.SaveAll());
+  game.GetDeckSlot(6)->shortText = "not written";
+  FullDisk disk("pt_deck7.");  // the save-failed box
+  plat::ScopedFiles useDisk(&disk);
+  EXPECT_FALSE(game.SaveAll());
+  // The two deck-file boxes of slots 2 and 5, the start's, the save's, the failed save's.
+  EXPECT_EQ(boxes.shown.size(), 5u);
+  EXPECT_TRUE(boxes.shownLocked.empty()) << boxes.shownLocked.size() << " boxes shown under the lock";
 }
 
 }  // namespace

@@ -1,0 +1,69 @@
+#include "game/carddata/save_journal.h"
+
+#include <algorithm>
+
+#include "game/carddata/file_part.h"
+#include "platform/files.h"
+
+namespace {
+
+// Far more than any run leaves; a bigger file is not one the game wrote.
+constexpr std::size_t kMaxJournal = 1 << 16;
+
+std::string Line(const std::string& kind, const std::string& path) { return kind + " " + path; }
+
+}  // namespace
+
+void CSaveJournal::Read() {
+  lines_.clear();
+  std::vector<std::uint8_t> bytes;
+  if (IsSpecialFile(kPath) || !ReadFilePart(kPath, 0, kMaxJournal, bytes)) return;
+  FromText(std::string(bytes.begin(), bytes.end()));
+}
+
+bool CSaveJournal::Write() const {
+  plat::FileSystem& fs = plat::GetFiles();
+  if (lines_.empty()) return !fs.Exists(kPath) || fs.Remove(kPath);
+  const std::string text = Text();
+  return plat::WriteFileAtomically(kPath, text.data(), text.size());
+}
+
+bool CSaveJournal::Has(const std::string& kind, const std::string& path) const {
+  return std::find(lines_.begin(), lines_.end(), Line(kind, path)) != lines_.end();
+}
+
+void CSaveJournal::Add(const std::string& kind, const std::string& path) {
+  if (!Has(kind, path)) lines_.push_back(Line(kind, path));
+}
+
+void CSaveJournal::Remove(const std::string& kind, const std::string& path) {
+  std::erase(lines_, Line(kind, path));
+}
+
+std::vector<std::string> CSaveJournal::Paths(const std::string& kind) const {
+  std::vector<std::string> out;
+  const std::string head = kind + " ";
+  for (const std::string& line : lines_)
+    if (line.size() > head.size() && line.starts_with(head)) out.push_back(line.substr(head.size()));
+  return out;
+}
+
+std::string CSaveJournal::Text() const {
+  std::string text;
+  for (const std::string& line : lines_) text += line + "\n";
+  return text;
+}
+
+void CSaveJournal::FromText(const std::string& text) {
+  lines_.clear();
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    while (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && std::find(lines_.begin(), lines_.end(), line) == lines_.end())
+      lines_.push_back(std::move(line));
+    start = end + 1;
+  }
+}

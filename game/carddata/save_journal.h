@@ -1,0 +1,35 @@
+#pragma once
+// "save\journal.txt": what the game still owes the player from a run that ended
+// too soon, one entry a line, "<kind> <path>":
+//   aside <path>  a file kept aside that no box has named yet
+//   start <path>  a save of a new game that lacks starting cards the card
+//                 tables could not name when it was made
+// Read and written only under the save folder's lock. With nothing owed the
+// file does not exist, so the save folder holds only the player's files.
+#include <string>
+#include <vector>
+
+class CSaveJournal {
+ public:
+  static constexpr const char* kPath = "save\\journal.txt";
+  static constexpr const char* kAside = "aside";
+  static constexpr const char* kStart = "start";
+
+  // The entries on disk; a missing or unreadable journal has none.
+  void Read();
+  // Writes the entries back, or removes the file when there are none.
+  bool Write() const;
+
+  bool Has(const std::string& kind, const std::string& path) const;
+  void Add(const std::string& kind, const std::string& path);
+  void Remove(const std::string& kind, const std::string& path);
+  // The paths of one kind, in the order they were added.
+  std::vector<std::string> Paths(const std::string& kind) const;
+
+  // The text of a journal, and back; lines of another shape are kept as they are.
+  std::string Text() const;
+  void FromText(const std::string& text);
+
+ private:
+  std::vector<std::string> lines_;
+};
