@@ -283,14 +283,24 @@ void CGameDataPart::KeepInPlace(PlayerFile& file, const char* note) {
 // Files an earlier run kept aside and named in no box, because it ended first.
 void CGameDataPart::NameLeftAsides() {
   plat::FileSystem& fs = plat::GetFiles();
+  std::vector<std::string> gone;
   for (const std::string& aside : journal_.Paths(CSaveJournal::kAside)) {
+    // Only the names this game gives the files it keeps: "<player file>.unread<n>".
+    const std::size_t mark = aside.rfind(".unread");
+    if (mark == std::string::npos ||
+        !std::all_of(aside.begin() + static_cast<std::ptrdiff_t>(mark) + 7, aside.end(),
+                     [](char c) { return c >= '0' && c <= '9'; }) ||
+        std::none_of(playerFiles_.begin(), playerFiles_.end(),
+                     [&](const PlayerFile& f) { return f.path.size() == mark && aside.starts_with(f.path); }))
+      continue;
     if (!fs.Exists(aside)) {
-      journal_.Remove(CSaveJournal::kAside, aside);
+      gone.push_back(aside);
       continue;
     }
-    leftAsideNotes_.push_back(KeptAsLine(aside.substr(0, aside.rfind(".unread")), aside));
+    leftAsideNotes_.push_back(KeptAsLine(aside.substr(0, mark), aside));
     namedAsides_.push_back(aside);
   }
+  journal_.Remove(CSaveJournal::kAside, gone);
 }
 
 // The files named in the box just shown need no naming at the next start.
@@ -298,7 +308,7 @@ void CGameDataPart::ForgetAsides() {
   if (namedAsides_.empty()) return;
   plat::FolderLock lock("save");
   journal_.Read();
-  for (const std::string& aside : namedAsides_) journal_.Remove(CSaveJournal::kAside, aside);
+  journal_.Remove(CSaveJournal::kAside, namedAsides_);
   journal_.Write();
   namedAsides_.clear();
 }

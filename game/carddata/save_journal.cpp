@@ -1,6 +1,7 @@
 #include "game/carddata/save_journal.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "game/carddata/file_part.h"
 #include "platform/files.h"
@@ -16,12 +17,24 @@ std::string Line(const std::string& kind, const std::string& path) { return kind
 
 void CSaveJournal::Read() {
   lines_.clear();
+  foreign_ = false;
   std::vector<std::uint8_t> bytes;
-  if (IsSpecialFile(kPath) || !ReadFilePart(kPath, 0, kMaxJournal, bytes)) return;
+  std::int64_t size = 0;
+  if (IsSpecialFile(kPath)) {
+    foreign_ = true;
+    return;
+  }
+  if (!ReadFilePart(kPath, 0, kMaxJournal, bytes, &size)) {
+    foreign_ = plat::GetFiles().Exists(kPath);
+    return;
+  }
+  // Bytes past what was read would be lost by writing the journal back.
+  foreign_ = size > static_cast<std::int64_t>(bytes.size());
   FromText(std::string(bytes.begin(), bytes.end()));
 }
 
 bool CSaveJournal::Write() const {
+  if (foreign_) return false;
   plat::FileSystem& fs = plat::GetFiles();
   if (lines_.empty()) return !fs.Exists(kPath) || fs.Remove(kPath);
   const std::string text = Text();
@@ -40,6 +53,13 @@ void CSaveJournal::Remove(const std::string& kind, const std::string& path) {
   std::erase(lines_, Line(kind, path));
 }
 
+void CSaveJournal::Remove(const std::string& kind, const std::vector<std::string>& paths) {
+  if (paths.empty()) return;
+  std::unordered_set<std::string> drop;
+  for (const std::string& path : paths) drop.insert(Line(kind, path));
+  std::erase_if(lines_, [&](const std::string& line) { return drop.count(line) != 0; });
+}
+
 std::vector<std::string> CSaveJournal::Paths(const std::string& kind) const {
   std::vector<std::string> out;
   const std::string head = kind + " ";
@@ -56,14 +76,14 @@ std::string CSaveJournal::Text() const {
 
 void CSaveJournal::FromText(const std::string& text) {
   lines_.clear();
+  std::unordered_set<std::string> seen;
   std::size_t start = 0;
   while (start < text.size()) {
     std::size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
     std::string line = text.substr(start, end - start);
     while (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!line.empty() && std::find(lines_.begin(), lines_.end(), line) == lines_.end())
-      lines_.push_back(std::move(line));
+    if (!line.empty() && seen.insert(line).second) lines_.push_back(std::move(line));
     start = end + 1;
   }
 }

@@ -17,12 +17,14 @@ class CSaveJournal {
 
   // The entries on disk; a missing or unreadable journal has none.
   void Read();
-  // Writes the entries back, or removes the file when there are none.
+  // Writes the entries back, or removes the file when there are none. False, and
+  // nothing written, while the file on disk is one Read() could not take whole.
   bool Write() const;
 
   bool Has(const std::string& kind, const std::string& path) const;
   void Add(const std::string& kind, const std::string& path);
   void Remove(const std::string& kind, const std::string& path);
+  void Remove(const std::string& kind, const std::vector<std::string>& paths);
   // The paths of one kind, in the order they were added.
   std::vector<std::string> Paths(const std::string& kind) const;
 
@@ -32,4 +34,5 @@ class CSaveJournal {
 
  private:
   std::vector<std::string> lines_;
+  bool foreign_ = false;
 };

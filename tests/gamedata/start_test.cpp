@@ -142,6 +142,42 @@ TEST(Start, RemovesTheTemporaryFilesOfStoppedSaves) {
 
 // A damaged save stays in place until the new game is saved over it, so every
 // start before that finds it again, and keeps it under the one name.
+// A journal the game did not write: names outside the player's kept files are not
+// shown, and one too long to read whole is never written over, even by a save that
+// has to keep a file aside (it then writes nothing in that file's place).
+TEST(Start, BelievesAndRewritesOnlyAJournalItCouldHaveWritten) {
+  struct Row {
+    const char* name;
+    std::string journal;
+  };
+  const std::string foreign = "aside data\\basic\\castle.msr\naside save\\basic\\pt_deck.dat.unreadx\n";
+  std::string huge;
+  while (huge.size() <= (1u << 16))
+    huge += "aside save\\basic\\pt_deck.dat.unread" + std::to_string(huge.size()) + "\n";
+  for (const Row& r :
+       {Row{"names files not kept by the game", foreign}, Row{"longer than a journal", huge}}) {
+    RunFolder folder;
+    kvrtest::WriteFileBytes("save/basic/pt_deck.dat.unreadx", "x");
+    kvrtest::WriteFileBytes("save/journal.txt", r.journal);
+    CGameData game(1);
+    ASSERT_TRUE(game.Init()) << r.name;
+    EXPECT_TRUE(folder.env.boxes.shown.empty()) << r.name << ": " << folder.env.BoxTexts();
+    // Another program changes slot 1 and the player changes it too: keeping the
+    // other's bytes needs the journal.
+    kvrtest::WriteFileBytes(RunFolder::SlotFile(1), kvrtest::ReadFileBytes(RunFolder::SlotFile(0)));
+    const std::string theirs = kvrtest::ReadFileBytes(RunFolder::SlotFile(1));
+    game.GetDeckSlot(1)->shortText = "mine";
+    const bool saved = game.SaveAll();
+    EXPECT_TRUE(kvrtest::ReadFileBytes("save/journal.txt") == r.journal) << r.name;
+    if (r.journal.size() > (1u << 16)) {
+      EXPECT_FALSE(saved) << r.name;
+      EXPECT_EQ(kvrtest::ReadFileBytes(RunFolder::SlotFile(1)), theirs) << r.name;
+    } else {
+      EXPECT_TRUE(saved) << r.name << ": " << folder.env.BoxTexts();
+    }
+  }
+}
+
 TEST(Start, KeepsADamagedSaveAsideOnceUntilItIsReplaced) {
   RunFolder folder;
   kvrtest::WriteFileBytes(RunFolder::kSaveFile, "not a save");
