@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "game/carddata/deck_entry.h"
+#include "game/carddata/file_part.h"
 #include "game/carddata/record_bytes.h"
 #include "game/engine/log_file.h"
 #include "platform/files.h"
@@ -13,6 +14,9 @@ namespace {
 
 constexpr std::uint8_t kSaveMarker = 0x40;
 constexpr std::uint8_t kMaxCopies = 4;
+// A save holds five lists of 16-bit ids, each id once: about 512 KB with every id
+// owned. No more of a file is taken into memory.
+constexpr std::size_t kMaxSaveBytes = 1u << 20;
 
 std::ptrdiff_t FindId(const std::vector<std::int16_t>& ids, std::int32_t id) {
   const auto it = std::find(ids.begin(), ids.end(), id);
@@ -205,7 +209,13 @@ bool CCardCollection::WriteSaveData(int set) const {
 
 bool CCardCollection::LoadSaveData(int set) {
   std::vector<std::uint8_t> bytes;
-  return plat::ReadWholeFile(SaveFileName(set), bytes) && ReadSaveBytes(bytes, set);
+  std::int64_t size = 0;
+  if (!ReadFilePart(SaveFileName(set), 0, kMaxSaveBytes, bytes, &size)) return false;
+  // Bytes past what a save holds are not the game's; the holder sees the file was not read whole.
+  if (size > static_cast<std::int64_t>(bytes.size()))
+    LogEntry("ERROR!! LoadSaveData.", SaveFileName(set), " is ", size, " bytes; only the first ",
+             bytes.size(), " are read");
+  return ReadSaveBytes(bytes, set);
 }
 
 // The whole file is checked before the collection changes. An id that names no

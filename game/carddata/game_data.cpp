@@ -170,9 +170,7 @@ void CGameDataPart::LoadPlayerFiles(int mode) {
       SetAsideAtStart(save, "LoadSaveData", special ? "is not a regular file" : "cannot be read");
     ResetDecksForNewGame();
   } else {
-    std::vector<std::uint8_t> bytes;
-    if (!plat::ReadWholeFile(save.path, bytes) || bytes != collection_.SaveBytes(mode))
-      KeepInPlace(save, kReadInPart);
+    if (!(LookAtFile(save.path) == LookOfBytes(collection_.SaveBytes(mode)))) KeepInPlace(save, kReadInPart);
     LoadSlots(mode);
   }
   for (std::size_t i = 0; i < playerFiles_.size(); ++i) {

@@ -21,7 +21,7 @@ namespace {
 using kvrtest::Bytes;
 using kvrtest::RunFolder;
 
-enum class Damage { Missing, Empty, Truncated, Scrambled, HugeCount, WrongMarker, WrongVersion };
+enum class Damage { Missing, Empty, Truncated, Scrambled, HugeCount, WrongMarker, WrongVersion, Oversized };
 
 // What becomes of the damaged file itself.
 enum class Outcome {
@@ -55,6 +55,8 @@ Bytes Damaged(const Bytes& good, Damage d, bool masterFile) {
     case Damage::HugeCount: b[0] = b[1] = b[2] = 0xff, b[3] = 0x7f; break;
     case Damage::WrongMarker: b[0] = 0x41; break;
     case Damage::WrongVersion: b[0] = 401 & 0xff, b[1] = 401 >> 8; break;
+    // The file whole, then more bytes than any save holds.
+    case Damage::Oversized: b.resize(b.size() + (3u << 20), 0x5a); break;
   }
   return b;
 }
@@ -172,6 +174,7 @@ const Row kRows[] = {
     {"SaveTruncated", "save/save_basic.dat", Damage::Truncated, Outcome::KeptAside, kKept},
     {"SaveWrongMarker", "save/save_basic.dat", Damage::WrongMarker, Outcome::KeptAside, kKept},
     {"SaveScrambled", "save/save_basic.dat", Damage::Scrambled, Outcome::KeptAside, kKept},
+    {"SaveOversized", "save/save_basic.dat", Damage::Oversized, Outcome::NotWritten, kInPart},
     {"SlotEmpty", "save/basic/pt_deck2.dat", Damage::Empty, Outcome::NotWritten, kNotRead},
     {"SlotTruncated", "save/basic/pt_deck2.dat", Damage::Truncated, Outcome::NotWritten, kInPart},
     {"SlotWrongVersion", "save/basic/pt_deck2.dat", Damage::WrongVersion, Outcome::NotWritten, kNotRead},
