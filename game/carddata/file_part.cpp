@@ -1,10 +1,8 @@
 #include "game/carddata/file_part.h"
 
 #include <cstdio>
-#include <filesystem>
 
 #include "platform/files.h"
-#include "platform/paths.h"
 
 bool ReadFilePart(const std::string& path, std::int64_t offset, std::size_t maxBytes,
                   std::vector<std::uint8_t>& out, std::int64_t* fileSize) {
@@ -22,12 +20,6 @@ bool ReadFilePart(const std::string& path, std::int64_t offset, std::size_t maxB
   return true;
 }
 
-bool IsSpecialFile(const std::string& path) {
-  std::error_code ec;
-  const auto status = std::filesystem::status(plat::NativePath(path), ec);
-  return !ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status);
-}
-
 namespace {
 
 // FNV-1a: cheap, and a copy of the game has no adversary among its own files.
@@ -42,10 +34,7 @@ std::uint64_t Digest(std::uint64_t h, const std::uint8_t* p, std::size_t n) {
 FileLook LookAtFile(const std::string& path) {
   plat::FileSystem& fs = plat::GetFiles();
   FileLook look;
-  if (IsSpecialFile(path)) {
-    look.kind = FileLook::Kind::Unreadable;
-    return look;
-  }
+  // A FIFO, folder or device is not opened for reading, and so is unreadable.
   std::FILE* f = fs.Open(path, "rb");
   if (!f) {
     look.kind = fs.Exists(path) ? FileLook::Kind::Unreadable : FileLook::Kind::Absent;
@@ -91,6 +80,6 @@ bool KeepAside(const std::string& path, const std::string& aside) {
   plat::FileSystem& fs = plat::GetFiles();
   if (fs.Link(path, aside)) return true;
   std::vector<std::uint8_t> bytes;
-  if (fs.Exists(aside) || IsSpecialFile(path) || !plat::ReadWholeFile(path, bytes)) return false;
+  if (fs.Exists(aside) || !plat::ReadWholeFile(path, bytes)) return false;
   return plat::WriteFileAtomically(aside, bytes);
 }

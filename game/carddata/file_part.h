@@ -12,11 +12,6 @@
 bool ReadFilePart(const std::string& path, std::int64_t offset, std::size_t maxBytes,
                   std::vector<std::uint8_t>& out, std::int64_t* fileSize = nullptr);
 
-// True when something other than a regular file is at the path (a FIFO, a
-// device, a folder): such a thing is never opened, since opening a FIFO waits
-// for a writer that may never come.
-bool IsSpecialFile(const std::string& path);
-
 // What is at a path, as far as telling a change goes: nothing, a regular file's
 // size and a 64-bit digest of its bytes (so a file of any size is compared
 // without being held), or something that cannot be read, which is all one: a

@@ -162,12 +162,11 @@ void CGameDataPart::LoadPlayerFiles(int mode) {
   NameLeftAsides();
   startingCardsOwed_ = false;
   PlayerFile& save = playerFiles_[0];
-  const bool special = IsSpecialFile(save.path);
-  const bool read = !special && collection_.LoadSaveData(mode);
+  const bool read = collection_.LoadSaveData(mode);
   if (!read) {
-    // Not there at all is a first start; there but unreadable is kept for the player.
-    if (fs.Exists(save.path))
-      SetAsideAtStart(save, "LoadSaveData", special ? "is not a regular file" : "cannot be read");
+    // Not there at all is a first start; there but unreadable (damaged, or no
+    // regular file) is kept for the player.
+    if (fs.Exists(save.path)) SetAsideAtStart(save, "LoadSaveData", "cannot be read");
     ResetDecksForNewGame();
   } else {
     if (!(LookAtFile(save.path) == LookOfBytes(collection_.SaveBytes(mode)))) KeepInPlace(save, kReadInPart);
@@ -190,10 +189,7 @@ void CGameDataPart::LoadSlots(int mode) {
     PlayerFile& file = playerFiles_[static_cast<std::size_t>(1 + slot)];
     CDeckEntry deck;
     deck.Clear();
-    if (IsSpecialFile(file.path)) {
-      LogEntry("ERROR!! LoadForMode.", file.path, " is not a regular file");
-      KeepInPlace(file, kNotRead);
-    } else if (deck.LoadSlot(collection_, slot, edition_, mode)) {
+    if (deck.LoadSlot(collection_, slot, edition_, mode)) {
       // Read whole when writing the deck back gives the file's own bytes.
       std::vector<std::uint8_t> onDisk;
       std::int64_t size = 0;

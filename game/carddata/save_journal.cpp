@@ -20,11 +20,8 @@ void CSaveJournal::Read() {
   foreign_ = false;
   std::vector<std::uint8_t> bytes;
   std::int64_t size = 0;
-  if (IsSpecialFile(kPath)) {
-    foreign_ = true;
-    return;
-  }
   if (!ReadFilePart(kPath, 0, kMaxJournal, bytes, &size)) {
+    // There but not readable (a FIFO, a folder): not the game's to write over.
     foreign_ = plat::GetFiles().Exists(kPath);
     return;
   }
