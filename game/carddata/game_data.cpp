@@ -1,6 +1,7 @@
 #include "game/carddata/game_data.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "game/carddata/file_part.h"
 #include "game/carddata/record_bytes.h"
@@ -41,29 +42,16 @@ std::string KeptAsLine(const std::string& path, const std::string& aside) {
 // Boxes asked for while the save folder is locked are held, answered OK, and
 // shown once it is free, so a box left open never holds up another copy of the
 // game. Made before the lock, so it is gone after the lock is.
-class HeldBoxes final : public plat::MessageBoxes {
+class HeldBoxes {
  public:
-  HeldBoxes() : previous_(plat::ServiceSlot<plat::MessageBoxes>::Set(this)) {}
-  ~HeldBoxes() override {
-    plat::ServiceSlot<plat::MessageBoxes>::Set(previous_);
-    for (const Box& b : held_) plat::GetMessageBoxes().Show(b.text, b.caption, b.icon, b.buttons);
-  }
-  HeldBoxes(const HeldBoxes&) = delete;
-  HeldBoxes& operator=(const HeldBoxes&) = delete;
-  plat::BoxAnswer Show(const std::string& text, const std::string& caption, plat::BoxIcon icon,
-                       plat::BoxButtons buttons) override {
-    held_.push_back({text, caption, icon, buttons});
-    return plat::BoxAnswer::Ok;
+  ~HeldBoxes() {
+    scope_.reset();
+    for (const auto& b : held_.shown) plat::GetMessageBoxes().Show(b.text, b.caption, b.icon, b.buttons);
   }
 
  private:
-  struct Box {
-    std::string text, caption;
-    plat::BoxIcon icon;
-    plat::BoxButtons buttons;
-  };
-  plat::MessageBoxes* previous_;
-  std::vector<Box> held_;
+  plat::RecordedMessageBoxes held_;
+  std::optional<plat::ScopedMessageBoxes> scope_{std::in_place, &held_};
 };
 
 // The starting deck as its file holds it, ids the tables lack included.
