@@ -80,22 +80,12 @@ class Meter {
   // Work and memory past the budget are refused before they are spent, so the counters
   // show what the build really did.
   bool Steps(std::uint64_t n) {
-    if (Over()) return false;
-    if (n > cost_.AllowedSteps() - std::min(cost_.steps, cost_.AllowedSteps())) {
-      reason_ = "the mesh asks for more work than its size allows";
-      return false;
-    }
-    cost_.steps += n;
-    return true;
+    return Charge(cost_.steps, cost_.AllowedSteps(), n, "the mesh asks for more work than its size allows");
   }
   // Bytes the result keeps.
   bool Keep(std::uint64_t n) {
-    if (Over()) return false;
-    if (n > cost_.AllowedBytes() - std::min(cost_.bytes, cost_.AllowedBytes())) {
-      reason_ = "the mesh takes more memory than its size allows";
+    if (!Charge(cost_.bytes, cost_.AllowedBytes(), n, "the mesh takes more memory than its size allows"))
       return false;
-    }
-    cost_.bytes += n;
     cost_.peak = std::max(cost_.peak, cost_.bytes);
     return true;
   }
@@ -126,6 +116,16 @@ class Meter {
   static constexpr std::uint64_t kSetEntry = 48;
 
  private:
+  bool Charge(std::uint64_t& used, std::uint64_t allowed, std::uint64_t n, const char* why) {
+    if (Over()) return false;
+    if (n > allowed - std::min(used, allowed)) {
+      reason_ = why;
+      return false;
+    }
+    used += n;
+    return true;
+  }
+
   MeshCost& cost_;
   std::uint64_t scratch_ = 0;
   std::string reason_;
@@ -284,6 +284,123 @@ bool ReadSkinWeights(const xfile::DataObject& o, std::uint32_t positions, Bone& 
   }
   return true;
 }
+
+}  // namespace
+
+bool Mesh::Create(std::uint32_t fvf, std::uint32_t vertexCount, std::uint32_t faceCount) {
+  VertexLayout layout;
+  if (!ModelSpaceLayout(fvf, layout) || vertexCount > kMaxVertices) return false;
+  fvf_ = fvf;
+  stride_ = layout.size;
+  vertexCount_ = vertexCount;
+  vertices_.assign(static_cast<std::size_t>(vertexCount) * static_cast<std::size_t>(stride_), 0);
+  indices_.assign(static_cast<std::size_t>(faceCount) * 3, 0);
+  attributes_.assign(faceCount, 0);
+  table_.clear();
+  vertexBuffer_.reset();
+  indexBuffer_.reset();
+  return true;
+}
+
+std::shared_ptr<VertexBuffer> Mesh::GetVertexBuffer(Device& device) {
+  if (!vertexBuffer_ && !vertices_.empty()) {
+    auto buffer = device.CreateVertexBuffer(static_cast<std::uint32_t>(vertices_.size()), fvf_);
+    void* p = nullptr;
+    if (buffer && buffer->Lock(0, 0, p)) {
+      std::memcpy(p, vertices_.data(), vertices_.size());
+      buffer->Unlock();
+      vertexBuffer_ = std::move(buffer);
+    }
+  }
+  return vertexBuffer_;
+}
+
+std::shared_ptr<IndexBuffer> Mesh::GetIndexBuffer(Device& device) {
+  if (!indexBuffer_ && !indices_.empty()) {
+    auto buffer = device.CreateIndexBuffer(static_cast<std::uint32_t>(indices_.size() * 2));
+    void* p = nullptr;
+    if (buffer && buffer->Lock(0, 0, p)) {
+      std::memcpy(p, indices_.data(), indices_.size() * 2);
+      buffer->Unlock();
+      indexBuffer_ = std::move(buffer);
+    }
+  }
+  return indexBuffer_;
+}
+
+bool CloneMeshFvf(const Mesh& in, std::uint32_t fvf, Mesh& out) {
+  VertexLayout from, to;
+  if (!ModelSpaceLayout(in.Fvf(), from) || !ModelSpaceLayout(fvf, to)) return false;
+  Mesh clone;
+  if (!clone.Create(fvf, in.VertexCount(), in.FaceCount())) return false;
+  FullVertex v;
+  for (std::uint32_t i = 0; i < in.VertexCount(); ++i) {
+    Decode(from, in.Vertex(i), v);
+    Encode(to, v, clone.Vertex(i));
+  }
+  clone.Indices() = in.Indices();
+  clone.Attributes() = in.Attributes();
+  clone.AttributeTable() = in.AttributeTable();
+  clone.SetOptions(in.Options());
+  out = std::move(clone);
+  return true;
+}
+
+bool OptimizeByAttribute(const Mesh& in, Mesh& out) {
+  std::vector<std::uint32_t> order(in.FaceCount());
+  for (std::uint32_t f = 0; f < order.size(); ++f) order[f] = f;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::uint32_t a, std::uint32_t b) { return in.Attributes()[a] < in.Attributes()[b]; });
+  Mesh sorted;
+  if (!sorted.Create(in.Fvf(), in.VertexCount(), in.FaceCount())) return false;
+  for (std::uint32_t i = 0; i < in.VertexCount(); ++i)
+    std::memcpy(sorted.Vertex(i), in.Vertex(i), in.Stride());
+  std::vector<AttributeRange>& table = sorted.AttributeTable();
+  for (std::uint32_t f = 0; f < order.size(); ++f) {
+    const std::uint32_t src = order[f];
+    const std::uint32_t attrib = in.Attributes()[src];
+    sorted.Attributes()[f] = attrib;
+    if (table.empty() || table.back().attribId != attrib) {
+      table.push_back({attrib, f, 0, 0xFFFFFFFFu, 0});
+    }
+    AttributeRange& r = table.back();
+    ++r.faceCount;
+    for (int k = 0; k < 3; ++k) {
+      const std::uint16_t index = in.Indices()[3 * src + k];
+      sorted.Indices()[3 * f + k] = index;
+      const std::uint32_t end =
+          std::max(r.vertexStart == 0xFFFFFFFFu ? 0 : r.vertexStart + r.vertexCount, index + 1u);
+      r.vertexStart = std::min(r.vertexStart, static_cast<std::uint32_t>(index));
+      r.vertexCount = end - r.vertexStart;
+    }
+  }
+  sorted.SetOptions(in.Options());
+  out = std::move(sorted);
+  return true;
+}
+
+bool ComputeNormals(Mesh& mesh) {
+  VertexLayout l;
+  if (!ModelSpaceLayout(mesh.Fvf(), l) || l.normal < 0) return false;
+  std::vector<Vector3> sum(mesh.VertexCount());
+  auto position = [&](std::uint16_t i) {
+    Vector3 p;
+    Get(mesh.Vertex(i), p);
+    return p;
+  };
+  for (std::uint32_t f = 0; f < mesh.FaceCount(); ++f) {
+    const std::uint16_t a = mesh.Indices()[3 * f], b = mesh.Indices()[3 * f + 1],
+                        c = mesh.Indices()[3 * f + 2];
+    if (a >= sum.size() || b >= sum.size() || c >= sum.size()) continue;
+    // Clockwise faces are the front in a left-handed view.
+    const Vector3 n = Cross(position(b) - position(a), position(c) - position(a));
+    for (std::uint16_t i : {a, b, c}) sum[i] = sum[i] + n;
+  }
+  for (std::uint32_t i = 0; i < mesh.VertexCount(); ++i) Put(mesh.Vertex(i) + l.normal, Normalize(sum[i]));
+  return true;
+}
+
+namespace {
 
 bool LoadWithin(const xfile::DataObject& object, SkinMesh& out, std::vector<MaterialRecord>& materials,
                 std::string& error, Meter& meter) {
@@ -648,119 +765,6 @@ bool BlendWithin(const SkinMesh& skin, std::uint32_t paletteSize, Mesh& out,
 }
 
 }  // namespace
-
-bool Mesh::Create(std::uint32_t fvf, std::uint32_t vertexCount, std::uint32_t faceCount) {
-  VertexLayout layout;
-  if (!ModelSpaceLayout(fvf, layout) || vertexCount > kMaxVertices) return false;
-  fvf_ = fvf;
-  stride_ = layout.size;
-  vertexCount_ = vertexCount;
-  vertices_.assign(static_cast<std::size_t>(vertexCount) * static_cast<std::size_t>(stride_), 0);
-  indices_.assign(static_cast<std::size_t>(faceCount) * 3, 0);
-  attributes_.assign(faceCount, 0);
-  table_.clear();
-  vertexBuffer_.reset();
-  indexBuffer_.reset();
-  return true;
-}
-
-std::shared_ptr<VertexBuffer> Mesh::GetVertexBuffer(Device& device) {
-  if (!vertexBuffer_ && !vertices_.empty()) {
-    auto buffer = device.CreateVertexBuffer(static_cast<std::uint32_t>(vertices_.size()), fvf_);
-    void* p = nullptr;
-    if (buffer && buffer->Lock(0, 0, p)) {
-      std::memcpy(p, vertices_.data(), vertices_.size());
-      buffer->Unlock();
-      vertexBuffer_ = std::move(buffer);
-    }
-  }
-  return vertexBuffer_;
-}
-
-std::shared_ptr<IndexBuffer> Mesh::GetIndexBuffer(Device& device) {
-  if (!indexBuffer_ && !indices_.empty()) {
-    auto buffer = device.CreateIndexBuffer(static_cast<std::uint32_t>(indices_.size() * 2));
-    void* p = nullptr;
-    if (buffer && buffer->Lock(0, 0, p)) {
-      std::memcpy(p, indices_.data(), indices_.size() * 2);
-      buffer->Unlock();
-      indexBuffer_ = std::move(buffer);
-    }
-  }
-  return indexBuffer_;
-}
-
-bool CloneMeshFvf(const Mesh& in, std::uint32_t fvf, Mesh& out) {
-  VertexLayout from, to;
-  if (!ModelSpaceLayout(in.Fvf(), from) || !ModelSpaceLayout(fvf, to)) return false;
-  Mesh clone;
-  if (!clone.Create(fvf, in.VertexCount(), in.FaceCount())) return false;
-  FullVertex v;
-  for (std::uint32_t i = 0; i < in.VertexCount(); ++i) {
-    Decode(from, in.Vertex(i), v);
-    Encode(to, v, clone.Vertex(i));
-  }
-  clone.Indices() = in.Indices();
-  clone.Attributes() = in.Attributes();
-  clone.AttributeTable() = in.AttributeTable();
-  clone.SetOptions(in.Options());
-  out = std::move(clone);
-  return true;
-}
-
-bool OptimizeByAttribute(const Mesh& in, Mesh& out) {
-  std::vector<std::uint32_t> order(in.FaceCount());
-  for (std::uint32_t f = 0; f < order.size(); ++f) order[f] = f;
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::uint32_t a, std::uint32_t b) { return in.Attributes()[a] < in.Attributes()[b]; });
-  Mesh sorted;
-  if (!sorted.Create(in.Fvf(), in.VertexCount(), in.FaceCount())) return false;
-  for (std::uint32_t i = 0; i < in.VertexCount(); ++i)
-    std::memcpy(sorted.Vertex(i), in.Vertex(i), in.Stride());
-  std::vector<AttributeRange>& table = sorted.AttributeTable();
-  for (std::uint32_t f = 0; f < order.size(); ++f) {
-    const std::uint32_t src = order[f];
-    const std::uint32_t attrib = in.Attributes()[src];
-    sorted.Attributes()[f] = attrib;
-    if (table.empty() || table.back().attribId != attrib) {
-      table.push_back({attrib, f, 0, 0xFFFFFFFFu, 0});
-    }
-    AttributeRange& r = table.back();
-    ++r.faceCount;
-    for (int k = 0; k < 3; ++k) {
-      const std::uint16_t index = in.Indices()[3 * src + k];
-      sorted.Indices()[3 * f + k] = index;
-      const std::uint32_t end =
-          std::max(r.vertexStart == 0xFFFFFFFFu ? 0 : r.vertexStart + r.vertexCount, index + 1u);
-      r.vertexStart = std::min(r.vertexStart, static_cast<std::uint32_t>(index));
-      r.vertexCount = end - r.vertexStart;
-    }
-  }
-  sorted.SetOptions(in.Options());
-  out = std::move(sorted);
-  return true;
-}
-
-bool ComputeNormals(Mesh& mesh) {
-  VertexLayout l;
-  if (!ModelSpaceLayout(mesh.Fvf(), l) || l.normal < 0) return false;
-  std::vector<Vector3> sum(mesh.VertexCount());
-  auto position = [&](std::uint16_t i) {
-    Vector3 p;
-    Get(mesh.Vertex(i), p);
-    return p;
-  };
-  for (std::uint32_t f = 0; f < mesh.FaceCount(); ++f) {
-    const std::uint16_t a = mesh.Indices()[3 * f], b = mesh.Indices()[3 * f + 1],
-                        c = mesh.Indices()[3 * f + 2];
-    if (a >= sum.size() || b >= sum.size() || c >= sum.size()) continue;
-    // Clockwise faces are the front in a left-handed view.
-    const Vector3 n = Cross(position(b) - position(a), position(c) - position(a));
-    for (std::uint16_t i : {a, b, c}) sum[i] = sum[i] + n;
-  }
-  for (std::uint32_t i = 0; i < mesh.VertexCount(); ++i) Put(mesh.Vertex(i) + l.normal, Normalize(sum[i]));
-  return true;
-}
 
 bool LoadSkinMesh(const xfile::DataObject& object, SkinMesh& out, std::vector<MaterialRecord>& materials,
                   std::string& error) {
