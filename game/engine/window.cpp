@@ -58,6 +58,7 @@ std::intptr_t kvrCWindow::Procedure(const plat::Message& m) {
     case plat::MessageKind::KeyDown: w->OnKeyDown(m.key, m.keyData); break;
     case plat::MessageKind::KeyUp: w->OnKeyUp(m.key, m.keyData); break;
     case plat::MessageKind::MouseMove: w->OnMouseMove(x, y); break;
+    case plat::MessageKind::MouseLeave: w->OnMouseLeave(); break;
     case plat::MessageKind::LeftDown: w->OnLButtonDown(x, y); break;
     case plat::MessageKind::LeftUp: w->OnLButtonUp(x, y); break;
     case plat::MessageKind::RightDown: w->OnRButtonDown(x, y); break;

@@ -55,6 +55,8 @@ class kvrCWindow {
   virtual void OnKeyDown(std::uint32_t /*key*/, std::uint32_t /*keyData*/) {}
   virtual void OnKeyUp(std::uint32_t /*key*/, std::uint32_t /*keyData*/) {}
   virtual void OnMouseMove(std::int32_t /*x*/, std::int32_t /*y*/) {}
+  // The pointer left the client area; moves resume with the next OnMouseMove.
+  virtual void OnMouseLeave() {}
   virtual void OnLButtonDown(std::int32_t /*x*/, std::int32_t /*y*/) {}
   virtual void OnLButtonUp(std::int32_t /*x*/, std::int32_t /*y*/) {}
   virtual void OnRButtonDown(std::int32_t /*x*/, std::int32_t /*y*/) {}

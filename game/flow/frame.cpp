@@ -52,6 +52,7 @@ void kvrCGame::Frame() {
 }
 
 void kvrCGame::EdgeScroll(std::int32_t step) {
+  if (!MouseInWindow) return;
   const bool top = MouseY <= 20, bottom = MouseY >= 580, left = MouseX <= 20, right = MouseX >= 780;
   if (!top && !bottom && !left && !right) return;
   // A mouse resting on a button is not asking for the map to move, though the
@@ -92,7 +93,10 @@ void kvrCGame::ScrollBy(std::int32_t dy, std::int32_t dx) {
 void kvrCGame::OnMouseMove(std::int32_t x, std::int32_t y) {
   MouseX = static_cast<float>(x);
   MouseY = static_cast<float>(y);
+  MouseInWindow = true;
 }
+
+void kvrCGame::OnMouseLeave() { MouseInWindow = false; }
 
 void kvrCGame::OnLButtonDown(std::int32_t, std::int32_t) {
   if (!InputLock) LeftClickPending = true;

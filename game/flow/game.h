@@ -73,6 +73,7 @@ class kvrCGame : public kvrCResource, public kvrCWindow, public CEffectTask {
   void OnDestroy() override;
 
   void OnMouseMove(std::int32_t x, std::int32_t y) override;
+  void OnMouseLeave() override;
   void OnLButtonDown(std::int32_t x, std::int32_t y) override;
   void OnLButtonUp(std::int32_t x, std::int32_t y) override;
   void OnRButtonDown(std::int32_t x, std::int32_t y) override;
@@ -99,6 +100,9 @@ class kvrCGame : public kvrCResource, public kvrCWindow, public CEffectTask {
   bool InputLock = false;
   float MouseX = 0;
   float MouseY = 0;
+  // The mouse position is the pointer's only while it is over the window: until the
+  // first move, and after it leaves, the last position is not a place to scroll from.
+  bool MouseInWindow = false;
   bool LeftClickPending = false;
   bool RightClickPending = false;
   float ScrollTargetX = 0;

@@ -52,6 +52,8 @@ void ScriptedWindowSystem::Push(Message m) {
 
 void ScriptedWindowSystem::PushMouseMove(int x, int y) { Push(At(MessageKind::MouseMove, x, y)); }
 
+void ScriptedWindowSystem::PushMouseLeave() { Push(At(MessageKind::MouseLeave, 0, 0)); }
+
 void ScriptedWindowSystem::PushButton(MessageKind kind, int x, int y) {
   Message m = At(kind, x, y);
   if (kind == MessageKind::LeftDown) m.keyFlags = kLeftButtonHeld;

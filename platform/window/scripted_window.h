@@ -43,6 +43,7 @@ class ScriptedWindowSystem final : public QueuedWindowSystem {
 
   void Push(Message m);  // m.window defaults to Last()
   void PushMouseMove(int x, int y);
+  void PushMouseLeave();
   void PushButton(MessageKind kind, int x, int y);
   void PushWheel(int notches, int x = 0, int y = 0);  // one message per notch
   void PushKey(MessageKind kind, std::uint32_t key);

@@ -328,6 +328,10 @@ void SdlWindowSystem::Translate(const SDL_Event& e) {
           m.kind = MessageKind::Paint;
           Post(m);
           break;
+        case SDL_WINDOWEVENT_LEAVE:
+          m.kind = MessageKind::MouseLeave;
+          Post(m);
+          break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
         case SDL_WINDOWEVENT_FOCUS_LOST:
           m.kind = MessageKind::Activate;

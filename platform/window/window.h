@@ -27,6 +27,7 @@ int ClientHeightFor(int outerHeight);
 
 enum class MessageKind : std::uint8_t {
   MouseMove,
+  MouseLeave,  // the pointer left the client area; the next MouseMove is inside again
   LeftDown,
   LeftUp,
   RightDown,

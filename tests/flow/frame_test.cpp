@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -153,6 +154,55 @@ TEST_F(FrameTest, EdgesAndWheelScrollOnlyInAMatchAndStayInBounds) {
   EXPECT_EQ(game->ScrollTargetY, 310.0f);
   EXPECT_EQ(game->ScrollTargetX, 150.0f);
 }
+
+// Edge scrolling through the window's own messages: the pointer at an edge scrolls only
+// while it is over the window, so leaving through an edge does not drift the view.
+struct PointerStep {
+  enum Kind { Move, Leave } what;
+  int x = 0, y = 0;
+};
+struct EdgeRow {
+  const char* name;
+  std::vector<PointerStep> steps;
+  float dx, dy;  // where the scroll goes in the frames that follow: -1, 0 or +1 per axis
+};
+void PrintTo(const EdgeRow& row, std::ostream* os) { *os << row.name; }
+
+class EdgeScrollTest : public kvrtest::FlowEnv, public ::testing::WithParamInterface<EdgeRow> {};
+
+TEST_P(EdgeScrollTest, ThePointerScrollsFromAnEdgeOnlyWhileItIsOverTheWindow) {
+  ASSERT_TRUE(Start());
+  game->WidgetList.Clear();
+  game->GameData.GameState = GameState::Castle;
+  game->ScrollX = game->ScrollTargetX = -100;
+  game->ScrollY = game->ScrollTargetY = 150;
+  for (const PointerStep& s : GetParam().steps) {
+    if (s.what == PointerStep::Move) {
+      windows.PushMouseMove(s.x, s.y);
+    } else {
+      windows.PushMouseLeave();
+    }
+  }
+  plat::Message m;
+  while (windows.PeekMessage(m)) kvrCWindow::Procedure(m);
+  Frames(10);
+  auto way = [](float from, float to) { return to > from ? 1.0f : to < from ? -1.0f : 0.0f; };
+  EXPECT_EQ(way(-100, game->ScrollX), GetParam().dx);
+  EXPECT_EQ(way(150, game->ScrollY), GetParam().dy);
+}
+
+using enum PointerStep::Kind;
+INSTANTIATE_TEST_SUITE_P(
+    Frame, EdgeScrollTest,
+    ::testing::Values(EdgeRow{"NeverOverTheWindow", {}, 0, 0},
+                      EdgeRow{"RestingAtTheLeftEdge", {{Move, 5, 300}}, 1, 0},
+                      EdgeRow{"RestingAtTheBottomEdge", {{Move, 400, 595}}, 0, -1},
+                      EdgeRow{"LeftThroughTheLeftEdge", {{Move, 5, 300}, {Leave}}, 0, 0},
+                      EdgeRow{"LeftThroughTheTopRightCorner", {{Move, 795, 3}, {Leave}}, 0, 0},
+                      EdgeRow{"LeftThroughTheBottomEdge", {{Move, 400, 595}, {Leave}}, 0, 0},
+                      EdgeRow{"CameBackToTheMiddle", {{Move, 5, 300}, {Leave}, {Move, 400, 300}}, 0, 0},
+                      EdgeRow{"CameBackAtTheRightEdge", {{Move, 5, 300}, {Leave}, {Move, 790, 300}}, -1, 0}),
+    [](const auto& r) { return std::string(r.param.name); });
 
 TEST_F(FrameTest, TheWheelScrollsTheWayItsSignSaysByWholeNotches) {
   struct Row {

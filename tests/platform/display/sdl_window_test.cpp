@@ -171,6 +171,23 @@ TEST_F(DesktopWindow, InputArrivesAsClientMessages) {
   EXPECT_EQ(keys, (std::vector<std::uint32_t>{'A', 'A', 0x1B, 0x1B}));
 }
 
+TEST_F(DesktopWindow, ThePointerLeavingTheWindowIsAMessageAndComingBackAMove) {
+  Shell("xdotool mousemove --sync " + ScreenPoint(790, 300));
+  Collect([](const std::vector<Message>& g) { return Has(g, MessageKind::MouseMove); });
+  // Out past the right edge: the last move was at the edge, and then the pointer is gone.
+  Shell("xdotool mousemove --sync " + ScreenPoint(900, 300));
+  auto got = Collect([](const std::vector<Message>& g) { return Has(g, MessageKind::MouseLeave); });
+  ASSERT_TRUE(Has(got, MessageKind::MouseLeave));
+  EXPECT_EQ(Find(got, MessageKind::MouseLeave)->window, window_);
+  Shell("xdotool mousemove --sync " + ScreenPoint(400, 300));
+  got = Collect([](const std::vector<Message>& g) {
+    return !g.empty() && g.back().kind == MessageKind::MouseMove && g.back().x == 400;
+  });
+  ASSERT_FALSE(got.empty());
+  EXPECT_EQ(got.back().kind, MessageKind::MouseMove);
+  EXPECT_EQ(got.back().y, 300);
+}
+
 TEST_F(DesktopWindow, PresentedFrameIsWhatTheWindowShows) {
   std::vector<std::uint32_t> frame(800 * 600);
   for (int y = 0; y < 600; ++y) {
