@@ -29,6 +29,7 @@ class Recorder final : public kvrCWindow {
   void OnKeyDown(std::uint32_t k, std::uint32_t d) override { Add("OnKeyDown", k, d); }
   void OnKeyUp(std::uint32_t k, std::uint32_t d) override { Add("OnKeyUp", k, d); }
   void OnMouseMove(std::int32_t x, std::int32_t y) override { Add("OnMouseMove", x, y); }
+  void OnMouseLeave() override { Add("OnMouseLeave"); }
   void OnLButtonDown(std::int32_t x, std::int32_t y) override { Add("OnLButtonDown", x, y); }
   void OnLButtonUp(std::int32_t x, std::int32_t y) override { Add("OnLButtonUp", x, y); }
   void OnRButtonDown(std::int32_t x, std::int32_t y) override { Add("OnRButtonDown", x, y); }
@@ -125,6 +126,7 @@ TEST_F(WindowFixture, MessagesReachTheirOperations) {
   ASSERT_TRUE(window.Create(nullptr));
   window.calls.clear();
   windows.PushMouseMove(799, 599);
+  windows.PushMouseLeave();
   // A double click is two pairs of presses.
   for (int i = 0; i < 2; ++i) {
     windows.PushButton(plat::MessageKind::LeftDown, 10, 20);
@@ -142,6 +144,7 @@ TEST_F(WindowFixture, MessagesReachTheirOperations) {
   EXPECT_EQ(window.calls, (std::vector<std::string>{
                               "OnPaint",  // the first paint from Show
                               "OnMouseMove 799 599",
+                              "OnMouseLeave",
                               "OnLButtonDown 10 20",
                               "OnLButtonUp 10 20",
                               "OnLButtonDown 10 20",
