@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -47,7 +48,7 @@ const Drawn kDrawn[] = {
     {.archive = "card", .first = 10, .count = 2, .width = 14, .height = 16, .what = "hold and death icons"},
     {.archive = "map", .first = 0, .count = 4, .width = 150, .height = 80, .what = "tile, lands, hover"},
     {.archive = "map", .first = 5, .count = 3, .width = 150, .height = 80, .what = "range and move marks"},
-    {.archive = "map", .first = 8, .count = 2, .width = 130, .height = 40, .what = "side markers"},
+    {.archive = "map", .first = 8, .count = 2, .width = 130, .height = 112, .what = "side markers"},
     {.archive = "map", .first = 10, .count = 1, .width = 150, .height = 80, .what = "unit plate"},
     {.archive = "charactor", .first = 0, .count = 29, .width = 80, .height = 90, .what = "portraits"},
     {.archive = "mapcharactor", .first = 0, .count = 58, .width = 150, .height = 100, .what = "board pieces"},
@@ -206,6 +207,60 @@ TEST(SampleArt, EveryDrawnImageHasItsSizeAndBlendState) {
         EXPECT_EQ(At(image, 0, image.height - 1) >> 24, 0xFFu);
       }
     }
+  }
+}
+
+// The markers of the acting unit and of the cells the player may pick pulse from clear
+// to 2/3 opacity, and both the colour and the cover scale with the pulse: only large,
+// opaque, outlined shapes show through most of it. They are drawn 10 px right of their
+// cell and 50 px above it; part of them must lie on the cell itself (a cell of the far row
+// has only the background above it), and none on the unit's values in its plate.
+TEST(SampleArt, TheMarkersAreBoldAndLieOnTheirCell) {
+  ReadArchive read("map");
+  ASSERT_GE(read.archive.GetImageCount(), 10u);
+  const TpkImage& tile = *read.archive.GetImage(0);
+  constexpr int kDx = 10, kDy = -50;              // the marker's corner in the cell's image
+  constexpr double kCentreX = 75, kCentreY = 40;  // the cell's centre in its image
+  for (std::uint32_t i : {8u, 9u}) {
+    SCOPED_TRACE("marker " + std::to_string(i));
+    const TpkImage& marker = *read.archive.GetImage(i);
+    int opaque = 0, soft = 0, dark = 0, bright = 0, onCell = 0, onValues = 0;
+    long red = 0, blue = 0;
+    double nearest = 1e9;
+    for (int y = 0; y < marker.height; ++y) {
+      for (int x = 0; x < marker.width; ++x) {
+        const std::uint32_t p = At(marker, x, y);
+        const std::uint32_t a = p >> 24;
+        if (a == 0) continue;
+        const int tx = x + kDx, ty = y + kDy;
+        if (tx >= 48 && tx <= 112 && ty >= 43 && ty <= 66) ++onValues;
+        if (a < 255) {
+          ++soft;
+          continue;
+        }
+        ++opaque;
+        const int r = static_cast<int>((p >> 16) & 0xFF), g = static_cast<int>((p >> 8) & 0xFF),
+                  b = static_cast<int>(p & 0xFF);
+        if (std::max({r, g, b}) <= 50) ++dark;
+        if ((3 * r + 6 * g + b) / 10 >= 170) {
+          ++bright;
+          red += r;
+          blue += b;
+        }
+        if (tx >= 0 && tx < tile.width && ty >= 0 && ty < tile.height && (At(tile, tx, ty) >> 24) >= 128)
+          ++onCell;
+        nearest = std::min(nearest, std::hypot(tx + 0.5 - kCentreX, ty + 0.5 - kCentreY));
+      }
+    }
+    EXPECT_GE(opaque, 1200) << "too small to see at a low pulse";
+    EXPECT_LE(soft, opaque / 2) << "soft edges and shadows fade out first";
+    EXPECT_GE(dark * 10, opaque) << "no dark outline against the light tiles";
+    EXPECT_GE(bright * 5, opaque) << "no light body against the dark ground";
+    EXPECT_GE(onCell, 400) << "the marker floats above its cell";
+    EXPECT_LE(nearest, 25) << "nothing reaches into the cell";
+    EXPECT_EQ(onValues, 0) << "the marker covers a unit's values";
+    // Image 8 marks the second player's turn, 9 the first's: red and blue.
+    EXPECT_EQ(red > blue, i == 8);
   }
 }
 
