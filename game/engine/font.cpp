@@ -60,19 +60,6 @@ void kvrCFont::DrawText(kvrCGraphics& graphics, const char* text, float x, float
   }
 }
 
-int kvrCFont::InkWidth(kvrCGraphics& graphics, const char* text) {
-  if (!text) return 0;
-  const std::size_t n = std::strlen(text);
-  int ink = 0;
-  std::size_t p = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::uint32_t code = GlyphAt(graphics, text, n, i);
-    if (inkRight_[code]) ink = std::max(ink, static_cast<int>(p) * kByteAdvance + inkRight_[code]);
-    p = i + 1;
-  }
-  return ink;
-}
-
 std::size_t kvrCFont::DrawTextFitted(kvrCGraphics& graphics, const char* text, float x, float y, float right,
                                      std::uint8_t alpha) {
   if (!text) return 0;

@@ -40,8 +40,6 @@ class kvrCFont {
   // One line as DrawTextLine, every glyph first drawn dark one pixel round itself, so
   // that the text reads over bright bars.
   void DrawTextRimmed(kvrCGraphics& graphics, const char* text, float x, float y, std::uint8_t alpha);
-  // The width of the text's ink at 7 px a byte, from its x; builds the glyphs it needs.
-  int InkWidth(kvrCGraphics& graphics, const char* text);
   // `character` is the character's one or two bytes and a zero byte.
   bool CreateGlyph(CResItem& slot, kvrCDirectGraphics* holder, plat::Font* font, const char* character);
   // The glyph of a code in 65 grey levels; returns the size of its bitmap.

@@ -122,8 +122,7 @@ TEST_F(FontTest, FittedTextIsNarrowedThenCutAtACharacterBoundary) {
   font->DrawTextFitted(*g, "あいうえ", 10, 20, 70, 255);
   EXPECT_EQ(InkStarts(21), plain) << "a text that fits is laid out as before";
   EXPECT_EQ(font->DrawTextFitted(*g, nullptr, 10, 20, 70, 255), 0u);
-  EXPECT_EQ(font->InkWidth(*g, "あいうえ"), 55);
-  EXPECT_EQ(font->InkWidth(*g, "A "), 7) << "a space has no ink";
+  EXPECT_EQ(font->DrawTextFitted(*g, "A  ", 10, 20, 17, 255), 3u) << "spaces have no ink to fit";
 }
 
 // Over bright art the glyph stands in a dark rim one pixel wide.
