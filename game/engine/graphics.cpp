@@ -99,14 +99,23 @@ void kvrCGraphics::DrawTexture(const kvrCTexture* item, float x, float y, std::u
 void kvrCGraphics::DrawTextureScaled(const kvrCTexture* item, float x, float y, std::uint8_t alpha,
                                      float scaleX, float scaleY) {
   if (!HasTexture(item) || DrawSprite(*item, x, y, alpha, scaleX, scaleY)) return;
-  const std::uint32_t d = Diffuse(alpha);
-  const float w = static_cast<float>(item->GetTextureWidth()) * scaleX;
-  const float h = static_cast<float>(item->GetTextureHeight()) * scaleY;
+  DrawSurface(*item, x, y, Diffuse(alpha), scaleX, scaleY);
+}
+
+void kvrCGraphics::DrawTextureTinted(const kvrCTexture* item, float x, float y, std::uint32_t colour,
+                                     float scaleX, float scaleY) {
+  if (HasTexture(item)) DrawSurface(*item, x, y, colour, scaleX, scaleY);
+}
+
+void kvrCGraphics::DrawSurface(const kvrCTexture& item, float x, float y, std::uint32_t d, float scaleX,
+                               float scaleY) {
+  const float w = static_cast<float>(item.GetTextureWidth()) * scaleX;
+  const float h = static_cast<float>(item.GetTextureHeight()) * scaleY;
   const ScreenVertex quad[4] = {{x, y, 0, 1, d, 0, 0},
                                 {x + w, y, 0, 1, d, 1, 0},
                                 {x, y + h, 0, 1, d, 0, 1},
                                 {x + w, y + h, 0, 1, d, 1, 1}};
-  DrawQuad(*item, quad);
+  DrawQuad(item, quad);
 }
 
 void kvrCGraphics::DrawTextureFlipped(const kvrCTexture* item, float x, float y, std::uint8_t alpha,

@@ -37,6 +37,10 @@ class kvrCGraphics {
   void DrawTexture(const kvrCTexture* item, float x, float y, std::uint8_t alpha);
   void DrawTextureScaled(const kvrCTexture* item, float x, float y, std::uint8_t alpha, float scaleX,
                          float scaleY);
+  // As DrawTextureScaled with `colour` (ARGB) as the vertex colour, so a white texture
+  // draws in that colour: the rim behind text over bright art.
+  void DrawTextureTinted(const kvrCTexture* item, float x, float y, std::uint32_t colour, float scaleX,
+                         float scaleY);
   void DrawTextureFlipped(const kvrCTexture* item, float x, float y, std::uint8_t alpha, bool turned);
   void BeginSprite();
   // Every subset of the model with the device state the caller set (game/model3d).
@@ -64,5 +68,7 @@ class kvrCGraphics {
 
  private:
   void DrawQuad(const kvrCTexture& item, const ScreenVertex (&quad)[4]);
+  // The item's whole texture surface scaled, every vertex with the diffuse value `d`.
+  void DrawSurface(const kvrCTexture& item, float x, float y, std::uint32_t d, float scaleX, float scaleY);
   bool DrawSprite(const kvrCTexture& item, float x, float y, std::uint8_t alpha, float scaleX, float scaleY);
 };

@@ -116,23 +116,26 @@ void CButton::DrawDetailBar(std::uint8_t alpha) {
 void CButton::DrawDetailContent(int bar, std::uint8_t alpha) {
   const CCard& c = *GetOwnerApp()->DetailCard;
   const ScreenPoint p = ScreenPos();
+  const float edge = p.x + GetWidth();
   char text[32];
   if (bar == ButtonId::DetailName) {
-    DrawTextAt(c.name.c_str(), p.x + 5, p.y + 3, alpha);
+    DrawTextInField(c.name.c_str(), p.x + 5, p.y + 3, edge, alpha);
   } else if (In(bar, 9, 12)) {
     const int slot = bar - 9;
     const CSkill* skill = slot < 2 ? c.GetSkill(slot) : c.GetNature(slot - 2);
-    if (skill) DrawTextAt(skill->name.c_str(), p.x + 5, p.y + 3, alpha);
+    if (skill) DrawTextInField(skill->name.c_str(), p.x + 5, p.y + 3, edge, alpha);
   } else if (In(bar, ButtonId::DetailStatFirst, 16)) {
     const std::uint16_t s = c.GetStat(bar - ButtonId::DetailStatFirst);
-    std::snprintf(text, sizeof text, "%d", s);
-    DrawTextAt(text, p.x + 108, p.y + 5, alpha);
     // A value from a card can reach 65535; the bars end at the bar's right edge.
     for (int j = 0; j < s; ++j) {
       const float dx = kStatBarLeft + kStatBarStep * static_cast<float>(j);
       if (dx >= GetWidth()) break;
       DrawImageScaled(kArcSys, 8, p.x + dx, p.y + 3, 170, 1.5f, 2.0f);
     }
+    // From twelve bars on the gauge reaches the value: it goes over them, rimmed dark.
+    std::snprintf(text, sizeof text, "%d", s);
+    kvrCResource* game = GetOwnerApp();
+    game->Font.DrawTextRimmed(*game, text, p.x + 108, p.y + 5, alpha);
   } else if (bar == ButtonId::DetailMana) {
     DrawImage(kArcResBox, c.IsCastle() ? 5 : 4, p.x + 100, p.y - 5, alpha);
     std::snprintf(text, sizeof text, "%d", c.GetCost());
@@ -146,7 +149,7 @@ void CButton::DrawDetailContent(int bar, std::uint8_t alpha) {
       }
     }
   } else if (bar == ButtonId::DetailKind) {
-    DrawTextAt(CardClassName(c.GetKind()), p.x + 5, p.y + 5, alpha);
+    DrawTextInField(CardClassName(c.GetKind()), p.x + 5, p.y + 5, edge, alpha);
   }
 }
 
@@ -160,7 +163,9 @@ void CButton::DrawSkillPanel(std::uint8_t alpha) {
   const ScreenPoint p = ScreenPos();
   char text[48];
   switch (GetId()) {
-    case ButtonId::SkillName: DrawTextAt(s->name.c_str(), p.x + 5, p.y + 3, alpha); break;
+    case ButtonId::SkillName:
+      DrawTextInField(s->name.c_str(), p.x + 5, p.y + 3, p.x + GetWidth(), alpha);
+      break;
     case ButtonId::SkillUses:
       if (s->GetMaxUses() != 0) {
         std::snprintf(text, sizeof text, "スキル使用回数:%d", s->GetMaxUses());

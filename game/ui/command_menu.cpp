@@ -9,6 +9,7 @@ namespace {
 
 constexpr std::int32_t kHoverImage = 2;  // deckmake2
 constexpr std::int32_t kUsesBox = 17;    // resbox
+constexpr float kUsesBoxX = 128;
 
 }  // namespace
 
@@ -92,9 +93,10 @@ void CCommandMenuWidget::DrawOverlay(std::uint8_t alpha) {
     default: return;
   }
   if (!skill_) return;
-  DrawTextAt(skill_->name.c_str(), p.x + 5, p.y + 5, alpha);
+  // The name stays left of the uses box, which only skills with uses show.
+  DrawTextInField(skill_->name.c_str(), p.x + 5, p.y + 5, p.x + kUsesBoxX, alpha);
   if (skill_->GetMaxUses() < 1) return;
-  DrawImage(kArcResBox, kUsesBox, p.x + 128, p.y, alpha);
+  DrawImage(kArcResBox, kUsesBox, p.x + kUsesBoxX, p.y, alpha);
   const CGameData* data = GetOwnerGame();
   if (const CCard* unit = data ? data->GetCurrentUnit() : nullptr) {
     char uses[32];

@@ -9,6 +9,7 @@
 namespace {
 
 constexpr std::int32_t kCountBox = 1, kHoverImage = 2;  // deckmake2
+constexpr float kCountBoxX = 128;
 constexpr int kFullMain = 40, kFullSub = 20;
 
 }  // namespace
@@ -34,9 +35,10 @@ std::int32_t CListRowWidget::OnHover() {
 
 void CListRowWidget::DrawRow(std::uint8_t alpha, int count) const {
   const ScreenPoint p = ScreenPos();
-  DrawImage(kArcDeckMake, kCountBox, p.x + 128, p.y, alpha);
+  DrawImage(kArcDeckMake, kCountBox, p.x + kCountBoxX, p.y, alpha);
   if (!entry_) return;
-  DrawTextAt(entry_->name.c_str(), p.x + 2, p.y + 3, alpha);
+  // The name ends before the count box, which stands on the ruler tab too.
+  DrawTextInField(entry_->name.c_str(), p.x + 2, p.y + 3, p.x + kCountBoxX, alpha);
   if (count < 0) return;
   char text[16];
   std::snprintf(text, sizeof text, "X%d", count);

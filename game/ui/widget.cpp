@@ -187,6 +187,12 @@ void CWidget::DrawTextAt(const char* text, float x, float y, std::uint8_t alpha)
   if (game && text) game->Font.DrawTextLine(*game, text, x, y, alpha);
 }
 
+void CWidget::DrawTextInField(const char* text, float x, float y, float edge, std::uint8_t alpha) const {
+  constexpr float kFieldMargin = 3;
+  kvrCResource* game = GetOwnerApp();
+  if (game && text) game->Font.DrawTextFitted(*game, text, x, y, edge - kFieldMargin, alpha);
+}
+
 void CWidget::DrawPortrait(const CCard& card, float x, float y, std::uint8_t alpha, float scale) const {
   DrawImageScaled(card.IsCastle() ? kArcCastle : kArcCharactor, card.GetImageNo() - 1, x, y, alpha, scale,
                   scale);

@@ -126,6 +126,9 @@ class CWidget {
                        float scaleX, float scaleY) const;
   // One line of text in the game object's glyph font.
   void DrawTextAt(const char* text, float x, float y, std::uint8_t alpha) const;
+  // A name in a field that ends at screen column `edge`: its ink stays a small margin
+  // inside, the text narrowed and then cut where it would run past.
+  void DrawTextInField(const char* text, float x, float y, float edge, std::uint8_t alpha) const;
   // The card's portrait: the castle archive for castles, the character archive for the rest.
   void DrawPortrait(const CCard& card, float x, float y, std::uint8_t alpha, float scale) const;
 

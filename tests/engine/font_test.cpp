@@ -82,6 +82,67 @@ TEST_F(FontTest, CharactersArePlacedBySevenPixelsPerByte) {
   }
 }
 
+// Built-in glyphs: a double-byte one's ink ends 13 px right of its pen, a letter's 7.
+TEST_F(FontTest, FittedTextIsNarrowedThenCutAtACharacterBoundary) {
+  struct Row {
+    const char* name;
+    const char* text;
+    int field;          // from x = 10
+    std::size_t drawn;  // bytes
+    int inkEnd;         // the column after the last ink; 0 for none
+  } rows[] = {
+      // Ink 6 * 7 + 13 = 55 wide.
+      {"fits: as a plain line", "あいうえ", 60, 8, 10 + 55},
+      {"just fits", "あいうえ", 55, 8, 10 + 55},
+      {"narrowed to the field", "あいうえ", 45, 8, 10 + 45},
+      // 55 * 0.65 > 30: cut after う (ink 41), which is narrowed to 30.
+      {"cut, then narrowed", "あいうえ", 30, 6, 10 + 30},
+      // A letter's ink is 7; あ after it ends at 20, B at 28: only "Aあ" fits in 15.
+      {"a cut never splits a double-byte character", "AあBい", 15, 3, 10 + 15},
+      {"nothing fits", "あい", 8, 0, 0},
+      {"no field", "A", 0, 0, 0},
+      {"a field left of the text", "A", -20, 0, 0},
+      {"empty text", "", 40, 0, 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Clear();
+    EXPECT_EQ(font->DrawTextFitted(*g, r.text, 10, 20, 10.0f + static_cast<float>(r.field), 255), r.drawn);
+    int inkEnd = 0;
+    for (int y = 20; y < 32; ++y)
+      for (int x = 0; x < 160; ++x)
+        if (Pixel(*g, x, y) != 0) inkEnd = std::max(inkEnd, x + 1);
+    EXPECT_NEAR(inkEnd, r.inkEnd, 1);
+    EXPECT_LE(inkEnd, std::max(10 + r.field, 0));
+  }
+  Clear();
+  font->DrawTextLine(*g, "あいうえ", 10, 20, 255);
+  const Starts plain = InkStarts(21);
+  Clear();
+  font->DrawTextFitted(*g, "あいうえ", 10, 20, 70, 255);
+  EXPECT_EQ(InkStarts(21), plain) << "a text that fits is laid out as before";
+  EXPECT_EQ(font->DrawTextFitted(*g, nullptr, 10, 20, 70, 255), 0u);
+  EXPECT_EQ(font->DrawTextFitted(*g, "A  ", 10, 20, 17, 255), 3u) << "spaces have no ink to fit";
+}
+
+// Over bright art the glyph stands in a dark rim one pixel wide.
+TEST_F(FontTest, RimmedTextIsInkInADarkRim) {
+  constexpr std::uint32_t kGrey = 0x808080;
+  for (bool rimmed : {false, true}) {
+    SCOPED_TRACE(rimmed);
+    g->GetDirectGraphics()->GetDevice()->Clear(plat::kClearTarget, 0xFF000000 | kGrey, 1);
+    if (rimmed) {
+      font->DrawTextRimmed(*g, "1", 10, 20, 255);
+    } else {
+      font->DrawTextLine(*g, "1", 10, 20, 255);
+    }
+    EXPECT_EQ(Pixel(*g, 11, 21), 0xFFFFFFu) << "the ink's frame";
+    EXPECT_EQ(Pixel(*g, 10, 25), rimmed ? 0u : kGrey) << "left of the ink";
+    EXPECT_EQ(Pixel(*g, 14, 31), rimmed ? 0u : kGrey) << "under the ink";
+    EXPECT_EQ(Pixel(*g, 9, 25), kGrey) << "two pixels off";
+  }
+}
+
 TEST_F(FontTest, GlyphsAreBuiltOnceAndAgainAfterRelease) {
   font->DrawTextLine(*g, "AA", 0, 0, 255);
   const auto first = font->Slot('A').GetTexture();

@@ -153,6 +153,26 @@ struct LayoutEnv : kvrtest::UiEnv {
     knight.movePattern[static_cast<std::size_t>(5)] = 1;
   }
 
+  // The sample set's longest name, and values whose gauges run past the number's place.
+  void MakeLongNamedRuler() {
+    MakeKnight();
+    knight.name = "暁の騎士王レオニス";
+    knight.kind = CardKind::Ruler;
+    knight.stats = {30, 13, 99, 12, 0, 0};
+  }
+
+  // The detail bars of the card under the mouse, on the screen built in `gameState`.
+  void HoverBarsPicture(std::int32_t gameState, const std::vector<Placed>& rows, const std::string& shot) {
+    data->GameState = gameState;
+    game->DeckTab = DeckTabNo::Servants;
+    game->ListPageSize = 18;
+    data->ResetDecksForNewGame();
+    game->DetailCard = &knight;
+    Build(rows);
+    for (int f = 0; f < 12; ++f) DrawWidgets(-100, -100, 0x202020);
+    EXPECT_TRUE(Shot(shot));
+  }
+
   void DeckScreenPicture(const std::string& shot) {
     MakeKnight();
     data->GameState = GameStateNo::DeckConstruction;
@@ -219,6 +239,18 @@ TEST_F(BuiltArtLayout, TheDeckScreensButtonsAndDetailPanel) {
 TEST_F(BuiltArtLayout, TheMatchBarsAndThePinnedPanel) {
   if (!realArt) GTEST_SKIP() << "the build has not drawn the game's archives";
   MatchPicture("built_art_layout_match.png");
+}
+
+TEST_F(BuiltArtLayout, ALongNameAndTwoDigitValuesOnTheMatchDetailBar) {
+  if (!realArt) GTEST_SKIP() << "the build has not drawn the game's archives";
+  MakeLongNamedRuler();
+  HoverBarsPicture(GameStateNo::UnitActions, MatchBars(), "built_art_long_name_match_bar.png");
+}
+
+TEST_F(BuiltArtLayout, ALongNameAndTwoDigitValuesInTheDeckScreensPanel) {
+  if (!realArt) GTEST_SKIP() << "the build has not drawn the game's archives";
+  MakeLongNamedRuler();
+  HoverBarsPicture(GameStateNo::DeckConstruction, DeckScreen(), "built_art_long_name_deck_panel.png");
 }
 
 }  // namespace

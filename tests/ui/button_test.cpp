@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -723,6 +724,75 @@ TEST_F(ButtonTest, StatBarsAndPipsFromHugeCardValuesStopAtTheBarsEdge) {
   EXPECT_TRUE(Shows(20 + 185 + 2, 204, kArcCard, 4));
   EXPECT_FALSE(Inked(20 + 230, 195, 550, 30));
   EXPECT_TRUE(Shot("button_huge_values.png"));
+}
+
+// The rightmost column of the rectangle whose pixel differs from `background`; -1 for none.
+int InkRight(kvrtest::WidgetEnv& env, int x, int y, int w, int h, std::uint32_t background) {
+  int right = -1;
+  for (int j = y; j < y + h; ++j)
+    for (int i = x; i < x + w; ++i)
+      if (env.Pixel(i, j) != (background & 0xFFFFFF)) right = std::max(right, i);
+  return right;
+}
+
+// A value over its gauge: from 12 bars on the gauge reaches the value's place, and the
+// value still shows its white ink, in a dark rim, over the bars.
+TEST_F(ButtonTest, StatValuesReadOverAFullGauge) {
+  constexpr int kX = 20, kY = 100;
+  for (std::int16_t value : {5, 13, 30, 99}) {
+    SCOPED_TRACE(value);
+    list.Clear();
+    BeginFrame();
+    servant.stats[0] = value;
+    Apply({.gameState = GameStateNo::UnitActions, .detailCard = true});
+    Button(ButtonId::DetailStatFirst, kX, kY, Image(kArcResBox, 9))->Draw();  // 120 x 28
+    int white = 0;
+    for (int y = 0; y < 14; ++y)
+      for (int x = 0; x < 14; ++x) white += Pixel(kX + 108 + x, kY + 5 + y) == 0xFFFFFFu;
+    EXPECT_GT(white, 20) << "the digits' ink";
+    if (value >= 12) {
+      // The first digit's ink starts one column right of its pen; its rim lies on the pen,
+      // over a bar.
+      EXPECT_EQ(Pixel(kX + 108, kY + 10), 0u) << "the rim";
+      EXPECT_TRUE(ShowsOver(kX + 104 + 2, kY + 18, kArcSys, 8, 170, kArcResBox, 9))
+          << "the bars go on under it";
+    }
+  }
+}
+
+// Names longer than their field are narrowed to end a few pixels inside the body.
+TEST_F(ButtonTest, LongNamesStayInsideTheirFields) {
+  constexpr const char* kLong = "暁の騎士王レオニス";  // 18 bytes: 131 px of ink at 7 px a byte
+  servant.name = kLong;
+  skill.name = kLong;
+  nature.name = kLong;
+  struct Row {
+    const char* what;
+    std::int16_t id;
+    bool skillPanel;
+  } rows[] = {
+      {"name", ButtonId::DetailName, false},
+      {"skill 0", 9, false},
+      {"nature 0", 11, false},
+      {"pinned name", ButtonId::DetailName + 12, false},
+      {"skill panel name", ButtonId::SkillName, true},
+  };
+  constexpr int kX = 20, kY = 100;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    list.Clear();
+    BeginFrame();
+    Apply({.gameState = GameStateNo::DeckConstruction,
+           .detailCard = true,
+           .pinned = true,
+           .skill = r.skillPanel});
+    CButton* b = Button(r.id, kX, kY, Image(kArcResBox, 6));  // 120 x 28
+    b->Draw();
+    const int right = InkRight(*this, kX + 5, kY + 3, 115, 16, ArtColour(kArcResBox, 6));
+    EXPECT_FALSE(Inked(kX + 120, kY, 100, 28)) << "nothing past the body";
+    EXPECT_LE(right, kX + 120 - 3) << "inside the field";
+    EXPECT_GT(right, kX + 120 - 10) << "narrowed, not cut";
+  }
 }
 
 TEST_F(ButtonTest, TheMatchBars) {

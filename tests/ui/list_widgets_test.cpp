@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,30 @@ TEST_F(ListWidgets, TheRulerTabSetsAndClearsTheRuler) {
   EXPECT_EQ(deckRows[0]->GetEntry(), Deck().GetRuler());
   deckRows[0]->OnLeftClick();
   EXPECT_EQ(Deck().GetRuler(), nullptr);
+}
+
+// The ruler tab shows the count box but no count: a long name still ends before the box.
+TEST_F(ListWidgets, ALongRulerNameEndsBeforeTheCountBox) {
+  game->DeckTab = 9;
+  BuildRows();
+  ASSERT_GT(Collection().GetBrowseRulerCount(), 0);
+  CServant ruler = *Collection().GetBrowseRuler(0);
+  ruler.name = "暁の騎士王レオニス";  // 18 bytes: 130 px from the row's left at 7 px a byte
+  Deck().SetRuler(&ruler);
+  list.RefreshAll();
+  DrawWidgets(-100, -100, 0x181818);
+  const int x = 10, y = 70;
+  int right = -1;
+  for (int j = y + 3; j < y + 18; ++j)
+    for (int i = x + 2; i < x + 160; ++i) {
+      const std::uint32_t c = Pixel(i, j);
+      if (!NearColour(c, ArtColour(kArcDeckMake, 0)) && !NearColour(c, ArtColour(kArcDeckMake, 1)) &&
+          c != 0x181818)
+        right = std::max(right, i);
+    }
+  EXPECT_LE(right, x + 128 - 3) << "the name's ink ends before the count box";
+  EXPECT_GT(right, x + 128 - 12) << "narrowed, not cut";
+  Deck().SetRuler(nullptr);
 }
 
 TEST_F(ListWidgets, DeckRowsFadeOutOffTheDeckScreen) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <utility>
 
@@ -138,6 +139,33 @@ TEST_F(MatchWidgets, ClicksThatCameTooLateChangeNothing) {
 TEST(MarkPulse, PeaksAt170) {
   const std::pair<int, int> rows[] = {{0, 0}, {2, 17}, {10, 85}, {18, 153}, {20, 170}, {22, 153}, {38, 17}};
   for (auto [t, alpha] : rows) EXPECT_EQ(MarkPulseAlpha(t), alpha) << t;
+}
+
+// A skill's name ends before the uses box at 128 px, narrowed where it would run into it.
+TEST_F(MatchWidgets, ALongSkillNameStaysLeftOfTheUsesBox) {
+  CServant& unit = AddServant(true, 1, 2);
+  CSkill& s = skills[0];
+  s.name = "暁の騎士王レオニス";  // 18 bytes: 131 px of ink at 7 px a byte
+  s.maxUses = 3;
+  unit.skills[0] = &s;
+  unit.usesLeft[0] = 2;
+  ASSERT_TRUE(MakeCurrent(&unit));
+  data->GameState = 7;
+  Refresh();
+  for (CCommandMenuWidget* m : menu) FinishAnimation(*m);
+  DrawWidgets();
+  const ScreenPoint p = menu[1]->ScreenPos();
+  const int x = static_cast<int>(p.x), y = static_cast<int>(p.y);
+  int right = -1;
+  for (int j = y + 5; j < y + 20; ++j)
+    for (int i = x + 5; i < x + 133; ++i) {
+      const std::uint32_t c = Pixel(i, j);
+      if (c != 0 && c != ArtColour(kArcResBox, 6) && c != ArtColour(kArcResBox, 17))
+        right = std::max(right, i);
+    }
+  EXPECT_LE(right, x + 128 - 3) << "the name's ink ends before the uses box";
+  EXPECT_GT(right, x + 128 - 12) << "narrowed, not cut";
+  EXPECT_TRUE(NearColour(Pixel(x + 130, y + 2), ArtColour(kArcResBox, 17))) << "the uses box";
 }
 
 TEST_F(MatchWidgets, HoversShowTheirCardOrSkillUnlessADetailIsPinned) {
