@@ -64,24 +64,37 @@ Seen TypeIntoBox(const std::string& key, const std::string& png) {
   return seen;
 }
 
+// One game window for the program, as in the game: the rows show their boxes over it.
 class BoxOverTheGameWindow : public ::testing::TestWithParam<Row> {
  protected:
+  static void SetUpTestSuite() {
+    if (OwnDisplay().Name().empty()) return;
+    windows_ = new plat::SdlWindowSystem;
+    if (kvrtest::ShowGameWindow(*windows_, "kvr-box-owner", kScreenWidth, kScreenHeight))
+      game_ = WaitForTitle("kvr-box-owner");
+  }
+  static void TearDownTestSuite() {
+    delete windows_;
+    windows_ = nullptr;
+  }
   void SetUp() override {
     ASSERT_FALSE(OwnDisplay().Name().empty()) << "Xvfb did not start";
     if (QuietShell("command -v xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
+    ASSERT_FALSE(game_.empty()) << "the game window did not appear";
+    // The game's window has the focus, as it takes it when shown: a key typed now
+    // would go there.
+    QuietShell("xdotool windowfocus --sync " + game_);
+    ASSERT_EQ(FocusedWindow(), game_);
   }
+  static plat::SdlWindowSystem* windows_;
+  static std::string game_;
 };
+
+plat::SdlWindowSystem* BoxOverTheGameWindow::windows_ = nullptr;
+std::string BoxOverTheGameWindow::game_;
 
 TEST_P(BoxOverTheGameWindow, IsCentredAndTakesTheKeys) {
   const Row& row = GetParam();
-  plat::SdlWindowSystem windows;
-  plat::ScopedWindows use(&windows);
-  ASSERT_NE(kvrtest::ShowGameWindow(windows, "kvr-box-owner", kScreenWidth, kScreenHeight), nullptr);
-  const std::string game = WaitForTitle("kvr-box-owner");
-  ASSERT_FALSE(game.empty());
-  // The game's window has taken the focus: a key typed now would go there.
-  ASSERT_EQ(FocusedWindow(), game);
-
   const std::filesystem::path output = std::filesystem::current_path() / "output";
   std::filesystem::create_directories(output);
   const std::string png = (output / (std::string("message_box_") + row.name + ".png")).string();
