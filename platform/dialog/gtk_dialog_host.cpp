@@ -127,7 +127,8 @@ class ShownDialog final : public DialogControls {
 
     const DialogBaseUnits base = MeasureBaseUnits(window_, family, pixels);
     const DialogRect frame = ToPixels(tmpl_.rect, base);
-    gtk_window_move(window, frame.x, frame.y);
+    // With no owner to be placed against, the dialog opens centred on the screen.
+    gtk_window_set_position(window, GTK_WIN_POS_CENTER);
     GtkWidget* fixed = gtk_fixed_new();
     gtk_widget_set_size_request(fixed, frame.width, frame.height);
     gtk_container_add(GTK_CONTAINER(window_), fixed);

@@ -205,4 +205,28 @@ TEST_F(ConfigWindowTest, WaitsOutADisplayThatTurnsItAwayAtFirst) {
   }
 }
 
+TEST_F(ConfigWindowTest, OpensCentredWithTheKeyboardFocus) {
+  kvrtest::WriteFileBytes("config.dat", std::string(6, '\0'));
+  Start();
+  const std::string window = WaitForWindow("Tessmoor Config");
+  ASSERT_FALSE(window.empty());
+  ASSERT_TRUE(WaitPainted(window));
+  Run("import -window root " + (output_ / "config_on_screen.png").string());
+  const std::string geometry = Run("xdotool getwindowgeometry " + window);
+  int x = 0, y = 0, width = 0, height = 0;
+  const std::size_t at = geometry.find("Position: "), size = geometry.find("Geometry: ");
+  ASSERT_TRUE(at != std::string::npos && size != std::string::npos) << geometry;
+  ASSERT_EQ(std::sscanf(geometry.c_str() + at, "Position: %d,%d", &x, &y), 2);
+  ASSERT_EQ(std::sscanf(geometry.c_str() + size, "Geometry: %dx%d", &width, &height), 2);
+  // On the 800x600 screen of this test.
+  EXPECT_NEAR(x + width / 2, 400, 1) << geometry;
+  EXPECT_NEAR(y + height / 2, 300, 1) << geometry;
+  // Without a window manager to give it the focus, the dialog takes it: keys typed
+  // with no window named reach it.
+  EXPECT_EQ(Run("xdotool getwindowfocus"), window + "\n");
+  Run("xdotool key --delay 20 Tab space Return");
+  EXPECT_EQ(WaitForExit(), 0);
+  EXPECT_EQ(kvrtest::ReadFileBytes("config.dat"), std::string("\x00\x01\x00\x00\x00\x00", 6));
+}
+
 }  // namespace

@@ -18,46 +18,33 @@
 #include <thread>
 
 #include "platform/window/sdl_window.h"
+#include "tests/platform/display/desktop_watch.h"
 #include "tests/support/private_display.h"
 
 namespace {
 
-constexpr int kScreenWidth = 1024, kScreenHeight = 768;
-// Waits are counted in polls, never measured: 600 polls is a generous bound.
-constexpr int kPolls = 600;
+using kvrtest::kWatchPolls;
+using kvrtest::QuietShell;
+using kvrtest::WatchPause;
+using Seen = kvrtest::WindowBox;
 
-void Pause() { std::this_thread::sleep_for(std::chrono::milliseconds(50)); }
-
-// Quiet: xdotool complains while it waits for a window.
-std::string Shell(const std::string& command) { return kvrtest::Shell(command + " 2>/dev/null"); }
-
-struct Seen {
-  bool found = false;
-  int x = 0, y = 0, width = 0, height = 0;
-};
+using kvrtest::kScreenHeight;
+using kvrtest::kScreenWidth;
+using kvrtest::OwnDisplay;
 
 // Waits for the dialog with this title, notes where the X server has it, keeps
 // the screen as a PNG, then presses Esc in the dialog, which cancels it.
 Seen WatchAndCancel(const std::string& title, const std::string& png) {
-  Seen seen;
-  std::string id;
-  for (int i = 0; i < kPolls && id.empty(); ++i) {
-    id = Shell("xdotool search --onlyvisible --name '^" + title + "$' | head -n 1");
-    if (id.empty()) Pause();
-  }
+  const std::string id = kvrtest::WaitForTitle(title);
   if (id.empty()) {
-    Shell("xdotool key Escape");
-    return seen;
+    QuietShell("xdotool key Escape");
+    return {};
   }
   // A few polls for the chooser to settle, as a user would see it.
-  for (int i = 0; i < 5; ++i) Pause();
-  const std::string g = Shell("xdotool getwindowgeometry " + id);
-  const std::size_t at = g.find("Position: "), size = g.find("Geometry: ");
-  seen.found = at != std::string::npos && size != std::string::npos &&
-               std::sscanf(g.c_str() + at, "Position: %d,%d", &seen.x, &seen.y) == 2 &&
-               std::sscanf(g.c_str() + size, "Geometry: %dx%d", &seen.width, &seen.height) == 2;
-  Shell("import -window root " + png);
-  Shell("xdotool windowfocus --sync " + id + " key Escape");
+  for (int i = 0; i < 5; ++i) WatchPause();
+  const Seen seen = kvrtest::WindowGeometry(id);
+  QuietShell("import -window root " + png);
+  QuietShell("xdotool windowfocus --sync " + id + " key Escape");
   return seen;
 }
 
@@ -68,14 +55,6 @@ struct Row {
 };
 
 void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
-
-// One server for the program: GTK stays on the display it first opened.
-kvrtest::PrivateDisplay& OwnDisplay() {
-  static kvrtest::PrivateDisplay display(kScreenWidth, kScreenHeight);
-  static const bool set = !display.Name().empty() && ::setenv("DISPLAY", display.Name().c_str(), 1) == 0;
-  (void)set;
-  return display;
-}
 
 class FileDialogOnScreen : public ::testing::TestWithParam<Row> {
  protected:
@@ -88,7 +67,7 @@ kvrtest::PrivateDisplay* FileDialogOnScreen::display_ = nullptr;
 TEST_P(FileDialogOnScreen, FitsTheScreenOrTheLargerWindow) {
   const Row& row = GetParam();
   ASSERT_FALSE(display_->Name().empty()) << "Xvfb did not start";
-  if (Shell("command -v xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
+  if (QuietShell("command -v xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
 
   plat::SdlWindowSystem windows;
   plat::ScopedWindows use(&windows);
@@ -100,13 +79,7 @@ TEST_P(FileDialogOnScreen, FitsTheScreenOrTheLargerWindow) {
     spec.height = row.windowHeight;
     plat::Window* window = windows.CreateMainWindow(spec);
     ASSERT_NE(window, nullptr);
-    window->Show();
-    plat::Message m;
-    for (int i = 0; i < kPolls && !window->Placement().shown; ++i) {
-      windows.WaitMessage(50);
-      while (windows.PeekMessage(m)) {
-      }
-    }
+    kvrtest::ShowAndWait(windows, *window);
     const plat::Rect shown = windows.ShownWindowsRect();
     ASSERT_EQ(shown.Width(), row.windowWidth);
     ASSERT_EQ(shown.Height(), row.windowHeight);
@@ -165,7 +138,7 @@ struct SaveSeen {
 // Ids of the visible windows that were not in `before`.
 std::vector<std::string> NewWindows(const std::string& before) {
   std::vector<std::string> out;
-  std::istringstream ids(Shell("xdotool search --onlyvisible --name ''"));
+  std::istringstream ids(QuietShell("xdotool search --onlyvisible --name ''"));
   for (std::string w; std::getline(ids, w);)
     if (("\n" + before + "\n").find("\n" + w + "\n") == std::string::npos) out.push_back(w);
   return out;
@@ -175,32 +148,28 @@ std::vector<std::string> NewWindows(const std::string& before) {
 // kept as a PNG and answered No (Esc), and the chooser is then cancelled.
 SaveSeen PressEnterAndWatch(const std::string& png) {
   SaveSeen seen;
-  std::string id;
-  for (int i = 0; i < kPolls && id.empty(); ++i) {
-    id = Shell("xdotool search --onlyvisible --name '^Save$' | head -n 1");
-    if (id.empty()) Pause();
-  }
+  const std::string id = kvrtest::WaitForTitle("Save");
   if (id.empty()) return seen;
-  for (int i = 0; i < 5; ++i) Pause();
-  const std::string before = Shell("xdotool search --onlyvisible --name ''");
-  Shell("xdotool windowfocus --sync " + id + " key Return");
-  for (int i = 0; i < kPolls; ++i) {
+  for (int i = 0; i < 5; ++i) WatchPause();
+  const std::string before = QuietShell("xdotool search --onlyvisible --name ''");
+  QuietShell("xdotool windowfocus --sync " + id + " key Return");
+  for (int i = 0; i < kWatchPolls; ++i) {
     const std::vector<std::string> added = NewWindows(before);
     if (!added.empty()) {
-      for (int j = 0; j < 5; ++j) Pause();
+      for (int j = 0; j < 5; ++j) WatchPause();
       seen.asked = true;
-      Shell("import -window root " + png);
-      Shell("xdotool windowfocus --sync " + added.back() + " key Escape");
-      for (int j = 0; j < 10; ++j) Pause();
+      QuietShell("import -window root " + png);
+      QuietShell("xdotool windowfocus --sync " + added.back() + " key Escape");
+      for (int j = 0; j < 10; ++j) WatchPause();
       break;
     }
-    if (Shell("xdotool search --onlyvisible --name '^Save$'").empty()) {
+    if (QuietShell("xdotool search --onlyvisible --name '^Save$'").empty()) {
       seen.accepted = true;
       return seen;
     }
-    Pause();
+    WatchPause();
   }
-  Shell("xdotool windowfocus --sync " + id + " key Escape");
+  QuietShell("xdotool windowfocus --sync " + id + " key Escape");
   return seen;
 }
 
@@ -212,7 +181,7 @@ class SaveOverAFile : public ::testing::TestWithParam<bool> {
 TEST_P(SaveOverAFile, AsksOnlyWhenTheRequestSaysSo) {
   const bool confirm = GetParam();
   ASSERT_FALSE(OwnDisplay().Name().empty()) << "Xvfb did not start";
-  if (Shell("command -v xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
+  if (QuietShell("command -v xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
   const std::filesystem::path output = std::filesystem::current_path() / "output";
   const std::filesystem::path folder = output / "save_over";
   std::filesystem::create_directories(folder);
@@ -244,5 +213,60 @@ INSTANTIATE_TEST_SUITE_P(Chooser, SaveOverAFile, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& r) {
                            return r.param ? "Confirmed" : "Plain";
                          });
+
+// The game's window has the keyboard focus when 保存 opens the chooser over it: the
+// chooser takes the focus, so a name typed next goes into its name field.
+struct Typed {
+  std::string id;
+  std::string focus;
+  bool goneOnReturn = false;
+};
+
+Typed TypeAName(const std::string& name, const std::string& png) {
+  Typed typed;
+  typed.id = kvrtest::WaitForTitle("Save");
+  if (typed.id.empty()) return typed;
+  for (int i = 0; i < 5; ++i) WatchPause();
+  typed.focus = kvrtest::FocusedWindow();
+  // No window named: the keys go where the X focus is, as a user's would.
+  QuietShell("xdotool key ctrl+a type --delay 20 '" + name + "'");
+  QuietShell("import -window root " + png);
+  QuietShell("xdotool key Return");
+  typed.goneOnReturn = kvrtest::WaitUntilNoTitle("Save", 40);
+  if (!typed.goneOnReturn) QuietShell("xdotool windowfocus --sync " + typed.id + " key Escape");
+  return typed;
+}
+
+TEST(FileDialogOverTheGameWindow, TakesTheNameTypedNext) {
+  ASSERT_FALSE(OwnDisplay().Name().empty()) << "Xvfb did not start";
+  if (QuietShell("command -v xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
+  plat::SdlWindowSystem windows;
+  plat::ScopedWindows use(&windows);
+  ASSERT_NE(kvrtest::ShowGameWindow(windows, "kvr-dialog-owner", kScreenWidth, kScreenHeight), nullptr);
+  const std::string game = kvrtest::WaitForTitle("kvr-dialog-owner");
+  ASSERT_FALSE(game.empty());
+  ASSERT_EQ(kvrtest::FocusedWindow(), game);
+
+  const std::filesystem::path output = std::filesystem::current_path() / "output";
+  const std::filesystem::path folder = output / "typed_name";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  plat::FileDialogRequest request;
+  request.filters = {{"Format", "*.dec"}, {"All", "*.*"}};
+  request.initialFolder = folder.string();
+  request.initialName = "*.dec";
+  Typed typed;
+  std::thread watcher([&] { typed = TypeAName("newdeck.dec", (output / "file_dialog_typed.png").string()); });
+  plat::GtkFileDialogs dialogs;
+  std::string path;
+  const bool chosen = dialogs.ChooseFileToSave(request, path);
+  watcher.join();
+
+  ASSERT_FALSE(typed.id.empty()) << "the dialog did not appear";
+  EXPECT_EQ(typed.focus, typed.id);
+  EXPECT_TRUE(typed.goneOnReturn);
+  ASSERT_TRUE(chosen);
+  EXPECT_EQ(std::filesystem::path(path), folder / "newdeck.dec");
+}
 
 }  // namespace

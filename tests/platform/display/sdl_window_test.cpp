@@ -105,6 +105,8 @@ TEST_F(DesktopWindow, ShownCentredAtItsSizeWithItsTitle) {
 }
 
 TEST_F(DesktopWindow, InputArrivesAsClientMessages) {
+  // From elsewhere first: a pointer left on the point by an earlier run makes no motion.
+  Shell("xdotool mousemove --sync " + ScreenPoint(10, 10));
   Shell("xdotool mousemove --sync " + ScreenPoint(100, 50));
   auto got = Collect([](const std::vector<Message>& g) {
     return !g.empty() && g.back().kind == MessageKind::MouseMove && g.back().x == 100 && g.back().y == 50;
