@@ -161,13 +161,12 @@ Names Parts { 3; "head", "arm", "leg"; }
 // terminator.
 void WriteSkinBinary(kvrtest::XBinary& b,
                      kvrtest::XBinary& (*string)(kvrtest::XBinary&, std::string_view, std::uint16_t)) {
-  enum : std::uint16_t { kOBracket = 14, kCBracket = 15, kComma = 19, kSemicolon = 20 };
-  enum : std::uint16_t { kTemplate = 31, kDword = 41, kString = 49, kArray = 52 };
+  using namespace kvrtest::xcode;
   const std::uint8_t names[16] = {0x3D, 0x2C, 0x1B, 0x0A, 0x5F, 0x4E, 0x71, 0x60,
                                   0x82, 0x93, 0xA4, 0xB5, 0xC6, 0xD7, 0xE8, 0xF9};
   b.Code(kTemplate).Name("Names").Open().Guid(names);
   b.Code(kDword).Name("n").Code(kSemicolon);
-  b.Code(kArray).Code(kString).Name("names").Code(kOBracket).Name("n").Code(kCBracket).Code(kSemicolon);
+  b.Code(kArray).Code(kStringType).Name("names").Code(kOBracket).Name("n").Code(kCBracket).Code(kSemicolon);
   b.Close();
   b.Name("Frame").Name("Root").Open();
   b.Name("Frame").Name("Bone").Open();
@@ -207,7 +206,7 @@ TEST(XFile, BinaryStringsTexturesAndSkinsReadAsTheirTextForm) {
   // Files whose writers took the terminator for a 32-bit value read the same.
   kvrtest::XBinary wide;
   WriteSkinBinary(wide, [](kvrtest::XBinary& b, std::string_view s, std::uint16_t end) -> kvrtest::XBinary& {
-    return b.Code(2).Word32(static_cast<std::uint32_t>(s.size())).Raw(s).Word32(end);
+    return b.Code(kvrtest::xcode::kString).Word32(static_cast<std::uint32_t>(s.size())).Raw(s).Word32(end);
   });
   const struct Row {
     const char* name;
@@ -339,7 +338,8 @@ TEST(XFile, EveryStandardTemplateReadsUndeclared) {
 }
 
 TEST(XFile, MalformedFilesAreRefusedWithTheirReason) {
-  XBytes truncatedList = kvrtest::XBinary().Name("Vector").Open().Code(7).Word32(1000).Bytes();
+  XBytes truncatedList =
+      kvrtest::XBinary().Name("Vector").Open().Code(kvrtest::xcode::kFloatList).Word32(1000).Bytes();
   XBytes badBlock = kvrtest::XCompress(kvrtest::XText(kTriangleText));
   badBlock[badBlock.size() / 2] ^= 0x55;
   XBytes badSignature = kvrtest::XCompress(kvrtest::XText(kTriangleText));
@@ -367,7 +367,13 @@ TEST(XFile, MalformedFilesAreRefusedWithTheirReason) {
        kvrtest::XBinary().Name("TextureFilename").Open().String("a.png", 10).Close().Bytes(),
        "string not ended by a comma or semicolon"},
       {"binary string cut before its terminator",
-       kvrtest::XBinary().Name("TextureFilename").Open().Code(2).Word32(5).Raw("a.png").Bytes(),
+       kvrtest::XBinary()
+           .Name("TextureFilename")
+           .Open()
+           .Code(kvrtest::xcode::kString)
+           .Word32(5)
+           .Raw("a.png")
+           .Bytes(),
        "truncated string"},
       {"bad compressed block", badBlock, ""},
       {"block without its signature", badSignature, "bad compressed block"},

@@ -25,26 +25,50 @@ inline XBytes XText(std::string_view body, const char* floats = "0032") {
   return b;
 }
 
+// The token codes of the binary encoding.
+namespace xcode {
+enum : std::uint16_t {
+  kName = 1,
+  kString = 2,
+  kInteger = 3,
+  kGuid = 5,
+  kIntList = 6,
+  kFloatList = 7,
+  kOBrace = 10,
+  kCBrace = 11,
+  kOBracket = 14,
+  kCBracket = 15,
+  kComma = 19,
+  kSemicolon = 20,
+  kTemplate = 31,
+  kDword = 41,
+  kStringType = 49,
+  kArray = 52,
+};
+}  // namespace xcode
+
 // Binary tokens, written in order.
 class XBinary {
  public:
   explicit XBinary(bool doubles = false)
       : doubles_(doubles), bytes_(XHeader("bin ", doubles ? "0064" : "0032")) {}
   XBinary& Code(std::uint16_t code) { return Put(&code, 2); }
-  XBinary& Name(std::string_view s) { return Code(1).Word32(static_cast<std::uint32_t>(s.size())).Raw(s); }
-  // A string and the separator that ends it: a semicolon, or a comma inside a list.
-  XBinary& String(std::string_view s, std::uint16_t terminator = 20) {
-    return Code(2).Word32(static_cast<std::uint32_t>(s.size())).Raw(s).Code(terminator);
+  XBinary& Name(std::string_view s) {
+    return Code(xcode::kName).Word32(static_cast<std::uint32_t>(s.size())).Raw(s);
   }
-  XBinary& Integer(std::uint32_t v) { return Code(3).Word32(v); }
-  XBinary& Guid(const std::uint8_t (&g)[16]) { return Code(5).Put(g, 16); }
+  // A string and the separator that ends it: a semicolon, or a comma inside a list.
+  XBinary& String(std::string_view s, std::uint16_t terminator = xcode::kSemicolon) {
+    return Code(xcode::kString).Word32(static_cast<std::uint32_t>(s.size())).Raw(s).Code(terminator);
+  }
+  XBinary& Integer(std::uint32_t v) { return Code(xcode::kInteger).Word32(v); }
+  XBinary& Guid(const std::uint8_t (&g)[16]) { return Code(xcode::kGuid).Put(g, 16); }
   XBinary& Ints(std::initializer_list<std::uint32_t> v) {
-    Code(6).Word32(static_cast<std::uint32_t>(v.size()));
+    Code(xcode::kIntList).Word32(static_cast<std::uint32_t>(v.size()));
     for (std::uint32_t x : v) Word32(x);
     return *this;
   }
   XBinary& Floats(std::initializer_list<double> v) {
-    Code(7).Word32(static_cast<std::uint32_t>(v.size()));
+    Code(xcode::kFloatList).Word32(static_cast<std::uint32_t>(v.size()));
     for (double x : v) {
       if (doubles_) {
         Put(&x, 8);
@@ -55,8 +79,8 @@ class XBinary {
     }
     return *this;
   }
-  XBinary& Open() { return Code(10); }
-  XBinary& Close() { return Code(11); }
+  XBinary& Open() { return Code(xcode::kOBrace); }
+  XBinary& Close() { return Code(xcode::kCBrace); }
   XBinary& Word32(std::uint32_t v) { return Put(&v, 4); }
   XBinary& Raw(std::string_view s) { return Put(s.data(), s.size()); }
   XBinary& Put(const void* p, std::size_t n) {

@@ -74,14 +74,7 @@ inline XBytes XManySizesText(std::size_t dims, bool named, std::size_t size) {
 
 // The same with fixed sizes in the binary encoding.
 inline XBytes XManySizesBinary(std::size_t dims, std::size_t size) {
-  enum : std::uint16_t {
-    kOBracket = 14,
-    kCBracket = 15,
-    kSemicolon = 20,
-    kTemplate = 31,
-    kDword = 41,
-    kArray = 52
-  };
+  using namespace xcode;
   const std::uint8_t id[16] = {0x5A, 0x5A, 2};
   XBinary b;
   b.Code(kTemplate).Name("Sized").Open().Guid(id).Code(kArray).Code(kDword).Name("v");
