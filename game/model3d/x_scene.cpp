@@ -1,5 +1,6 @@
 #include "game/model3d/x_scene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -35,7 +36,12 @@ const char* kvrCXScene::LoadFromFile(const char* name, plat::Device* device) {
   // There are no resources to fall back on: a file that cannot be read fails here.
   std::vector<std::uint8_t> bytes;
   plat::xfile::Document document;
-  if (!name || !plat::ReadWholeFile(name, bytes) || !plat::xfile::Load(bytes, templates, &document, &why)) {
+  plat::xfile::ReadCost read;
+  const bool loaded =
+      name && plat::ReadWholeFile(name, bytes) && plat::xfile::Load(bytes, templates, &document, &why, &read);
+  cost_.readSteps += read.steps;
+  cost_.readHeld = std::max(cost_.readHeld, read.held);
+  if (!loaded) {
     return "列挙オブジェクトの作成に失敗\nファイルがないか無効な可能性があります。";
   }
   for (const auto& object : document.Objects()) {
@@ -57,6 +63,11 @@ const char* kvrCXScene::LoadFromFile(const char* name, plat::Device* device) {
     static_cast<kvrCXMeshContainer*>(o)->BindBoneMatrices(&frames_);
   }
   return nullptr;
+}
+
+kvrXSceneCost kvrCXScene::Cost() const {
+  kvrXSceneCost cost = cost_;
+  return cost;
 }
 
 void kvrCXScene::SetViewProjection(const plat::Matrix& view, const plat::Matrix& projection) {

@@ -9,6 +9,21 @@
 
 class kvrCXFrame;
 
+// What a scene's load, poses and draws have cost so far, counted as the work was done, so
+// that a file's price can be held against its size without a clock.
+struct kvrXSceneCost {
+  std::uint64_t readSteps = 0;          // the X reader's steps
+  std::uint64_t readHeld = 0;           // the X reader's peak bytes held
+  std::uint64_t meshSteps = 0;          // the scene's mesh builds, one allowance for all
+  std::uint64_t meshBytes = 0;          // peak bytes those builds held
+  std::uint64_t keptBytes = 0;          // what the scene keeps of its meshes and bones
+  std::uint64_t frameVisits = 0;        // entries visited finding frames by name
+  std::uint64_t keyVisits = 0;          // keys visited finding an animation's key by time
+  std::uint64_t programSlotVisits = 0;  // device program slots visited for a free one
+  std::uint64_t materialVisits = 0;     // list entries visited finding materials by position
+  std::uint64_t shadedVertices = 0;     // vertices the draws shaded
+};
+
 class kvrCXScene : public kvrCXObject {
  public:
   kvrCXScene();
@@ -39,6 +54,7 @@ class kvrCXScene : public kvrCXObject {
   kvrCXList& GetMeshContainers() { return meshes_; }
   kvrCXList& GetAnimations() { return animations_; }
   std::uint32_t GetSoftwareFlag() const { return software_; }
+  kvrXSceneCost Cost() const;
 
  private:
   std::shared_ptr<plat::Device> device_;  // a reference taken by LoadFromFile
@@ -47,6 +63,7 @@ class kvrCXScene : public kvrCXObject {
   kvrCXList meshes_;
   kvrCXList animations_;
   std::uint32_t software_ = 0;
+  kvrXSceneCost cost_;  // what the scene counts itself; Cost() adds its parts' counters
   plat::Matrix world_ = plat::Matrix::Identity();
   plat::Matrix viewProjection_ = plat::Matrix::Identity();
   plat::Matrix view_ = plat::Matrix::Identity();

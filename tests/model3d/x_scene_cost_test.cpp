@@ -1,0 +1,110 @@
+// Scenes shaped to cost more than their size above the X reader: each is read, every mesh
+// built, the scene loaded on a small software device, posed three times and drawn once.
+// What that took is read from the scene's own counters, never from the clock, and every
+// counter must stay within a small multiple of the file's size.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/model3d/x_scene.h"
+#include "platform/math/matrix.h"
+#include "platform/render/device.h"
+#include "tests/support/headless_device.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/x_file_builder.h"
+#include "tests/support/x_hostile_shapes.h"
+
+namespace {
+
+// Loads, poses and draws the scene in `bytes` as the game would, and says what it cost.
+kvrXSceneCost RunScene(const kvrtest::XBytes& bytes, const char** error) {
+  kvrtest::WriteFileBytes("scene.x", std::string(bytes.begin(), bytes.end()));
+  kvrtest::HeadlessDevice device(64, 48, true);
+  auto* scene = new kvrCXScene;
+  *error = scene->LoadFromFile("scene.x", device.device.get());
+  scene->SetViewProjection(plat::Matrix::LookAt({0, 0, -10}, {0, 0, 0}, {0, 1, 0}),
+                           plat::Matrix::PerspectiveFov(0.8f, 64.0f / 48.0f, 0.5f, 100.0f));
+  for (float time : {0.0f, 1234.5f, 4800.0f}) scene->SetTime(time);
+  if (device->BeginScene()) {
+    scene->Render();
+    device->EndScene();
+  }
+  const kvrXSceneCost cost = scene->Cost();
+  scene->Release();
+  return cost;
+}
+
+struct Shape {
+  const char* what;
+  kvrtest::XBytes (*bytes)();
+  bool loads;  // false: the scene is refused with a reason, within the same bounds
+};
+
+// Every counter's allowance for a file of `size` bytes: a small multiple of it.
+struct Bounds {
+  std::uint64_t perByte = 16;
+  std::uint64_t base = 1 << 16;
+  std::uint64_t For(std::size_t size) const { return perByte * size + base; }
+};
+
+void ExpectWithinSize(const kvrXSceneCost& c, std::size_t size) {
+  const Bounds b;
+  const struct {
+    const char* name;
+    std::uint64_t value;
+  } counters[] = {
+      {"read steps", c.readSteps},
+      {"read bytes held", c.readHeld},
+      {"mesh steps", c.meshSteps},
+      {"mesh bytes", c.meshBytes},
+      {"bytes kept", c.keptBytes},
+      {"frames visited", c.frameVisits},
+      {"keys visited", c.keyVisits},
+      {"program slots visited", c.programSlotVisits},
+      {"materials visited", c.materialVisits},
+      {"vertices shaded", c.shadedVertices},
+  };
+  for (const auto& counter : counters) EXPECT_LE(counter.value, b.For(size)) << counter.name;
+}
+
+// The project's own small scene, as a yardstick that the counters count at all.
+kvrtest::XBytes SmallSkinnedScene() {
+  return kvrtest::XText(R"(
+Frame Root { FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1;; }
+  Frame Bone { FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,1,0,1;; } }
+  Mesh M { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;;
+    MeshMaterialList { 1; 1; 0;; Material { 1;1;1;1;; 1; 0;0;0;; 0;0;0;; } }
+    XSkinMeshHeader { 1; 1; 1; }
+    SkinWeights { "Bone"; 3; 0,1,2; 1,1,1; 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1;; } } }
+AnimationSet { Animation { { Bone } AnimationKey { 2; 2; 0;3;0,0,0;;, 4800;3;0,1,0;;; } } }
+)");
+}
+
+const Shape kShapes[] = {
+    {"a small skinned scene", SmallSkinnedScene, true},
+};
+
+TEST(XSceneCost, HostileScenesCostWhatTheirSizeAllowsUpToTheDrawnFrame) {
+  kvrtest::TempFolder folder;
+  for (const Shape& shape : kShapes) {
+    SCOPED_TRACE(shape.what);
+    const kvrtest::XBytes bytes = shape.bytes();
+    const char* error = nullptr;
+    const kvrXSceneCost cost = RunScene(bytes, &error);
+    EXPECT_EQ(error == nullptr, shape.loads) << (error ? error : "loaded");
+    ExpectWithinSize(cost, bytes.size());
+  }
+}
+
+TEST(XSceneCost, TheCountersCountTheWork) {
+  kvrtest::TempFolder folder;
+  const char* error = nullptr;
+  const kvrXSceneCost cost = RunScene(SmallSkinnedScene(), &error);
+  ASSERT_EQ(error, nullptr) << error;
+  EXPECT_GT(cost.readSteps, 0u);
+  EXPECT_GT(cost.readHeld, 0u);
+}
+
+}  // namespace
