@@ -15,6 +15,7 @@
 #include "tests/support/temp_folder.h"
 #include "tests/support/x_file_builder.h"
 #include "tests/support/x_hostile_shapes.h"
+#include "tests/support/x_scene_shapes.h"
 
 namespace {
 
