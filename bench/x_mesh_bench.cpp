@@ -1,17 +1,23 @@
-// bench-deps: kvr_platform
+// bench-deps: kvr_model3d
 // Reading an X file and building its skinned meshes: the sample scene the build wrote, in
-// both encodings, and meshes whose shape makes the build costly, one run each.
+// both encodings, and meshes whose shape makes the build costly, one run each; and the
+// sample skinned scene loaded, posed and drawn whole on a software device.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "game/model3d/x_scene.h"
+#include "platform/math/matrix.h"
 #include "platform/mesh/mesh.h"
+#include "platform/render/device.h"
 #include "platform/xfile/x_file.h"
+#include "tests/support/headless_device.h"
 #include "tests/support/x_file_builder.h"
 #include "tests/support/x_mesh_shapes.h"
 
@@ -94,6 +100,45 @@ void BM_XSampleMeshes(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(BuildMeshes(doc, 0));
 }
 BENCHMARK(BM_XSampleMeshes)->Arg(0)->Arg(1);
+
+// The sample skinned scene as a program would use it: loaded from the run folder (where its
+// texture is), posed at three times and drawn once each on a 320x240 device. The
+// triangles drawn.
+std::uint32_t LoadPoseDraw(const char* name, kvrtest::HeadlessDevice& device, benchmark::State& state) {
+  auto* scene = new kvrCXScene;
+  std::uint32_t triangles = 0;
+  if (const char* error = scene->LoadFromFile(name, device.device.get())) {
+    state.SkipWithError(error);
+  } else {
+    scene->SetViewProjection(plat::Matrix::LookAt({0, 1.6f, -4.5f}, {0, 1.5f, 0}, {0, 1, 0}),
+                             plat::Matrix::PerspectiveFov(0.785f, 4.0f / 3, 0.5f, 50));
+    for (float time : {0.0f, 20.0f, 40.0f}) {
+      scene->SetTime(time);
+      device->BeginScene();
+      device->Clear(plat::kClearTarget | plat::kClearDepth, 0xFF203040, 1);
+      device->SetDepthTest(true);
+      triangles += scene->Render();
+      device->EndScene();
+    }
+  }
+  scene->Release();
+  return triangles;
+}
+
+void BM_XSampleSkinnedSceneLoadPoseDraw(benchmark::State& state) {
+  const char* name = state.range(0) ? "resource/mesh/xsample_bin.x" : "resource/mesh/xsample.x";
+  state.SetLabel(name);
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(KVR_RUN_DIR);
+  kvrtest::HeadlessDevice device(320, 240, true);
+  if (!device.device) state.SkipWithError("no software device");
+  for (auto _ : state) {
+    if (!device.device) break;
+    benchmark::DoNotOptimize(LoadPoseDraw(name, device, state));
+  }
+  std::filesystem::current_path(previous);
+}
+BENCHMARK(BM_XSampleSkinnedSceneLoadPoseDraw)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // Shape (0 shared parts, 1 one position, 2 alternating bones) and its size.
 void BM_XCostlyMesh(benchmark::State& state) {
