@@ -19,7 +19,8 @@ void kvrCXFrame::SetName(const char* name) { xids::CopyName(name_, name); }
 bool kvrCXFrame::NameEquals(const char* name) const { return name && std::strcmp(name_, name) == 0; }
 
 const char* kvrCXFrame::Load(const plat::xfile::DataObject& data, kvrCXFrame* parent, kvrCXList* frames,
-                             kvrCXList* meshes, plat::Device* device, std::uint32_t software) {
+                             kvrCXList* meshes, plat::Device* device, std::uint32_t software,
+                             plat::MeshBudget& budget) {
   parent_ = parent;
   SetName(data.GetName().c_str());
   for (const plat::xfile::Child& child : data.GetChildren()) {
@@ -30,11 +31,12 @@ const char* kvrCXFrame::Load(const plat::xfile::DataObject& data, kvrCXFrame* pa
     } else if (object.GetType() == xids::Frame()) {
       auto* frame = new kvrCXFrame;
       frames->PushBack(frame);
-      if (const char* error = frame->Load(object, this, frames, meshes, device, software)) return error;
+      if (const char* error = frame->Load(object, this, frames, meshes, device, software, budget))
+        return error;
     } else if (object.GetType() == xids::Mesh()) {
       auto* mesh = new kvrCXMeshContainer;
       meshes->PushBack(mesh);
-      if (const char* error = mesh->Load(object, this, device, software)) return error;
+      if (const char* error = mesh->Load(object, this, device, software, budget)) return error;
     }
   }
   return nullptr;

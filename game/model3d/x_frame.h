@@ -6,15 +6,20 @@
 #include "platform/math/matrix.h"
 
 class kvrCXAnimation;
+namespace plat {
+struct MeshBudget;
+}
 
 class kvrCXFrame : public kvrCXObject {
  public:
   kvrCXFrame();
 
   virtual void LoadTransformMatrix(const plat::xfile::DataObject& data);
-  // Null, or the text of the first failure of a nested load.
+  // Null, or the text of the first failure of a nested load. The meshes are built against
+  // `budget`, which the whole file's meshes share.
   virtual const char* Load(const plat::xfile::DataObject& data, kvrCXFrame* parent, kvrCXList* frames,
-                           kvrCXList* meshes, plat::Device* device, std::uint32_t software);
+                           kvrCXList* meshes, plat::Device* device, std::uint32_t software,
+                           plat::MeshBudget& budget);
   virtual const char* GetName() const { return name_; }
   virtual plat::Matrix& GetCombinedMatrix() { return combined_; }
   virtual void SetName(const char* name);

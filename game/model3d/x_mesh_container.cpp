@@ -129,13 +129,19 @@ const char* kvrCXMeshContainer::ProgramText(std::int32_t shaderIndex) {
 }
 
 const char* kvrCXMeshContainer::Load(const plat::xfile::DataObject& data, kvrCXFrame* frame,
-                                     plat::Device* device, std::uint32_t software) {
+                                     plat::Device* device, std::uint32_t software, plat::MeshBudget& budget) {
   frame_ = frame;
   if (device) device_ = device->shared_from_this();
   xids::CopyName(name_, data.GetName().c_str());
   std::vector<plat::MaterialRecord> records;
   std::string why;
-  if (!device_ || !plat::LoadSkinMesh(data, skin_, records, why)) return "ファイルが読めませんでした";
+  if (!device_ || !plat::LoadSkinMesh(data, skin_, records, why, budget)) return "ファイルが読めませんでした";
+  // The container, a material a record and, for every bone, its name, offset and matrix
+  // pointer: kept per mesh however many meshes share the parts they came from.
+  std::uint64_t kept = sizeof *this + records.size() * sizeof(kvrCXMaterial);
+  for (const plat::Bone& bone : skin_.bones)
+    kept += sizeof bone.name + bone.name.size() + sizeof bone.offset + sizeof(plat::Matrix*);
+  if (!budget.Charge(records.size() + skin_.bones.size(), kept)) return "ファイルが読めませんでした";
   for (const plat::MaterialRecord& record : records) {
     auto* material = new kvrCXMaterial;
     materials_.PushBack(material);
@@ -156,7 +162,7 @@ const char* kvrCXMeshContainer::Load(const plat::xfile::DataObject& data, kvrCXF
       boneNames_.push_back(bone.name);
       offsets_.push_back(bone.offset);
     }
-    if (!ConvertToIndexedBlended(software)) return "メッシュの生成に失敗";
+    if (!ConvertToIndexedBlended(software, budget)) return "メッシュの生成に失敗";
   } else {
     plat::Mesh clone;
     if (!plat::CloneMeshFvf(skin_.original, plat::kFvfXyz | plat::kFvfNormal | plat::FvfTex(1), clone)) {
@@ -182,13 +188,13 @@ const char* kvrCXMeshContainer::Load(const plat::xfile::DataObject& data, kvrCXF
   return nullptr;
 }
 
-bool kvrCXMeshContainer::ConvertToIndexedBlended(std::uint32_t /*software*/) {
+bool kvrCXMeshContainer::ConvertToIndexedBlended(std::uint32_t /*software*/, plat::MeshBudget& budget) {
   // The palette also has to fit the device's constant registers, three per entry after c20.
   const auto registers =
       static_cast<std::uint32_t>(std::max(0, device_->Caps().maxVertexShaderConst - kRegPalette));
   paletteSize_ = std::min({GetBoneCount(), kMaxPalette, registers / 3});
   std::string why;
-  if (!plat::ConvertToIndexedBlended(skin_, paletteSize_, mesh_, combinations_, why)) return false;
+  if (!plat::ConvertToIndexedBlended(skin_, paletteSize_, mesh_, combinations_, why, budget)) return false;
   const std::uint32_t position = mesh_.Fvf() & plat::kFvfPositionMask;
   if (position != plat::kFvfXyz) shaderIndex_ = static_cast<std::int32_t>((position - 4) / 2);
   const std::uint32_t wanted = position | plat::kFvfNormal | plat::FvfTex(1) | plat::kFvfLastBetaUByte4;

@@ -44,11 +44,12 @@ class kvrCXMeshContainer : public kvrCXObject {
   kvrCXMeshContainer();
   ~kvrCXMeshContainer() override;
 
-  // Null, or the text of the first failure.
+  // Null, or the text of the first failure. The build, and what the container keeps of it,
+  // is charged to `budget`, which the file's other meshes share.
   virtual const char* Load(const plat::xfile::DataObject& data, kvrCXFrame* frame, plat::Device* device,
-                           std::uint32_t software);
+                           std::uint32_t software, plat::MeshBudget& budget);
   virtual bool CreateVertexShader(std::uint32_t software);
-  virtual bool ConvertToIndexedBlended(std::uint32_t software);
+  virtual bool ConvertToIndexedBlended(std::uint32_t software, plat::MeshBudget& budget);
   virtual void BindBoneMatrices(kvrCXList* frames);
   virtual plat::Matrix* FindFrameMatrix(const char* name, kvrCXList* frames);
 

@@ -10,6 +10,7 @@
 #include "game/model3d/x_ids.h"
 #include "game/model3d/x_mesh_container.h"
 #include "platform/files.h"
+#include "platform/mesh/mesh.h"
 #include "platform/render/device.h"
 #include "platform/xfile/x_file.h"
 
@@ -44,21 +45,27 @@ const char* kvrCXScene::LoadFromFile(const char* name, plat::Device* device) {
   if (!loaded) {
     return "列挙オブジェクトの作成に失敗\nファイルがないか無効な可能性があります。";
   }
+  // Every mesh of the file is built against one allowance, sized from the file.
+  plat::MeshBudget budget(bytes.size());
+  const char* error = nullptr;
   for (const auto& object : document.Objects()) {
-    const char* error = nullptr;
     if (object->GetType() == xids::Frame()) {
       auto* frame = new kvrCXFrame;
       frames_.PushBack(frame);
-      error = frame->Load(*object, root_, &frames_, &meshes_, device_.get(), software_);
+      error = frame->Load(*object, root_, &frames_, &meshes_, device_.get(), software_, budget);
     } else if (object->GetType() == xids::Mesh()) {
       auto* mesh = new kvrCXMeshContainer;
       meshes_.PushBack(mesh);
-      error = mesh->Load(*object, root_, device_.get(), software_);
+      error = mesh->Load(*object, root_, device_.get(), software_, budget);
     } else if (object->GetType() == xids::AnimationSet()) {
       LoadAnimationSets(*object);
     }
-    if (error) return error;
+    if (error) break;
   }
+  cost_.meshSteps += budget.cost.steps;
+  cost_.meshBytes = std::max(cost_.meshBytes, budget.cost.peak);
+  cost_.keptBytes += budget.cost.bytes;
+  if (error) return error;
   for (kvrCXObject* o = meshes_.GetFirst(); o; o = o->GetNext()) {
     static_cast<kvrCXMeshContainer*>(o)->BindBoneMatrices(&frames_);
   }

@@ -72,7 +72,7 @@ bool Fail(std::string& error, std::string text) {
 // refusal into the error. Scratch bytes are given back when the meter goes.
 class Meter {
  public:
-  explicit Meter(MeshCost& cost) : cost_(cost) {}
+  explicit Meter(MeshBudget& budget) : cost_(budget.cost), read_(budget.read) {}
   Meter(const Meter&) = delete;
   Meter& operator=(const Meter&) = delete;
   ~Meter() { cost_.bytes -= std::min(scratch_, cost_.bytes); }
@@ -95,16 +95,22 @@ class Meter {
     scratch_ += n;
     return true;
   }
-  // Adds an object's size to what the build may spend, the first time it is read; false
-  // when it was read before.
+  // False when this build has read the object before. Its size is added to what the
+  // builds may spend the first time any build of the budget reads it.
   bool Read(const xfile::DataObject& o, std::uint64_t text = 0) {
-    if (!read_.insert(&o).second) return false;
+    if (!named_.insert(&o).second) return false;
     Scratch(kSetEntry);
-    cost_.source += o.GetData().size() + kMeshBytesPerChild * o.GetChildren().size() + text;
+    fresh_ = read_.insert(&o).second;
+    if (fresh_) {
+      Keep(kSetEntry);
+      cost_.source += o.GetData().size() + kMeshBytesPerChild * o.GetChildren().size() + text;
+    }
     return true;
   }
-  // The text of a string of an object read, counted with it.
-  void Text(std::uint64_t length) { cost_.source += length; }
+  // The text of a string of the object read last, counted with it the first time.
+  void Text(std::uint64_t length) {
+    if (fresh_) cost_.source += length;
+  }
   bool Over() const { return !reason_.empty(); }
   // The budget's reason when it ran out, else `text`.
   bool Fail(std::string& error, const char* text) const {
@@ -127,9 +133,11 @@ class Meter {
   }
 
   MeshCost& cost_;
+  std::unordered_set<const xfile::DataObject*>& read_;
   std::uint64_t scratch_ = 0;
+  bool fresh_ = false;
   std::string reason_;
-  std::unordered_set<const xfile::DataObject*> read_;
+  std::unordered_set<const xfile::DataObject*> named_;  // by this build
 };
 
 // Polygons stored flat: face f's corners are corner[start[f]] to corner[start[f + 1] - 1].
@@ -766,36 +774,55 @@ bool BlendWithin(const SkinMesh& skin, std::uint32_t paletteSize, Mesh& out,
 
 }  // namespace
 
+bool MeshBudget::Charge(std::uint64_t steps, std::uint64_t bytes) {
+  if (steps > cost.AllowedSteps() - std::min(cost.steps, cost.AllowedSteps()) ||
+      bytes > cost.AllowedBytes() - std::min(cost.bytes, cost.AllowedBytes()))
+    return false;
+  cost.steps += steps;
+  cost.bytes += bytes;
+  cost.peak = std::max(cost.peak, cost.bytes);
+  return true;
+}
+
 bool LoadSkinMesh(const xfile::DataObject& object, SkinMesh& out, std::vector<MaterialRecord>& materials,
                   std::string& error) {
+  MeshBudget budget;
+  return LoadSkinMesh(object, out, materials, error, budget);
+}
+
+bool LoadSkinMesh(const xfile::DataObject& object, SkinMesh& out, std::vector<MaterialRecord>& materials,
+                  std::string& error, MeshBudget& budget) {
   out = SkinMesh{};
   materials.clear();
-  MeshCost cost;
   bool ok;
   {
-    Meter meter(cost);
+    Meter meter(budget);
     ok = LoadWithin(object, out, materials, error, meter) && (!meter.Over() || meter.Fail(error, ""));
   }
-  out.cost = cost;
+  out.cost = budget.cost;
   return ok;
 }
 
 bool ConvertToIndexedBlended(const SkinMesh& skin, std::uint32_t paletteSize, Mesh& out,
                              std::vector<BoneCombination>& combinations, std::string& error, MeshCost* cost) {
-  MeshCost total = skin.cost;
-  if (total.source == 0) {
-    total.source = OwnSize(skin);
-    total.bytes += total.source;
-    total.peak = std::max(total.peak, total.bytes);
+  MeshBudget budget;
+  budget.cost = skin.cost;
+  if (budget.cost.source == 0) {
+    budget.cost.source = OwnSize(skin);
+    budget.cost.bytes += budget.cost.source;
+    budget.cost.peak = std::max(budget.cost.peak, budget.cost.bytes);
   }
-  bool ok;
-  {
-    Meter meter(total);
-    ok = BlendWithin(skin, paletteSize, out, combinations, error, meter) &&
-         (!meter.Over() || meter.Fail(error, ""));
-  }
-  if (cost) *cost = total;
+  const bool ok = ConvertToIndexedBlended(skin, paletteSize, out, combinations, error, budget);
+  if (cost) *cost = budget.cost;
   return ok;
+}
+
+bool ConvertToIndexedBlended(const SkinMesh& skin, std::uint32_t paletteSize, Mesh& out,
+                             std::vector<BoneCombination>& combinations, std::string& error,
+                             MeshBudget& budget) {
+  Meter meter(budget);
+  return BlendWithin(skin, paletteSize, out, combinations, error, meter) &&
+         (!meter.Over() || meter.Fail(error, ""));
 }
 
 }  // namespace plat

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/math/matrix.h"
@@ -100,6 +101,20 @@ struct SkinMesh {
   MeshCost cost;
 };
 
+// What the meshes built against it have cost, and the objects whose size it has counted.
+// A file's meshes share one, so a part that many of them name is counted once however
+// often it is read, and every copy a mesh makes of it is charged against the file.
+struct MeshBudget {
+  MeshBudget() = default;  // a mesh alone: the allowance grows with the objects it reads
+  explicit MeshBudget(std::uint64_t fileBytes) { cost.file = fileBytes; }
+  // Work and bytes a caller spends keeping what was built; false, spending nothing, when
+  // they pass the allowance.
+  bool Charge(std::uint64_t steps, std::uint64_t bytes);
+
+  MeshCost cost;
+  std::unordered_set<const xfile::DataObject*> read;
+};
+
 // Reads a Mesh data object with its normals, texture coordinates, materials and skin
 // weights. Polygons become fans of triangles; a corner whose normal differs from the
 // position's first one gets a vertex of its own. An object the mesh names more than once
@@ -109,6 +124,9 @@ struct SkinMesh {
 // size allows (mesh_limits.h); out.cost holds what it took either way.
 bool LoadSkinMesh(const xfile::DataObject& mesh, SkinMesh& out, std::vector<MaterialRecord>& materials,
                   std::string& error);
+// The same against a budget shared with other meshes; out.cost is the budget's cost after.
+bool LoadSkinMesh(const xfile::DataObject& mesh, SkinMesh& out, std::vector<MaterialRecord>& materials,
+                  std::string& error, MeshBudget& budget);
 
 struct BoneCombination {
   std::uint32_t attribId = 0;
@@ -129,5 +147,9 @@ inline constexpr std::uint32_t kNoBone = 0xFFFFFFFFu;
 bool ConvertToIndexedBlended(const SkinMesh& skin, std::uint32_t paletteSize, Mesh& out,
                              std::vector<BoneCombination>& combinations, std::string& error,
                              MeshCost* cost = nullptr);
+// The same against a budget shared with other meshes, which the skin's own cost is in.
+bool ConvertToIndexedBlended(const SkinMesh& skin, std::uint32_t paletteSize, Mesh& out,
+                             std::vector<BoneCombination>& combinations, std::string& error,
+                             MeshBudget& budget);
 
 }  // namespace plat

@@ -16,6 +16,14 @@ constexpr std::uint64_t kMeshMemoryPerByte = 32;
 constexpr std::uint64_t kMeshMemoryBase = 4u << 20;
 constexpr std::uint64_t kMaxMeshMemory = 256u << 20;
 
+// The meshes of a whole file share one allowance, sized from the file's bytes as the
+// reader's is: a part many meshes name costs each of them, but the file pays for it once,
+// so the sum of the builds, and what the scene keeps of them, is what the file's size must
+// cover. A packed file is allowed for the bytes it takes, not for those it unpacks to.
+constexpr std::uint64_t kFileMeshWorkPerByte = 12;
+constexpr std::uint64_t kFileMeshMemoryPerByte = 12;
+constexpr std::uint64_t kFileMeshBase = 1u << 20;
+
 // An object's size for the budget: its data, its strings' text and a reference's worth
 // for each child, which the file spells out too.
 constexpr std::uint64_t kMeshBytesPerChild = 16;
@@ -23,15 +31,18 @@ constexpr std::uint64_t kMeshBytesPerChild = 16;
 // What a build has cost so far.
 struct MeshCost {
   std::uint64_t source = 0;  // bytes of the objects read, each once
+  std::uint64_t file = 0;    // bytes of the file whose meshes share the budget; 0: a mesh alone
   std::uint64_t steps = 0;
   std::uint64_t bytes = 0;  // held now
   std::uint64_t peak = 0;   // the most held at once
 
   std::uint64_t AllowedSteps() const {
-    return std::min(kMaxMeshWork, kMeshWorkPerByte * source + kMeshWorkBase);
+    return std::min(kMaxMeshWork, file ? kFileMeshWorkPerByte * file + kFileMeshBase
+                                       : kMeshWorkPerByte * source + kMeshWorkBase);
   }
   std::uint64_t AllowedBytes() const {
-    return std::min(kMaxMeshMemory, kMeshMemoryPerByte * source + kMeshMemoryBase);
+    return std::min(kMaxMeshMemory, file ? kFileMeshMemoryPerByte * file + kFileMeshBase
+                                         : kMeshMemoryPerByte * source + kMeshMemoryBase);
   }
 };
 

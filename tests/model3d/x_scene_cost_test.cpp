@@ -83,8 +83,16 @@ AnimationSet { Animation { { Bone } AnimationKey { 2; 2; 0;3;0,0,0;;, 4800;3;0,1
 )");
 }
 
+constexpr std::size_t kMegabyte = 1u << 20;
+
 const Shape kShapes[] = {
     {"a small skinned scene", SmallSkinnedScene, true},
+    {"meshes naming one large shared skin-weights part",
+     [] { return kvrtest::XSharedSkinWeightsScene(kMegabyte); }, false},
+    {"meshes naming one shared list of many materials",
+     [] { return kvrtest::XSharedMaterialListScene(kMegabyte); }, false},
+    {"meshes that each keep a bone for every one of many skin-weights parts",
+     [] { return kvrtest::XManyBonesPerMeshScene(kMegabyte); }, false},
 };
 
 TEST(XSceneCost, HostileScenesCostWhatTheirSizeAllowsUpToTheDrawnFrame) {

@@ -80,3 +80,56 @@ TEST(MeshBudget, CostlyShapesAreBuiltInProportionOrRefused) {
 }
 
 }  // namespace
+
+// Meshes that name the same parts, built against one budget as a file's meshes are: each
+// still gets every part it names, the parts' size is counted once, and the allowance is the
+// file's, so the copies each mesh makes add up against it.
+TEST(MeshBudget, AFilesMeshesShareOneAllowanceAndCountASharedPartOnce) {
+  const std::string parts =
+      "MeshMaterialList List { 1; 1; 0;; Material { 1;0;0;1;; 5; 0;0;0;; 0;0;0;; } }\n"
+      "SkinWeights Weights { \"Root\"; 3; 0,1,2; 1,1,1; " +
+      kvrtest::XIdentityMatrix() + " }\n";
+  const std::string mesh = "Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; {List} {Weights} }\n";
+  plat::xfile::TemplateSet standard;
+  std::string error;
+  ASSERT_TRUE(standard.RegisterStandard(&error));
+  const kvrtest::XBytes file = kvrtest::XText(parts + mesh + mesh + mesh);
+  plat::xfile::Document doc;
+  ASSERT_TRUE(plat::xfile::Load(file, standard, &doc, &error)) << error;
+
+  plat::MeshBudget shared(file.size());
+  std::uint64_t source = 0, steps = 0;
+  int built = 0;
+  for (const auto& o : doc.Objects()) {
+    if (o->GetTemplate().name != "Mesh") continue;
+    SCOPED_TRACE(built);
+    plat::SkinMesh skin;
+    std::vector<plat::MaterialRecord> materials;
+    ASSERT_TRUE(plat::LoadSkinMesh(*o, skin, materials, error, shared)) << error;
+    EXPECT_EQ(materials.size(), 1u);
+    ASSERT_EQ(skin.bones.size(), 1u);
+    EXPECT_EQ(skin.bones[0].vertices.size(), 3u);
+    plat::Mesh blended;
+    std::vector<plat::BoneCombination> combinations;
+    ASSERT_TRUE(plat::ConvertToIndexedBlended(skin, 1, blended, combinations, error, shared)) << error;
+    EXPECT_EQ(blended.FaceCount(), 1u);
+    // The steps go on from mesh to mesh; only the first mesh reads the parts' size.
+    EXPECT_GT(shared.cost.steps, steps);
+    if (built > 0) {
+      EXPECT_LT(shared.cost.source - source, source / 2);
+    }
+    source = shared.cost.source;
+    steps = shared.cost.steps;
+    ++built;
+  }
+  EXPECT_EQ(built, 3);
+  EXPECT_EQ(shared.cost.AllowedSteps(), plat::kFileMeshWorkPerByte * file.size() + plat::kFileMeshBase);
+
+  // What a caller keeps is refused past the allowance, and then nothing is spent.
+  const plat::MeshCost before = shared.cost;
+  EXPECT_FALSE(shared.Charge(0, shared.cost.AllowedBytes()));
+  EXPECT_FALSE(shared.Charge(shared.cost.AllowedSteps(), 0));
+  EXPECT_EQ(shared.cost.steps, before.steps);
+  EXPECT_EQ(shared.cost.bytes, before.bytes);
+  EXPECT_TRUE(shared.Charge(1, 1));
+}
