@@ -55,18 +55,26 @@ const char* kvrCXScene::LoadFromFile(const char* name, plat::Device* device) {
       meshes_.PushBack(mesh);
       error = mesh->Load(*object, root_, device_.get(), software_);
     } else if (object->GetType() == xids::AnimationSet()) {
-      LoadAnimationSets(*object);
+      ReadAnimationSet(*object);
     }
-    if (error) return error;
+    if (error) {
+      // The animations read before the failure still drive their frames.
+      frameIndex_.Apply();
+      return error;
+    }
   }
+  frameIndex_.Apply();
+  frameIndex_.Update(frames_);
   for (kvrCXObject* o = meshes_.GetFirst(); o; o = o->GetNext()) {
-    static_cast<kvrCXMeshContainer*>(o)->BindBoneMatrices(&frames_);
+    static_cast<kvrCXMeshContainer*>(o)->BindBoneMatrices(&frameIndex_);
   }
   return nullptr;
 }
 
 kvrXSceneCost kvrCXScene::Cost() const {
   kvrXSceneCost cost = cost_;
+  cost.frameVisits += frameIndex_.Visits();
+  cost.keyVisits += KeyVisits(animations_);
   return cost;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "game/model3d/x_frame_index.h"
 #include "game/model3d/x_object.h"
 #include "platform/math/matrix.h"
 
@@ -57,9 +58,13 @@ class kvrCXScene : public kvrCXObject {
   kvrXSceneCost Cost() const;
 
  private:
+  // Reads one set's animations; the frames they name take them at the index's next Apply.
+  void ReadAnimationSet(const plat::xfile::DataObject& data);
+
   std::shared_ptr<plat::Device> device_;  // a reference taken by LoadFromFile
   kvrCXFrame* root_ = nullptr;
   kvrCXList frames_;
+  kvrCXFrameIndex frameIndex_;  // of frames_, brought up to date as the file is read
   kvrCXList meshes_;
   kvrCXList animations_;
   std::uint32_t software_ = 0;

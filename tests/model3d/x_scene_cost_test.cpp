@@ -83,8 +83,18 @@ AnimationSet { Animation { { Bone } AnimationKey { 2; 2; 0;3;0,0,0;;, 4800;3;0,1
 )");
 }
 
+constexpr std::size_t kSize = 1 << 20;
+
 const Shape kShapes[] = {
     {"a small skinned scene", SmallSkinnedScene, true},
+    {"animations naming frames that all share one name",
+     [] { return kvrtest::XSceneFrameReferences(true, kSize); }, true},
+    {"animations naming many frames", [] { return kvrtest::XSceneFrameReferences(false, kSize); }, true},
+    {"many keys over a deep chain of animated frames", [] { return kvrtest::XSceneManyKeysDeepChain(kSize); },
+     true},
+    {"more keys, packed, over a deep chain", [] { return kvrtest::XSceneManyKeysDeepChainPacked(3 * kSize); },
+     true},
+    {"many bones over many frames", [] { return kvrtest::XSceneManyBonesManyFrames(kSize); }, true},
 };
 
 TEST(XSceneCost, HostileScenesCostWhatTheirSizeAllowsUpToTheDrawnFrame) {
@@ -106,6 +116,8 @@ TEST(XSceneCost, TheCountersCountTheWork) {
   ASSERT_EQ(error, nullptr) << error;
   EXPECT_GT(cost.readSteps, 0u);
   EXPECT_GT(cost.readHeld, 0u);
+  EXPECT_GT(cost.frameVisits, 0u);
+  EXPECT_GT(cost.keyVisits, 0u);
 }
 
 }  // namespace
