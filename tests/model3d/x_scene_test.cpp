@@ -257,6 +257,101 @@ TEST(XAnimation, KeyLookupAndTheTimeUpdate) {
   EXPECT_FLOAT_EQ(child.m[3][1], 0);
 }
 
+// Keys out of time order and keys sharing a time: the lookup takes the first key, in file
+// order, whose time is not below the time asked for.
+const char kUnorderedKeyScene[] = R"(
+Frame Unsorted { }
+Frame Repeated { }
+AnimationSet {
+  Animation { { Unsorted } AnimationKey { 2; 5; 0;3;0,0,0;;, 30;3;9,0,0;;, 10;3;1,0,0;;, 20;3;2,0,0;;, 40;3;4,0,0;;; } }
+  Animation { { Repeated } AnimationKey { 2; 4; 0;3;0,0,0;;, 10;3;1,0,0;;, 10;3;5,0,0;;, 20;3;2,0,0;;; } }
+}
+)";
+
+TEST(XAnimation, KeysOutOfOrderOrSharingATimeAreFoundInFileOrder) {
+  kvrtest::TempFolder folder;
+  kvrtest::HeadlessDevice device(16, 16, true);
+  Write("unordered.x", kvrtest::XText(kUnorderedKeyScene));
+  Scene s;
+  ASSERT_EQ(s->LoadFromFile("unordered.x", device.device.get()), nullptr);
+  auto* unsorted = static_cast<kvrCXAnimation*>(s->GetAnimations().GetAt(0));
+  auto* repeated = static_cast<kvrCXAnimation*>(s->GetAnimations().GetAt(1));
+  struct Row {
+    const char* what;
+    kvrCXAnimation* animation;
+    float time;
+    float x;
+  } rows[] = {
+      // Times 0, 30, 10, 20, 40 with x 0, 9, 1, 2, 4.
+      {"before a key that comes late in time but early in the file", unsorted, 5, 1.5f},
+      {"at a key's time with an earlier key after it", unsorted, 10, 3},
+      {"between later keys, still toward the earlier one in the file", unsorted, 25, 7.5f},
+      {"past every key but the last", unsorted, 35, 3.5f},
+      {"a later period", unsorted, 45, 1.5f},
+      // Times 0, 10, 10, 20 with x 0, 1, 5, 2.
+      {"at a shared time: the first of the two", repeated, 10, 1},
+      {"after a shared time: from the second of the two", repeated, 15, 3.5f},
+      {"the last key's time: a whole period", repeated, 20, 0},
+  };
+  for (const Row& r : rows) EXPECT_NEAR(r.animation->PositionAt(r.time).m[3][0], r.x, 1e-4f) << r.what;
+}
+
+// Frames named before and after each animation set, with a mesh whose bones name them.
+// The last set, empty, is read with every frame in the list.
+const char kAttachHead[] = R"(
+Frame Twin { }
+AnimationSet { Animation { { Twin } AnimationKey { 1; 1; 0;3;1,1,1;;; } } }
+Frame Twin { }
+)";
+const char kAttachTail[] = R"(
+Frame Solo { }
+AnimationSet {
+  Animation { { Solo } AnimationKey { 1; 1; 0;3;2,2,2;;; } }
+  Animation { { Twin } AnimationKey { 1; 1; 0;3;3,3,3;;; } }
+  Animation { { Solo } AnimationKey { 1; 1; 0;3;4,4,4;;; } }
+}
+Frame Twin { }
+AnimationSet { }
+Mesh M { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;;
+  XSkinMeshHeader { 1; 1; 3; }
+  SkinWeights { "Twin"; 3; 0,1,2; 1,1,1; 1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1;; }
+  SkinWeights { "Solo"; 0;;; 1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1;; }
+  SkinWeights { "Nobody"; 0;;; 1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1;; } }
+)";
+
+TEST(XAnimation, AnAnimationDrivesTheFramesOfItsNameReadBeforeIt) {
+  kvrtest::TempFolder folder;
+  kvrtest::HeadlessDevice device(16, 16, true);
+  Write("attach.x", kvrtest::XText(std::string(kAttachHead) + kAttachTail));
+  Scene s;
+  ASSERT_EQ(s->LoadFromFile("attach.x", device.device.get()), nullptr);
+  const std::vector<kvrCXFrame*> f = Frames(*s.scene);  // the root, Twin, Twin, Solo, Twin
+  ASSERT_EQ(f.size(), 5u);
+  auto animation = [&](std::uint32_t i) { return static_cast<kvrCXAnimation*>(s->GetAnimations().GetAt(i)); };
+  // The second set's animation of Twin reaches both Twins read so far, not the one after it;
+  // of two animations of Solo in one set, the later one stays.
+  EXPECT_EQ(f[1]->GetAnimation(), animation(2));
+  EXPECT_EQ(f[2]->GetAnimation(), animation(2));
+  EXPECT_EQ(f[3]->GetAnimation(), animation(3));
+  EXPECT_EQ(f[4]->GetAnimation(), nullptr);
+  // A bone takes the first frame of its name.
+  auto* mesh = static_cast<kvrCXMeshContainer*>(s->GetMeshContainers().GetFirst());
+  ASSERT_EQ(mesh->GetBoneMatrices().size(), 3u);
+  EXPECT_EQ(mesh->GetBoneMatrices()[0], &f[1]->GetCombinedMatrix());
+  EXPECT_EQ(mesh->GetBoneMatrices()[1], &f[3]->GetCombinedMatrix());
+  EXPECT_EQ(mesh->GetBoneMatrices()[2], nullptr);
+
+  // A load that fails after a set keeps what the set gave the frames before it.
+  Write("cut.x",
+        kvrtest::XText(std::string(kAttachHead) + "Mesh Bad { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,7;; }"));
+  Scene cut;
+  EXPECT_STREQ(cut->LoadFromFile("cut.x", device.device.get()), "ファイルが読めませんでした");
+  const std::vector<kvrCXFrame*> g = Frames(*cut.scene);
+  ASSERT_EQ(g.size(), 3u);
+  EXPECT_EQ(g[1]->GetAnimation(), cut->GetAnimations().GetFirst());
+  EXPECT_EQ(g[2]->GetAnimation(), nullptr);
+}
+
 TEST(XScene, PlacementLookAtAndScreenPosition) {
   Scene s;
   s->Translate(1, 0, 0);
