@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "game/model3d/x_frame.h"
@@ -202,22 +202,27 @@ plat::Matrix LocalAt(kvrCXFrame& node, float time) {
 }  // namespace
 
 void kvrCXScene::SetTime(float time) {
-  // A frame's combined matrix is its local one times its parent's combined one: each
-  // frame's is made once and its children reuse it, rather than every frame walking its
-  // whole way up to the root again.
-  std::unordered_map<const kvrCXFrame*, plat::Matrix> combined;
-  combined.reserve(frames_.GetCount());
-  std::vector<kvrCXFrame*> chain;
-  for (kvrCXObject* o = frames_.GetFirst(); o; o = o->GetNext()) {
-    auto* frame = static_cast<kvrCXFrame*>(o);
-    chain.clear();
-    kvrCXFrame* node = frame;
-    for (; node && !combined.contains(node); node = node->GetParent()) chain.push_back(node);
-    plat::Matrix above = node ? combined[node] : plat::Matrix::Identity();
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-      above = LocalAt(**it, time) * above;
-      combined.emplace(*it, above);
+  // A frame's combined matrix is its local one times its parent's combined one. The list
+  // holds a parent before its children, so the parent's is made by the time its child's
+  // is; a frame whose parent comes later, or is in no list, walks up to the root itself.
+  if (parentFirst_.size() != frames_.GetCount()) {
+    std::unordered_set<const kvrCXFrame*> seen;
+    parentFirst_.clear();
+    for (kvrCXObject* o = frames_.GetFirst(); o; o = o->GetNext()) {
+      auto* frame = static_cast<kvrCXFrame*>(o);
+      parentFirst_.push_back(seen.contains(frame->GetParent()));
+      seen.insert(frame);
     }
-    frame->GetCombinedMatrix() = combined[frame];
+  }
+  std::size_t i = 0;
+  for (kvrCXObject* o = frames_.GetFirst(); o; o = o->GetNext(), ++i) {
+    auto* frame = static_cast<kvrCXFrame*>(o);
+    if (parentFirst_[i]) {
+      frame->GetCombinedMatrix() = LocalAt(*frame, time) * frame->GetParent()->GetCombinedMatrix();
+      continue;
+    }
+    plat::Matrix combined = plat::Matrix::Identity();
+    for (kvrCXFrame* node = frame; node; node = node->GetParent()) combined = combined * LocalAt(*node, time);
+    frame->GetCombinedMatrix() = combined;
   }
 }

@@ -3,6 +3,7 @@
 // world and drawn with vertex-program skinning.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "game/model3d/x_frame_index.h"
 #include "game/model3d/x_object.h"
@@ -64,7 +65,8 @@ class kvrCXScene : public kvrCXObject {
   std::shared_ptr<plat::Device> device_;  // a reference taken by LoadFromFile
   kvrCXFrame* root_ = nullptr;
   kvrCXList frames_;
-  kvrCXFrameIndex frameIndex_;  // of frames_, brought up to date as the file is read
+  kvrCXFrameIndex frameIndex_;     // of frames_, brought up to date as the file is read
+  std::vector<bool> parentFirst_;  // per frame: its parent comes before it in frames_
   kvrCXList meshes_;
   kvrCXList animations_;
   std::uint32_t software_ = 0;

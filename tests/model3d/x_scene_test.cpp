@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "game/model3d/x_animation.h"
@@ -183,6 +184,18 @@ TEST(XScene, LoadFailuresGiveTheirTexts) {
   EXPECT_EQ(only->Render(), 0u);
 }
 
+// A scene loaded from X text in a folder of its own.
+struct TextScene {
+  explicit TextScene(std::string_view text) {
+    Write("scene.x", kvrtest::XText(text));
+    error = s->LoadFromFile("scene.x", device.device.get());
+  }
+  kvrtest::TempFolder folder;
+  kvrtest::HeadlessDevice device{16, 16, true};
+  Scene s;
+  const char* error = nullptr;
+};
+
 // Frames A and B (both "Twin"), C under B; animations for them built from key rows.
 const char kKeyScene[] = R"(
 Frame Twin { FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 7,8,9,1;; } }
@@ -198,11 +211,9 @@ AnimationSet {
 )";
 
 TEST(XAnimation, KeyLookupAndTheTimeUpdate) {
-  kvrtest::TempFolder folder;
-  kvrtest::HeadlessDevice device(16, 16, true);
-  Write("keys.x", kvrtest::XText(kKeyScene));
-  Scene s;
-  ASSERT_EQ(s->LoadFromFile("keys.x", device.device.get()), nullptr);
+  TextScene t(kKeyScene);
+  ASSERT_EQ(t.error, nullptr);
+  Scene& s = t.s;
   auto* twinAnim = static_cast<kvrCXAnimation*>(s->GetAnimations().GetAt(0));
   auto* moverAnim = static_cast<kvrCXAnimation*>(s->GetAnimations().GetAt(1));
   auto* lonely = static_cast<kvrCXAnimation*>(s->GetAnimations().GetAt(2));
@@ -257,6 +268,48 @@ TEST(XAnimation, KeyLookupAndTheTimeUpdate) {
   EXPECT_FLOAT_EQ(child.m[3][1], 0);
 }
 
+// A frame's combined matrix as its own walk to the root makes it: each node's local
+// matrix, the frame's first, multiplied on the right.
+plat::Matrix WalkToTheRoot(kvrCXFrame* frame, float time) {
+  plat::Matrix combined = plat::Matrix::Identity();
+  for (kvrCXFrame* node = frame; node; node = node->GetParent()) {
+    plat::Matrix local = node->GetTransform();
+    if (kvrCXAnimation* a = node->GetAnimation()) {
+      local = plat::Matrix::Identity();
+      if (a->GetMatrixKeyCount() > 0) {
+        local = a->MatrixAt(time);
+      } else {
+        if (a->GetScaleKeyCount() > 0) local = local * a->ScaleAt(time);
+        if (a->GetRotationKeyCount() > 0) local = local * a->RotationAt(time);
+        if (a->GetPositionKeyCount() > 0) local = local * a->PositionAt(time);
+        for (int j = 0; a->GetPositionKeyCount() == 0 && j < 3; ++j)
+          local.m[3][j] += node->GetTransform().m[3][j];
+      }
+    }
+    combined = combined * local;
+  }
+  return combined;
+}
+
+TEST(XAnimation, EveryFrameIsPosedAsItsWalkToTheRootWouldPoseIt) {
+  InRunFolder here;
+  kvrtest::HeadlessDevice device(16, 16, true);
+  Scene s;
+  ASSERT_EQ(s->LoadFromFile("resource\\mesh\\xsample.x", device.device.get()), nullptr);
+  for (float time : {0.0f, 13.0f, 40.0f, 77.5f}) {
+    s->SetTime(time);
+    for (kvrCXFrame* f : Frames(*s.scene)) {
+      const plat::Matrix expected = WalkToTheRoot(f, time);
+      for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 4; ++c) {
+          EXPECT_NEAR(f->GetCombinedMatrix().m[r][c], expected.m[r][c], 1e-5f)
+              << f->GetName() << " at " << time << " [" << r << "][" << c << "]";
+        }
+      }
+    }
+  }
+}
+
 // Keys out of time order and keys sharing a time: the lookup takes the first key, in file
 // order, whose time is not below the time asked for.
 const char kUnorderedKeyScene[] = R"(
@@ -269,11 +322,9 @@ AnimationSet {
 )";
 
 TEST(XAnimation, KeysOutOfOrderOrSharingATimeAreFoundInFileOrder) {
-  kvrtest::TempFolder folder;
-  kvrtest::HeadlessDevice device(16, 16, true);
-  Write("unordered.x", kvrtest::XText(kUnorderedKeyScene));
-  Scene s;
-  ASSERT_EQ(s->LoadFromFile("unordered.x", device.device.get()), nullptr);
+  TextScene t(kUnorderedKeyScene);
+  ASSERT_EQ(t.error, nullptr);
+  Scene& s = t.s;
   auto* unsorted = static_cast<kvrCXAnimation*>(s->GetAnimations().GetAt(0));
   auto* repeated = static_cast<kvrCXAnimation*>(s->GetAnimations().GetAt(1));
   struct Row {
@@ -320,11 +371,9 @@ Mesh M { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;;
 )";
 
 TEST(XAnimation, AnAnimationDrivesTheFramesOfItsNameReadBeforeIt) {
-  kvrtest::TempFolder folder;
-  kvrtest::HeadlessDevice device(16, 16, true);
-  Write("attach.x", kvrtest::XText(std::string(kAttachHead) + kAttachTail));
-  Scene s;
-  ASSERT_EQ(s->LoadFromFile("attach.x", device.device.get()), nullptr);
+  TextScene t(std::string(kAttachHead) + kAttachTail);
+  ASSERT_EQ(t.error, nullptr);
+  Scene& s = t.s;
   const std::vector<kvrCXFrame*> f = Frames(*s.scene);  // the root, Twin, Twin, Solo, Twin
   ASSERT_EQ(f.size(), 5u);
   auto animation = [&](std::uint32_t i) { return static_cast<kvrCXAnimation*>(s->GetAnimations().GetAt(i)); };
@@ -342,13 +391,11 @@ TEST(XAnimation, AnAnimationDrivesTheFramesOfItsNameReadBeforeIt) {
   EXPECT_EQ(mesh->GetBoneMatrices()[2], nullptr);
 
   // A load that fails after a set keeps what the set gave the frames before it.
-  Write("cut.x",
-        kvrtest::XText(std::string(kAttachHead) + "Mesh Bad { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,7;; }"));
-  Scene cut;
-  EXPECT_STREQ(cut->LoadFromFile("cut.x", device.device.get()), "ファイルが読めませんでした");
-  const std::vector<kvrCXFrame*> g = Frames(*cut.scene);
+  TextScene cut(std::string(kAttachHead) + "Mesh Bad { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,7;; }");
+  EXPECT_STREQ(cut.error, "ファイルが読めませんでした");
+  const std::vector<kvrCXFrame*> g = Frames(*cut.s.scene);
   ASSERT_EQ(g.size(), 3u);
-  EXPECT_EQ(g[1]->GetAnimation(), cut->GetAnimations().GetFirst());
+  EXPECT_EQ(g[1]->GetAnimation(), cut.s->GetAnimations().GetFirst());
   EXPECT_EQ(g[2]->GetAnimation(), nullptr);
 }
 
