@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
+#include <vector>
 
 #include "game/model3d/x_frame.h"
+#include "game/model3d/x_frame_index.h"
 #include "game/model3d/x_ids.h"
 #include "game/model3d/x_scene.h"
 #include "platform/xfile/x_file.h"
@@ -17,7 +20,17 @@ struct Span {
 };
 
 template <class Key>
-Span Locate(const std::vector<Key>& keys, float t) {
+std::vector<std::uint32_t> LatestTimes(const std::vector<Key>& keys, std::uint64_t& visits) {
+  std::vector<std::uint32_t> latest(keys.size());
+  std::uint32_t most = 0;
+  for (std::size_t k = 0; k < keys.size(); ++k) latest[k] = most = std::max(most, keys[k].time);
+  visits += keys.size();
+  return latest;
+}
+
+template <class Key>
+Span Locate(const std::vector<Key>& keys, const std::vector<std::uint32_t>& latest, float t,
+            std::uint64_t& visits) {
   Span span;
   const std::size_t n = keys.size();
   const auto period = static_cast<float>(keys[n - 1].time);
@@ -27,12 +40,19 @@ Span Locate(const std::vector<Key>& keys, float t) {
   float local = 0;
   if (period != 0) {
     local = std::fmod(t, period);
-    for (std::size_t k = 0; k < n; ++k) {
-      if (static_cast<float>(keys[k].time) >= local) {
-        i = k;
-        break;
+    // The first key whose time is not below `local` is the first whose latest time so far
+    // is not below it: the keys before it are all below.
+    std::size_t low = 0, high = n;
+    while (low < high) {
+      const std::size_t mid = low + (high - low) / 2;
+      ++visits;
+      if (static_cast<float>(latest[mid]) >= local) {
+        high = mid;
+      } else {
+        low = mid + 1;
       }
     }
+    i = low;
   }
   span.prev = i == 0 ? 0 : i - 1;
   span.next = i == n ? 0 : i;
@@ -47,17 +67,14 @@ plat::Vector3 Lerp(const plat::Vector3& a, const plat::Vector3& b, float s) { re
 
 }  // namespace
 
-void kvrCXAnimation::Load(const plat::xfile::DataObject& data, kvrCXList* frames) {
+void kvrCXAnimation::Load(const plat::xfile::DataObject& data, kvrCXFrameIndex* frames) {
   for (const plat::xfile::Child& child : data.GetChildren()) {
     if (!child.object) continue;  // a reference to nothing
     const plat::xfile::DataObject& object = *child.object;
     if (child.reference) {
       if (object.GetType() != xids::Frame()) continue;
       xids::CopyName(frameName_, object.GetName().c_str());
-      for (kvrCXObject* o = frames ? frames->GetFirst() : nullptr; o; o = o->GetNext()) {
-        auto* frame = static_cast<kvrCXFrame*>(o);
-        if (frame->NameEquals(frameName_)) frame->SetAnimation(this);
-      }
+      if (frames) frames->Attach(frameName_, this);
     } else if (object.GetType() == xids::AnimationKey()) {
       LoadKeys(object);
     }
@@ -88,12 +105,14 @@ void kvrCXAnimation::LoadKeys(const plat::xfile::DataObject& key) {
       for (std::uint32_t k = 0; k < count; ++k) {
         rotation_.push_back({times[k], {at(k, 1), at(k, 2), at(k, 3), at(k, 0)}});
       }
+      rotationLatest_ = LatestTimes(rotation_, keyVisits_);
       break;
     case 1:
     case 2: {
       std::vector<VectorKey>& keys = type == 1 ? scale_ : position_;
       keys.clear();
       for (std::uint32_t k = 0; k < count; ++k) keys.push_back({times[k], {at(k, 0), at(k, 1), at(k, 2)}});
+      (type == 1 ? scaleLatest_ : positionLatest_) = LatestTimes(keys, keyVisits_);
       break;
     }
     default:
@@ -103,34 +122,35 @@ void kvrCXAnimation::LoadKeys(const plat::xfile::DataObject& key) {
         for (int j = 0; j < 16; ++j) m.m.m[j / 4][j % 4] = at(k, static_cast<std::uint32_t>(j));
         matrix_.push_back(m);
       }
+      matrixLatest_ = LatestTimes(matrix_, keyVisits_);
       break;
   }
 }
 
 const plat::Matrix& kvrCXAnimation::MatrixAt(float time) {
   if (matrix_.empty()) return matrixResult_ = plat::Matrix::Identity();
-  const Span span = Locate(matrix_, time);
+  const Span span = Locate(matrix_, matrixLatest_, time, keyVisits_);
   matrixResult_ = span.s > 0.5f ? matrix_[span.next].m : matrix_[span.prev].m;
   return matrixResult_;
 }
 
 const plat::Matrix& kvrCXAnimation::ScaleAt(float time) {
   if (scale_.empty()) return scaleResult_ = plat::Matrix::Identity();
-  const Span span = Locate(scale_, time);
+  const Span span = Locate(scale_, scaleLatest_, time, keyVisits_);
   scaleResult_ = plat::Matrix::Scaling(Lerp(scale_[span.prev].v, scale_[span.next].v, span.s));
   return scaleResult_;
 }
 
 const plat::Matrix& kvrCXAnimation::PositionAt(float time) {
   if (position_.empty()) return positionResult_ = plat::Matrix::Identity();
-  const Span span = Locate(position_, time);
+  const Span span = Locate(position_, positionLatest_, time, keyVisits_);
   positionResult_ = plat::Matrix::Translation(Lerp(position_[span.prev].v, position_[span.next].v, span.s));
   return positionResult_;
 }
 
 const plat::Matrix& kvrCXAnimation::RotationAt(float time) {
   if (rotation_.empty()) return rotationResult_ = plat::Matrix::Identity();
-  const Span span = Locate(rotation_, time);
+  const Span span = Locate(rotation_, rotationLatest_, time, keyVisits_);
   const plat::Quaternion& a = rotation_[span.prev].q;
   const plat::Quaternion& b = rotation_[span.next].q;
   const plat::Quaternion q0{-a.x, -a.y, -a.z, a.w};
@@ -139,38 +159,70 @@ const plat::Matrix& kvrCXAnimation::RotationAt(float time) {
   return rotationResult_;
 }
 
+std::uint64_t KeyVisits(const kvrCXList& animations) {
+  std::uint64_t visits = 0;
+  for (kvrCXObject* o = animations.GetFirst(); o; o = o->GetNext())
+    visits += static_cast<kvrCXAnimation*>(o)->KeyVisits();
+  return visits;
+}
+
 void kvrCXScene::LoadAnimationSets(const plat::xfile::DataObject& data) {
+  ReadAnimationSet(data);
+  frameIndex_.Apply();
+}
+
+void kvrCXScene::ReadAnimationSet(const plat::xfile::DataObject& data) {
+  frameIndex_.Update(frames_);
   for (const plat::xfile::Child& child : data.GetChildren()) {
     if (child.reference || !child.object || child.object->GetType() != xids::Animation()) continue;
     auto* animation = new kvrCXAnimation;
     animations_.PushBack(animation);
-    animation->Load(*child.object, &frames_);
+    animation->Load(*child.object, &frameIndex_);
   }
 }
 
+namespace {
+
+// A frame's own matrix at a time: from its animation's keys, or its transform.
+plat::Matrix LocalAt(kvrCXFrame& node, float time) {
+  plat::Matrix local = plat::Matrix::Identity();
+  kvrCXAnimation* a = node.GetAnimation();
+  if (!a) return node.GetTransform();
+  if (a->GetMatrixKeyCount() > 0) return a->MatrixAt(time);
+  if (a->GetScaleKeyCount() > 0) local = local * a->ScaleAt(time);
+  if (a->GetRotationKeyCount() > 0) local = local * a->RotationAt(time);
+  if (a->GetPositionKeyCount() > 0) {
+    local = local * a->PositionAt(time);
+  } else {
+    for (int j = 0; j < 3; ++j) local.m[3][j] += node.GetTransform().m[3][j];
+  }
+  return local;
+}
+
+}  // namespace
+
 void kvrCXScene::SetTime(float time) {
-  for (kvrCXObject* o = frames_.GetFirst(); o; o = o->GetNext()) {
-    auto* frame = static_cast<kvrCXFrame*>(o);
-    plat::Matrix combined = plat::Matrix::Identity();
-    for (kvrCXFrame* node = frame; node; node = node->GetParent()) {
-      plat::Matrix local = plat::Matrix::Identity();
-      if (kvrCXAnimation* a = node->GetAnimation()) {
-        if (a->GetMatrixKeyCount() > 0) {
-          local = a->MatrixAt(time);
-        } else {
-          if (a->GetScaleKeyCount() > 0) local = local * a->ScaleAt(time);
-          if (a->GetRotationKeyCount() > 0) local = local * a->RotationAt(time);
-          if (a->GetPositionKeyCount() > 0) {
-            local = local * a->PositionAt(time);
-          } else {
-            for (int j = 0; j < 3; ++j) local.m[3][j] += node->GetTransform().m[3][j];
-          }
-        }
-      } else {
-        local = node->GetTransform();
-      }
-      combined = combined * local;
+  // A frame's combined matrix is its local one times its parent's combined one. The list
+  // holds a parent before its children, so the parent's is made by the time its child's
+  // is; a frame whose parent comes later, or is in no list, walks up to the root itself.
+  if (parentFirst_.size() != frames_.GetCount()) {
+    std::unordered_set<const kvrCXFrame*> seen;
+    parentFirst_.clear();
+    for (kvrCXObject* o = frames_.GetFirst(); o; o = o->GetNext()) {
+      auto* frame = static_cast<kvrCXFrame*>(o);
+      parentFirst_.push_back(seen.contains(frame->GetParent()));
+      seen.insert(frame);
     }
+  }
+  std::size_t i = 0;
+  for (kvrCXObject* o = frames_.GetFirst(); o; o = o->GetNext(), ++i) {
+    auto* frame = static_cast<kvrCXFrame*>(o);
+    if (parentFirst_[i]) {
+      frame->GetCombinedMatrix() = LocalAt(*frame, time) * frame->GetParent()->GetCombinedMatrix();
+      continue;
+    }
+    plat::Matrix combined = plat::Matrix::Identity();
+    for (kvrCXFrame* node = frame; node; node = node->GetParent()) combined = combined * LocalAt(*node, time);
     frame->GetCombinedMatrix() = combined;
   }
 }

@@ -7,6 +7,8 @@
 #include "platform/math/matrix.h"
 #include "platform/math/quaternion.h"
 
+class kvrCXFrameIndex;
+
 class kvrCXAnimation : public kvrCXObject {
  public:
   struct RotationKey {
@@ -22,7 +24,8 @@ class kvrCXAnimation : public kvrCXObject {
     plat::Matrix m;
   };
 
-  virtual void Load(const plat::xfile::DataObject& data, kvrCXList* frames);
+  // The frames named by the reference take this animation when the index applies it.
+  virtual void Load(const plat::xfile::DataObject& data, kvrCXFrameIndex* frames);
   // Each returns the matrix its last call computed; identity without keys.
   virtual const plat::Matrix& MatrixAt(float time);
   virtual const plat::Matrix& ScaleAt(float time);
@@ -34,6 +37,8 @@ class kvrCXAnimation : public kvrCXObject {
   std::uint32_t GetScaleKeyCount() const { return static_cast<std::uint32_t>(scale_.size()); }
   std::uint32_t GetPositionKeyCount() const { return static_cast<std::uint32_t>(position_.size()); }
   std::uint32_t GetMatrixKeyCount() const { return static_cast<std::uint32_t>(matrix_.size()); }
+  // Keys visited by the lookups so far, and by building what they search.
+  std::uint64_t KeyVisits() const { return keyVisits_; }
 
  private:
   void LoadKeys(const plat::xfile::DataObject& key);
@@ -43,8 +48,15 @@ class kvrCXAnimation : public kvrCXObject {
   std::vector<VectorKey> scale_;
   std::vector<VectorKey> position_;
   std::vector<MatrixKey> matrix_;
+  // For each kind, the latest time among its keys up to each key: never decreasing, so the
+  // first key not before a time is found by halving, in any order of the keys' own times.
+  std::vector<std::uint32_t> rotationLatest_, scaleLatest_, positionLatest_, matrixLatest_;
+  std::uint64_t keyVisits_ = 0;
   plat::Matrix matrixResult_ = plat::Matrix::Identity();
   plat::Matrix scaleResult_ = plat::Matrix::Identity();
   plat::Matrix positionResult_ = plat::Matrix::Identity();
   plat::Matrix rotationResult_ = plat::Matrix::Identity();
 };
+
+// The keys visited by all the animations of a list.
+std::uint64_t KeyVisits(const kvrCXList& animations);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "game/model3d/x_frame.h"
+#include "game/model3d/x_frame_index.h"
 #include "game/model3d/x_ids.h"
 #include "platform/image/image_file.h"
 #include "platform/render/device.h"
@@ -215,18 +216,15 @@ bool kvrCXMeshContainer::CreateVertexShader(std::uint32_t /*software*/) {
   return true;
 }
 
-void kvrCXMeshContainer::BindBoneMatrices(kvrCXList* frames) {
+void kvrCXMeshContainer::BindBoneMatrices(kvrCXFrameIndex* frames) {
   if (!hasSkin_) return;
   for (std::size_t i = 0; i < boneMatrices_.size(); ++i)
     boneMatrices_[i] = FindFrameMatrix(boneNames_[i].c_str(), frames);
 }
 
-plat::Matrix* kvrCXMeshContainer::FindFrameMatrix(const char* name, kvrCXList* frames) {
-  for (kvrCXObject* o = frames ? frames->GetFirst() : nullptr; o; o = o->GetNext()) {
-    auto* frame = static_cast<kvrCXFrame*>(o);
-    if (frame->NameEquals(name)) return &frame->GetCombinedMatrix();
-  }
-  return nullptr;
+plat::Matrix* kvrCXMeshContainer::FindFrameMatrix(const char* name, kvrCXFrameIndex* frames) {
+  kvrCXFrame* frame = frames ? frames->First(name) : nullptr;
+  return frame ? &frame->GetCombinedMatrix() : nullptr;
 }
 
 std::uint32_t kvrCXMeshContainer::Render(const plat::Matrix& world, const plat::Matrix& viewProjection,

@@ -13,6 +13,7 @@
 #include "platform/render/texture.h"
 
 class kvrCXFrame;
+class kvrCXFrameIndex;
 
 class kvrCXMaterial : public kvrCXObject {
  public:
@@ -50,8 +51,9 @@ class kvrCXMeshContainer : public kvrCXObject {
                            std::uint32_t software, plat::MeshBudget& budget);
   virtual bool CreateVertexShader(std::uint32_t software);
   virtual bool ConvertToIndexedBlended(std::uint32_t software, plat::MeshBudget& budget);
-  virtual void BindBoneMatrices(kvrCXList* frames);
-  virtual plat::Matrix* FindFrameMatrix(const char* name, kvrCXList* frames);
+  virtual void BindBoneMatrices(kvrCXFrameIndex* frames);
+  // The combined matrix of the first frame in list order with this name, or null.
+  virtual plat::Matrix* FindFrameMatrix(const char* name, kvrCXFrameIndex* frames);
 
   // Draws the mesh with the scene's placement and light; returns the triangles drawn.
   std::uint32_t Render(const plat::Matrix& world, const plat::Matrix& viewProjection, const float (&light)[3],

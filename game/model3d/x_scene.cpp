@@ -45,8 +45,9 @@ const char* kvrCXScene::LoadFromFile(const char* name, plat::Device* device) {
   if (!loaded) {
     return "列挙オブジェクトの作成に失敗\nファイルがないか無効な可能性があります。";
   }
-  // Every mesh of the file is built against one allowance, sized from the file.
-  plat::MeshBudget budget(bytes.size());
+  // Every mesh of the file is built against one allowance, sized from the file as the
+  // reader's is: a packed file by what it unpacked to, which the reader held to its worth.
+  plat::MeshBudget budget(read.unpacked ? read.unpacked : bytes.size());
   const char* error = nullptr;
   for (const auto& object : document.Objects()) {
     if (object->GetType() == xids::Frame()) {
@@ -58,22 +59,27 @@ const char* kvrCXScene::LoadFromFile(const char* name, plat::Device* device) {
       meshes_.PushBack(mesh);
       error = mesh->Load(*object, root_, device_.get(), software_, budget);
     } else if (object->GetType() == xids::AnimationSet()) {
-      LoadAnimationSets(*object);
+      ReadAnimationSet(*object);
     }
     if (error) break;
   }
   cost_.meshSteps += budget.cost.steps;
   cost_.meshBytes = std::max(cost_.meshBytes, budget.cost.peak);
   cost_.keptBytes += budget.cost.bytes;
+  // The animations read before a failure still drive their frames.
+  frameIndex_.Apply();
   if (error) return error;
+  frameIndex_.Update(frames_);
   for (kvrCXObject* o = meshes_.GetFirst(); o; o = o->GetNext()) {
-    static_cast<kvrCXMeshContainer*>(o)->BindBoneMatrices(&frames_);
+    static_cast<kvrCXMeshContainer*>(o)->BindBoneMatrices(&frameIndex_);
   }
   return nullptr;
 }
 
 kvrXSceneCost kvrCXScene::Cost() const {
   kvrXSceneCost cost = cost_;
+  cost.frameVisits += frameIndex_.Visits();
+  cost.keyVisits += KeyVisits(animations_);
   return cost;
 }
 

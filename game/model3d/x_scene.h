@@ -3,7 +3,9 @@
 // world and drawn with vertex-program skinning.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
+#include "game/model3d/x_frame_index.h"
 #include "game/model3d/x_object.h"
 #include "platform/math/matrix.h"
 
@@ -57,9 +59,14 @@ class kvrCXScene : public kvrCXObject {
   kvrXSceneCost Cost() const;
 
  private:
+  // Reads one set's animations; the frames they name take them at the index's next Apply.
+  void ReadAnimationSet(const plat::xfile::DataObject& data);
+
   std::shared_ptr<plat::Device> device_;  // a reference taken by LoadFromFile
   kvrCXFrame* root_ = nullptr;
   kvrCXList frames_;
+  kvrCXFrameIndex frameIndex_;     // of frames_, brought up to date as the file is read
+  std::vector<bool> parentFirst_;  // per frame: its parent comes before it in frames_
   kvrCXList meshes_;
   kvrCXList animations_;
   std::uint32_t software_ = 0;

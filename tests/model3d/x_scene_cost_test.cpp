@@ -1,10 +1,12 @@
 // Scenes shaped to cost more than their size above the X reader: each is read, every mesh
 // built, the scene loaded on a small software device, posed three times and drawn once.
 // What that took is read from the scene's own counters, never from the clock, and every
-// counter must stay within a small multiple of the file's size.
+// counter must stay within a small multiple of what the file is worth to its reader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -50,6 +52,16 @@ struct Bounds {
   std::uint64_t For(std::size_t size) const { return perByte * size + base; }
 };
 
+// What a file is worth to its reader: its size, or for a packed file what it unpacks to,
+// which the reader allows up to eight bytes for each byte packed.
+std::size_t Worth(const kvrtest::XBytes& bytes) {
+  if (bytes.size() < 20 || (std::memcmp(&bytes[8], "tzip", 4) != 0 && std::memcmp(&bytes[8], "bzip", 4) != 0))
+    return bytes.size();
+  std::uint32_t unpacked = 0;
+  std::memcpy(&unpacked, &bytes[16], 4);
+  return std::min<std::size_t>(unpacked, 8 * bytes.size());
+}
+
 void ExpectWithinSize(const kvrXSceneCost& c, std::size_t size) {
   const Bounds b;
   const struct {
@@ -83,16 +95,26 @@ AnimationSet { Animation { { Bone } AnimationKey { 2; 2; 0;3;0,0,0;;, 4800;3;0,1
 )");
 }
 
-constexpr std::size_t kMegabyte = 1u << 20;
+constexpr std::size_t kSize = 1u << 20;
 
 const Shape kShapes[] = {
     {"a small skinned scene", SmallSkinnedScene, true},
-    {"meshes naming one large shared skin-weights part",
-     [] { return kvrtest::XSharedSkinWeightsScene(kMegabyte); }, false},
-    {"meshes naming one shared list of many materials",
-     [] { return kvrtest::XSharedMaterialListScene(kMegabyte); }, false},
+    // Meshes that share their parts, and what the scene keeps of them.
+    {"meshes naming one large shared skin-weights part", [] { return kvrtest::XSharedSkinWeightsScene(kSize); },
+     false},
+    {"meshes naming one shared list of many materials", [] { return kvrtest::XSharedMaterialListScene(kSize); },
+     false},
     {"meshes that each keep a bone for every one of many skin-weights parts",
-     [] { return kvrtest::XManyBonesPerMeshScene(kMegabyte); }, false},
+     [] { return kvrtest::XManyBonesPerMeshScene(kSize); }, false},
+    // Frames by name and keys by time.
+    {"animations naming frames that all share one name",
+     [] { return kvrtest::XSceneFrameReferences(true, kSize); }, true},
+    {"animations naming many frames", [] { return kvrtest::XSceneFrameReferences(false, kSize); }, true},
+    {"many keys over a deep chain of animated frames", [] { return kvrtest::XSceneManyKeysDeepChain(kSize); },
+     true},
+    {"more keys, packed, over a deep chain", [] { return kvrtest::XSceneManyKeysDeepChainPacked(3 * kSize); },
+     true},
+    {"many bones over many frames", [] { return kvrtest::XSceneManyBonesManyFrames(kSize); }, true},
 };
 
 TEST(XSceneCost, HostileScenesCostWhatTheirSizeAllowsUpToTheDrawnFrame) {
@@ -103,7 +125,7 @@ TEST(XSceneCost, HostileScenesCostWhatTheirSizeAllowsUpToTheDrawnFrame) {
     const char* error = nullptr;
     const kvrXSceneCost cost = RunScene(bytes, &error);
     EXPECT_EQ(error == nullptr, shape.loads) << (error ? error : "loaded");
-    ExpectWithinSize(cost, bytes.size());
+    ExpectWithinSize(cost, Worth(bytes));
   }
 }
 
@@ -114,6 +136,8 @@ TEST(XSceneCost, TheCountersCountTheWork) {
   ASSERT_EQ(error, nullptr) << error;
   EXPECT_GT(cost.readSteps, 0u);
   EXPECT_GT(cost.readHeld, 0u);
+  EXPECT_GT(cost.frameVisits, 0u);
+  EXPECT_GT(cost.keyVisits, 0u);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "game/model3d/x_animation.h"
@@ -183,6 +184,18 @@ TEST(XScene, LoadFailuresGiveTheirTexts) {
   EXPECT_EQ(only->Render(), 0u);
 }
 
+// A scene loaded from X text in a folder of its own.
+struct TextScene {
+  explicit TextScene(std::string_view text) {
+    Write("scene.x", kvrtest::XText(text));
+    error = s->LoadFromFile("scene.x", device.device.get());
+  }
+  kvrtest::TempFolder folder;
+  kvrtest::HeadlessDevice device{16, 16, true};
+  Scene s;
+  const char* error = nullptr;
+};
+
 // Frames A and B (both "Twin"), C under B; animations for them built from key rows.
 const char kKeyScene[] = R"(
 Frame Twin { FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 7,8,9,1;; } }
@@ -198,11 +211,9 @@ AnimationSet {
 )";
 
 TEST(XAnimation, KeyLookupAndTheTimeUpdate) {
-  kvrtest::TempFolder folder;
-  kvrtest::HeadlessDevice device(16, 16, true);
-  Write("keys.x", kvrtest::XText(kKeyScene));
-  Scene s;
-  ASSERT_EQ(s->LoadFromFile("keys.x", device.device.get()), nullptr);
+  TextScene t(kKeyScene);
+  ASSERT_EQ(t.error, nullptr);
+  Scene& s = t.s;
   auto* twinAnim = static_cast<kvrCXAnimation*>(s->GetAnimations().GetAt(0));
   auto* moverAnim = static_cast<kvrCXAnimation*>(s->GetAnimations().GetAt(1));
   auto* lonely = static_cast<kvrCXAnimation*>(s->GetAnimations().GetAt(2));
@@ -255,6 +266,137 @@ TEST(XAnimation, KeyLookupAndTheTimeUpdate) {
   EXPECT_FLOAT_EQ(FrameNamed(*s.scene, "Mover")->GetCombinedMatrix().m[3][0], 1);
   s->ResetPose();
   EXPECT_FLOAT_EQ(child.m[3][1], 0);
+}
+
+// A frame's combined matrix as its own walk to the root makes it: each node's local
+// matrix, the frame's first, multiplied on the right.
+plat::Matrix WalkToTheRoot(kvrCXFrame* frame, float time) {
+  plat::Matrix combined = plat::Matrix::Identity();
+  for (kvrCXFrame* node = frame; node; node = node->GetParent()) {
+    plat::Matrix local = node->GetTransform();
+    if (kvrCXAnimation* a = node->GetAnimation()) {
+      local = plat::Matrix::Identity();
+      if (a->GetMatrixKeyCount() > 0) {
+        local = a->MatrixAt(time);
+      } else {
+        if (a->GetScaleKeyCount() > 0) local = local * a->ScaleAt(time);
+        if (a->GetRotationKeyCount() > 0) local = local * a->RotationAt(time);
+        if (a->GetPositionKeyCount() > 0) local = local * a->PositionAt(time);
+        for (int j = 0; a->GetPositionKeyCount() == 0 && j < 3; ++j)
+          local.m[3][j] += node->GetTransform().m[3][j];
+      }
+    }
+    combined = combined * local;
+  }
+  return combined;
+}
+
+TEST(XAnimation, EveryFrameIsPosedAsItsWalkToTheRootWouldPoseIt) {
+  InRunFolder here;
+  kvrtest::HeadlessDevice device(16, 16, true);
+  Scene s;
+  ASSERT_EQ(s->LoadFromFile("resource\\mesh\\xsample.x", device.device.get()), nullptr);
+  for (float time : {0.0f, 13.0f, 40.0f, 77.5f}) {
+    s->SetTime(time);
+    for (kvrCXFrame* f : Frames(*s.scene)) {
+      const plat::Matrix expected = WalkToTheRoot(f, time);
+      for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 4; ++c) {
+          EXPECT_NEAR(f->GetCombinedMatrix().m[r][c], expected.m[r][c], 1e-5f)
+              << f->GetName() << " at " << time << " [" << r << "][" << c << "]";
+        }
+      }
+    }
+  }
+}
+
+// Keys out of time order and keys sharing a time: the lookup takes the first key, in file
+// order, whose time is not below the time asked for.
+const char kUnorderedKeyScene[] = R"(
+Frame Unsorted { }
+Frame Repeated { }
+AnimationSet {
+  Animation { { Unsorted } AnimationKey { 2; 5; 0;3;0,0,0;;, 30;3;9,0,0;;, 10;3;1,0,0;;, 20;3;2,0,0;;, 40;3;4,0,0;;; } }
+  Animation { { Repeated } AnimationKey { 2; 4; 0;3;0,0,0;;, 10;3;1,0,0;;, 10;3;5,0,0;;, 20;3;2,0,0;;; } }
+}
+)";
+
+TEST(XAnimation, KeysOutOfOrderOrSharingATimeAreFoundInFileOrder) {
+  TextScene t(kUnorderedKeyScene);
+  ASSERT_EQ(t.error, nullptr);
+  Scene& s = t.s;
+  auto* unsorted = static_cast<kvrCXAnimation*>(s->GetAnimations().GetAt(0));
+  auto* repeated = static_cast<kvrCXAnimation*>(s->GetAnimations().GetAt(1));
+  struct Row {
+    const char* what;
+    kvrCXAnimation* animation;
+    float time;
+    float x;
+  } rows[] = {
+      // Times 0, 30, 10, 20, 40 with x 0, 9, 1, 2, 4.
+      {"before a key that comes late in time but early in the file", unsorted, 5, 1.5f},
+      {"at a key's time with an earlier key after it", unsorted, 10, 3},
+      {"between later keys, still toward the earlier one in the file", unsorted, 25, 7.5f},
+      {"past every key but the last", unsorted, 35, 3.5f},
+      {"a later period", unsorted, 45, 1.5f},
+      // Times 0, 10, 10, 20 with x 0, 1, 5, 2.
+      {"at a shared time: the first of the two", repeated, 10, 1},
+      {"after a shared time: from the second of the two", repeated, 15, 3.5f},
+      {"the last key's time: a whole period", repeated, 20, 0},
+  };
+  for (const Row& r : rows) EXPECT_NEAR(r.animation->PositionAt(r.time).m[3][0], r.x, 1e-4f) << r.what;
+}
+
+// Frames named before and after each animation set, with a mesh whose bones name them.
+// The last set, empty, is read with every frame in the list.
+const char kAttachHead[] = R"(
+Frame Twin { }
+AnimationSet { Animation { { Twin } AnimationKey { 1; 1; 0;3;1,1,1;;; } } }
+Frame Twin { }
+)";
+const char kAttachTail[] = R"(
+Frame Solo { }
+AnimationSet {
+  Animation { { Solo } AnimationKey { 1; 1; 0;3;2,2,2;;; } }
+  Animation { { Twin } AnimationKey { 1; 1; 0;3;3,3,3;;; } }
+  Animation { { Solo } AnimationKey { 1; 1; 0;3;4,4,4;;; } }
+}
+Frame Twin { }
+AnimationSet { }
+Mesh M { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;;
+  XSkinMeshHeader { 1; 1; 3; }
+  SkinWeights { "Twin"; 3; 0,1,2; 1,1,1; 1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1;; }
+  SkinWeights { "Solo"; 0;;; 1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1;; }
+  SkinWeights { "Nobody"; 0;;; 1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1;; } }
+)";
+
+TEST(XAnimation, AnAnimationDrivesTheFramesOfItsNameReadBeforeIt) {
+  TextScene t(std::string(kAttachHead) + kAttachTail);
+  ASSERT_EQ(t.error, nullptr);
+  Scene& s = t.s;
+  const std::vector<kvrCXFrame*> f = Frames(*s.scene);  // the root, Twin, Twin, Solo, Twin
+  ASSERT_EQ(f.size(), 5u);
+  auto animation = [&](std::uint32_t i) { return static_cast<kvrCXAnimation*>(s->GetAnimations().GetAt(i)); };
+  // The second set's animation of Twin reaches both Twins read so far, not the one after it;
+  // of two animations of Solo in one set, the later one stays.
+  EXPECT_EQ(f[1]->GetAnimation(), animation(2));
+  EXPECT_EQ(f[2]->GetAnimation(), animation(2));
+  EXPECT_EQ(f[3]->GetAnimation(), animation(3));
+  EXPECT_EQ(f[4]->GetAnimation(), nullptr);
+  // A bone takes the first frame of its name.
+  auto* mesh = static_cast<kvrCXMeshContainer*>(s->GetMeshContainers().GetFirst());
+  ASSERT_EQ(mesh->GetBoneMatrices().size(), 3u);
+  EXPECT_EQ(mesh->GetBoneMatrices()[0], &f[1]->GetCombinedMatrix());
+  EXPECT_EQ(mesh->GetBoneMatrices()[1], &f[3]->GetCombinedMatrix());
+  EXPECT_EQ(mesh->GetBoneMatrices()[2], nullptr);
+
+  // A load that fails after a set keeps what the set gave the frames before it.
+  TextScene cut(std::string(kAttachHead) + "Mesh Bad { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,7;; }");
+  EXPECT_STREQ(cut.error, "ファイルが読めませんでした");
+  const std::vector<kvrCXFrame*> g = Frames(*cut.s.scene);
+  ASSERT_EQ(g.size(), 3u);
+  EXPECT_EQ(g[1]->GetAnimation(), cut.s->GetAnimations().GetFirst());
+  EXPECT_EQ(g[2]->GetAnimation(), nullptr);
 }
 
 TEST(XScene, PlacementLookAtAndScreenPosition) {

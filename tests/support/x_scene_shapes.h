@@ -60,6 +60,77 @@ inline XBytes XManyBonesPerMeshScene(std::size_t size) {
 
 // Frames by name and keys by time.
 
+// The frame of the shapes below: a name and a transform, as most frames have.
+inline std::string XSceneFrame(const std::string& name) {
+  return "Frame " + name + "{FrameTransformMatrix{1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1;;}}\n";
+}
+
+// Frames, then an animation set whose animations each name one of them and hold a key:
+// all frames share one name when `oneName`, else frame i is "F<i>", and animation r names
+// frame r % frames. About `size` bytes, 2/5 of them frames.
+inline XBytes XSceneFrameReferences(bool oneName, std::size_t size) {
+  auto name = [&](std::size_t i) { return oneName ? std::string("F") : "F" + std::to_string(i); };
+  std::string body;
+  std::size_t frames = 0;
+  while (body.size() < size * 2 / 5) body += XSceneFrame(name(frames++));
+  body += "AnimationSet{";
+  for (std::size_t r = 0; body.size() + 2 < size; ++r)
+    body += "Animation{{" + name(r % frames) + "}AnimationKey{2;1;0;3;0,0,0;;;}}";
+  return XText(body + "}");
+}
+
+// A chain of 60 nested frames all named "A" (as deep as the reader lets a frame go), all
+// driven by one animation whose keys fill the file: every key at time 0 but the last, so
+// that any later time falls before the last key and a scan for it runs through them all.
+// `key(i)` writes the position key i; the file is compressed when `packed`.
+inline XBytes XSceneKeysOverAChain(std::size_t size, bool packed, std::string (*key)(std::size_t)) {
+  std::string body;
+  for (int d = 0; d < 60; ++d) body += "Frame A{";
+  body += std::string(60, '}') + "\nAnimationSet{Animation{{A}AnimationKey{2;";
+  const std::string last = "1000000;3;0,0,0;;;}}}";
+  std::string keys;
+  std::size_t count = 0;
+  while (keys.size() + body.size() + last.size() + 16 < size) keys += key(count++);
+  body += std::to_string(count + 1) + ";" + keys + last;
+  const XBytes plain = XText(body);
+  return packed ? XCompress(plain) : plain;
+}
+
+// Position keys in the plain: all the same, about 12 bytes each.
+inline XBytes XSceneManyKeysDeepChain(std::size_t size) {
+  return XSceneKeysOverAChain(size, false, [](std::size_t) { return std::string("0;3;0,0,0;;,"); });
+}
+
+// A compressed file unpacking to about `size` bytes of keys. Their values are scrambled so
+// that the file packs only some 3 times: the reader holds about 4 bytes for each byte it
+// unpacks, which a file that packed more would pay beyond its size.
+inline XBytes XSceneManyKeysDeepChainPacked(std::size_t size) {
+  return XSceneKeysOverAChain(size, true, [](std::size_t i) {
+    std::uint32_t h = static_cast<std::uint32_t>(i) * 2654435761u;
+    h = (h ^ (h >> 15)) * 0x2C1B3C6Du;
+    h = (h ^ (h >> 12)) * 0x297A2D39u;
+    h ^= h >> 15;
+    return "0;3;" + std::to_string(h % 1000) + "," + std::to_string((h >> 10) % 1000) + "," +
+           std::to_string((h >> 20) % 100) + ";;,";
+  });
+}
+
+// `frames` frames "B<i>" and a mesh of one triangle held by bone "B0", with more bones,
+// each weighing nothing, for the last frames from the last one back: every such bone's
+// frame is found late in the list. About `size` bytes, half of them frames.
+inline XBytes XSceneManyBonesManyFrames(std::size_t size) {
+  std::string body;
+  std::size_t frames = 0;
+  while (body.size() < size / 2) body += XSceneFrame("B" + std::to_string(frames++));
+  body += "Mesh M{3;0;0;0;,1;0;0;,0;1;0;;1;3;0,1,2;;XSkinMeshHeader{1;1;1;}";
+  body += "SkinWeights{\"B0\";3;0,1,2;1,1,1;1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1;;}";
+  const std::string tail = "}";
+  for (std::size_t b = 1; b < frames && body.size() + tail.size() + 80 < size; ++b) {
+    body += "SkinWeights{\"B" + std::to_string(frames - b) + "\";0;;;1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1;;}";
+  }
+  return XText(body + tail);
+}
+
 // Vertex programs, materials by position and the vertices a draw shades.
 
 }  // namespace kvrtest
