@@ -85,6 +85,8 @@ AnimationSet { Animation { { Bone } AnimationKey { 2; 2; 0;3;0,0,0;;, 4800;3;0,1
 
 const Shape kShapes[] = {
     {"a small skinned scene", SmallSkinnedScene, true},
+    {"a megabyte of empty lists in the binary encoding", [] { return kvrtest::XSceneOfEmptyLists(1 << 20); },
+     true},
 };
 
 TEST(XSceneCost, HostileScenesCostWhatTheirSizeAllowsUpToTheDrawnFrame) {
