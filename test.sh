@@ -55,9 +55,9 @@ fuzz_one() {
   # A target may have a dictionary of its format's words beside its source.
   local dict=()
   if [ -f "fuzz/$name.dict" ]; then dict=("-dict=fuzz/$name.dict"); fi
-  # The X-file reader's costly shapes take a few hundred kilobytes to show.
+  # The costly shapes of X files and their scenes take a few hundred kilobytes to show.
   local len=()
-  if [ "$name" = x_file_fuzz ]; then len=(-max_len=262144); fi
+  if [ "$name" = x_file_fuzz ] || [ "$name" = x_scene_fuzz ]; then len=(-max_len=262144); fi
   if KVR_RUN_DIR=$PWD/build/test/run "$target" -max_total_time=5 -runs=500000 -print_final_stats=0 \
     "${dict[@]}" "${len[@]}" "build/fuzz/corpus/$name" 2>"build/fuzz/$name.log"; then
     echo "== fuzz $name: passed"

@@ -102,14 +102,16 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
                                     AsString(kvrtest::XCompress(nested, 64)),
                                     AsString(deep.Bytes())};
   // Shapes that once cost the reader far more than their size, small enough to mutate:
-  // arrays of many sizes, long declarations, many empty strings, a file packed a hundred
-  // times.
+  // arrays of many sizes, long declarations, many empty strings and empty lists, a file
+  // packed a hundred times.
   seeds.push_back(AsString(kvrtest::XManySizesText(2000, false, 16 << 10)));
   seeds.push_back(AsString(kvrtest::XManySizesText(2000, true, 16 << 10)));
   seeds.push_back(AsString(kvrtest::XManySizesBinary(1000, 16 << 10)));
   seeds.push_back(AsString(kvrtest::XLongDeclaration("DWORD a;", "", "", 16 << 10)));
   seeds.push_back(AsString(kvrtest::XLongDeclaration("a,", "[", "a]", 16 << 10)));
   seeds.push_back(AsString(kvrtest::XEmptyStringsText(16 << 10)));
+  // A run of 16,000 empty lists, each of which yields no token.
+  seeds.push_back(AsString(kvrtest::XEmptyListsBinary(96 << 10)));
   seeds.push_back(
       AsString(kvrtest::XPackedRepeat(kvrtest::XHeader("txt "), "Frame A {", ";", "}", 16 << 10)));
   // Meshes whose build once cost far more than their size: parts shared by reference at

@@ -1,5 +1,6 @@
 // The attack of the current unit, one hit per call.
 #include "game/battle/battle_field.h"
+#include "game/carddata/counter_range.h"
 #include "game/engine/log_file.h"
 
 namespace {
@@ -31,7 +32,8 @@ bool CBattleField::CanBeHit(const CCard& unit) const {
 }
 
 void CBattleField::CountDeath(CCard& unit) {
-  (unit.GetSide() != 0 ? secondAttackPoints_ : firstAttackPoints_) += unit.GetDeathPoints();
+  std::int32_t& points = unit.GetSide() != 0 ? secondAttackPoints_ : firstAttackPoints_;
+  points = SaturatingAdd(points, unit.GetDeathPoints());
   SideOfUnit(unit).AddLosses(1);
 }
 

@@ -55,9 +55,9 @@ void CPlayer::RecalcIncome() {
   income = castleIncome;
   elementResources = elementProduction;
   for (int i = 0; i < kSixElements; ++i) {
-    elementResources[Slot(i)] += elementBonus[Slot(i)];
+    elementResources[Slot(i)] = SaturatingAdd(elementResources[Slot(i)], elementBonus[Slot(i)]);
     const int rulerValue = rulerUnit.GetElement(i);
-    if (rulerValue >= 2) elementResources[Slot(i)] += rulerValue - 1;
+    if (rulerValue >= 2) elementResources[Slot(i)] = SaturatingAdd(elementResources[Slot(i)], rulerValue - 1);
   }
 }
 
@@ -194,7 +194,7 @@ bool CPlayer::DiscardHandWithoutCastle() {
   const bool anyCastle =
       std::any_of(hand_.begin(), hand_.end(), [](const CCard* c) { return c->IsCastle(); });
   if (anyCastle) return false;
-  deadUnitCount += kHandLimit;
+  AddLosses(kHandLimit);
   hand_.clear();
   handFromSub_.clear();
   return true;
@@ -202,12 +202,12 @@ bool CPlayer::DiscardHandWithoutCastle() {
 
 void CPlayer::AddElement(int i, std::int32_t n) {
   if (!InElements(i)) return;
-  elementBonus[Slot(i)] += n;
-  elementResources[Slot(i)] += n;
+  elementBonus[Slot(i)] = SaturatingAdd(elementBonus[Slot(i)], n);
+  elementResources[Slot(i)] = SaturatingAdd(elementResources[Slot(i)], n);
 }
 
 void CPlayer::AddElementResource(int i, std::int32_t n) {
-  if (InElements(i)) elementResources[Slot(i)] += n;
+  if (InElements(i)) elementResources[Slot(i)] = SaturatingAdd(elementResources[Slot(i)], n);
 }
 
 void CPlayer::ClearCastles() {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/carddata/castle.h"
+#include "game/carddata/counter_range.h"
 #include "game/carddata/deck.h"
 #include "game/carddata/servant.h"
 
@@ -45,7 +46,7 @@ class CPlayer : public CDeck {
   void Init(const CDeck* deck, std::uint8_t side);
   void Recount();
   void RecalcIncome();
-  void AddIncomeToMana() { mana += income; }
+  void AddIncomeToMana() { mana = SaturatingAdd(mana, income); }
   void EndTurnReset();
   void SetLandSize(std::int32_t n) { landSize = n; }
 
@@ -61,9 +62,11 @@ class CPlayer : public CDeck {
   void RemoveFromSubPile(const CCard* card);
   bool DiscardHandWithoutCastle();
 
-  void AddMana(std::int32_t n) { mana += n; }
-  void AddPoints(std::int32_t n) { pointsWon += n; }
-  void AddLosses(std::int32_t n) { deadUnitCount += n; }
+  // The counters that skills and turns add to stop at the ends of their range (n may be
+  // negative).
+  void AddMana(std::int32_t n) { mana = SaturatingAdd(mana, n); }
+  void AddPoints(std::int32_t n) { pointsWon = SaturatingAdd(pointsWon, n); }
+  void AddLosses(std::int32_t n) { deadUnitCount = SaturatingAdd(deadUnitCount, n); }
   // An element outside the ten slots does nothing.
   void AddElement(int i, std::int32_t n);
   void AddElementResource(int i, std::int32_t n);
@@ -71,7 +74,7 @@ class CPlayer : public CDeck {
   std::int32_t GetMana() const { return mana; }
   std::int32_t GetIncome() const { return income; }
   std::int32_t GetElementResource(int i) const { return InElements(i) ? elementResources[Slot(i)] : 0; }
-  std::int32_t GetScore() const { return holdPoints + pointsWon; }
+  std::int32_t GetScore() const { return SaturatingAdd(holdPoints, pointsWon); }
   std::int32_t GetCastleCount() const { return livingCastleCount; }
   std::int32_t GetLandSize() const { return landSize; }
   std::int32_t GetSpecialCounter() const { return specialCounter; }

@@ -3,9 +3,9 @@
 #include "game/battle/skill_code.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "game/battle/one_turn.h"
+#include "game/carddata/counter_range.h"
 #include "game/engine/log_file.h"
 #include "platform/message_box.h"
 #include "platform/random.h"
@@ -21,11 +21,6 @@ constexpr int kProgramElements = 6;
 constexpr int kMaxClauseElements = 10;
 constexpr std::int64_t kStatCeiling = 255;
 constexpr std::int32_t kRateCeiling = 255;
-
-std::int32_t ToInt32(std::int64_t v) {
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
-                                                            std::numeric_limits<std::int32_t>::max()));
-}
 
 // Element numbers of programs count from 1; anything else names no element.
 int ElementIndex(int number) { return number >= 1 && number <= kProgramElements ? number - 1 : -1; }
@@ -60,7 +55,7 @@ std::int32_t COneTurn::ElementResourcesOfBoth(int element) const {
   for (const CPlayer* p : {firstPlayer_, secondPlayer_}) {
     if (p) sum += p->GetElementResource(i);
   }
-  return ToInt32(sum);
+  return ClampToInt32(sum);
 }
 
 std::int32_t COneTurn::ServantsWithElement(int element) const {
@@ -188,14 +183,15 @@ void COneTurn::PaySkillCost(CCard* unit, const CSkill* skill, CPlayer* player) {
     const std::uint8_t n = skill->GetCostByte(formPos + 1);
     switch (code) {
       case kCostHp:
-        if (unit) unit->ReduceHp(ToInt32(CostAmount(form, n, unit->GetHitPoints())));
+        if (unit) unit->ReduceHp(ClampToInt32(CostAmount(form, n, unit->GetHitPoints())));
         break;
       case kCostMana:
-        if (player) player->mana = ToInt32(player->mana - CostAmount(form, n, player->mana));
+        if (player) player->mana = ClampToInt32(player->mana - CostAmount(form, n, player->mana));
         break;
       case kCostLosses:
         if (player)
-          player->deadUnitCount = ToInt32(player->deadUnitCount - CostAmount(form, n, player->deadUnitCount));
+          player->deadUnitCount =
+              ClampToInt32(player->deadUnitCount - CostAmount(form, n, player->deadUnitCount));
         break;
       case kCostHand:
         if (player)
@@ -372,9 +368,9 @@ void COneTurn::LexingStatMod(CTurnSkillList& list) {
         resources += ElementResourcesOfBoth(at(resourcesNext + 1));
         resourcesNext += 2;
       }
-      const Count c =
-          StatCounter(at, p + 1, ServantsWithElement(at(p + 2)), ServantsOfBoth(), LivingCastlesOfBoth(),
-                      EntrySide(list), WorkingStat(*stats, at(p + 2)), ToInt32(resources), resourcesNext);
+      const Count c = StatCounter(at, p + 1, ServantsWithElement(at(p + 2)), ServantsOfBoth(),
+                                  LivingCastlesOfBoth(), EntrySide(list), WorkingStat(*stats, at(p + 2)),
+                                  ClampToInt32(resources), resourcesNext);
       p = c.next;
       if (c.known) {
         amount = std::int64_t{at(p)} * c.value * 10 / 100;
@@ -459,7 +455,7 @@ void COneTurn::LexingAttack(CTurnSkillList& list, AttackMode mode) {
   }
   list.SetPc(end);
   if (!compute) return;
-  damage_ = ToInt32(damage);
+  damage_ = ClampToInt32(damage);
   Record(damage_, ChangeKind::Base);
 }
 
@@ -476,8 +472,9 @@ void COneTurn::LexingDamageMod(CTurnSkillList& list) {
     list.SetPc(pc + 4);
     if (!counts) return;
     const std::int64_t delta = form == kFixed ? n : n * damage_ / 100;
-    damage_ = ToInt32(damage_ + sign * delta);
-    Record(ToInt32(form == kFixed ? sign * n : n), form == kFixed ? ChangeKind::Amount : ChangeKind::Percent);
+    damage_ = ClampToInt32(damage_ + sign * delta);
+    Record(ClampToInt32(form == kFixed ? sign * n : n),
+           form == kFixed ? ChangeKind::Amount : ChangeKind::Percent);
     return;
   }
   if (form != kCounted) {
@@ -501,8 +498,8 @@ void COneTurn::LexingDamageMod(CTurnSkillList& list) {
   list.SetPc(c.next + 1);
   if (!counts) return;
   const std::int64_t delta = sign * (m * c.value * 10 / 100);
-  damage_ = ToInt32(damage_ + delta);
-  Record(ToInt32(delta), ChangeKind::Amount);
+  damage_ = ClampToInt32(damage_ + delta);
+  Record(ClampToInt32(delta), ChangeKind::Amount);
 }
 
 void COneTurn::LexingSpecial(CTurnSkillList& list, SpecialSweep sweep) {
@@ -734,10 +731,12 @@ void COneTurn::LexingIfDam(CTurnSkillList& list, IfDamMode mode) {
         otherCode = 9;
       }
       break;
-    case 85:
-      (acting->GetSide() != 0 ? firstAttackPoints_ : secondAttackPoints_) += a;
+    case 85: {
+      std::int32_t& points = acting->GetSide() != 0 ? firstAttackPoints_ : secondAttackPoints_;
+      points = SaturatingAdd(points, a);
       actingCode = 14;
       break;
+    }
     case 86: actingSide->AddLosses(a); break;
     case 87: actingSide->AddLosses(-a); break;
     default: break;

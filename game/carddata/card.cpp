@@ -1,18 +1,14 @@
 #include "game/carddata/card.h"
 
 #include <algorithm>
-#include <limits>
+
+#include "game/carddata/counter_range.h"
 
 namespace {
 
 const char* const kClassNames[16] = {"重歩兵", "軽歩兵",    "暗兵",   "弓兵",   "魔道兵", "騎兵",
                                      "鱗族",   "弓騎兵",    "海王族", "ロード", "神官",   "都市",
                                      "砦",     "城門/城壁", "神殿",   "塔"};
-
-std::int32_t ClampToInt32(std::int64_t v) {
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
-                                                            std::numeric_limits<std::int32_t>::max()));
-}
 
 }  // namespace
 
@@ -101,8 +97,9 @@ void CCard::SpendSkillUse() {
 
 void CCard::AddStat(int i, int delta) {
   if (!InSix(i)) return;
-  const std::int64_t v = std::int64_t{GetStat(i)} + delta;
-  stats[Six(i)] = static_cast<std::int16_t>(static_cast<std::uint16_t>(v < 0 ? 0 : v));
+  // A stat is read as 16 bits unsigned: it stops at 0 and at the top of that range.
+  const std::int64_t v = std::clamp<std::int64_t>(std::int64_t{GetStat(i)} + delta, 0, 0xFFFF);
+  stats[Six(i)] = static_cast<std::int16_t>(static_cast<std::uint16_t>(v));
 }
 
 void CCard::SetPosition(std::uint8_t r, std::uint8_t c) {

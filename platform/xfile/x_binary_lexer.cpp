@@ -18,32 +18,22 @@ class BinaryLexer final : public Lexer {
  protected:
   bool Read(Token* out) override {
     *out = Token{};
-    if (listLeft_ > 0) {
-      --listLeft_;
-      if (listFloats_) {
-        out->type = Tok::Float;
-        if (doubles_) {
-          double d;
-          std::memcpy(&d, p_, 8);
-          out->number = d;
-          p_ += 8;
-        } else {
-          float f;
-          std::memcpy(&f, p_, 4);
-          out->number = f;
-          p_ += 4;
-        }
-      } else {
-        out->type = Tok::Integer;
-        std::memcpy(&out->integer, p_, 4);
-        out->number = out->integer;
-        p_ += 4;
-      }
-      return true;
+    std::uint16_t code = 0;
+    // An empty list yields no value, so the token is the one after it: a run of them is
+    // stepped over here, and each costs a step, as its six bytes are worth.
+    for (;;) {
+      if (listLeft_ > 0) return ListValue(out);
+      if (p_ == end_) return true;
+      if (!Get(&code)) return Fail("truncated token");
+      if (code != 6 && code != 7) break;
+      std::uint32_t n;
+      if (!Get(&n)) return Fail("truncated list");
+      const std::size_t size = code == 7 && doubles_ ? 8 : 4;
+      if (n > Remaining() / size) return Fail("list longer than the file");
+      listLeft_ = n;
+      listFloats_ = code == 7;
+      if (n == 0) CountSteps(1);
     }
-    if (p_ == end_) return true;
-    std::uint16_t code;
-    if (!Get(&code)) return Fail("truncated token");
     switch (code) {
       case 1:    // name
       case 2: {  // string
@@ -75,16 +65,6 @@ class BinaryLexer final : public Lexer {
         p_ += 16;
         out->type = Tok::Guid;
         return true;
-      case 6:
-      case 7: {
-        std::uint32_t n;
-        if (!Get(&n)) return Fail("truncated list");
-        const std::size_t size = code == 7 && doubles_ ? 8 : 4;
-        if (n > Remaining() / size) return Fail("list longer than the file");
-        listLeft_ = n;
-        listFloats_ = code == 7;
-        return Read(out);
-      }
       default: break;
     }
     static const std::pair<std::uint16_t, Tok> kCodes[] = {
@@ -106,6 +86,30 @@ class BinaryLexer final : public Lexer {
   }
 
  private:
+  // The next value of the list being read.
+  bool ListValue(Token* out) {
+    --listLeft_;
+    if (listFloats_) {
+      out->type = Tok::Float;
+      if (doubles_) {
+        double d;
+        std::memcpy(&d, p_, 8);
+        out->number = d;
+        p_ += 8;
+      } else {
+        float f;
+        std::memcpy(&f, p_, 4);
+        out->number = f;
+        p_ += 4;
+      }
+    } else {
+      out->type = Tok::Integer;
+      std::memcpy(&out->integer, p_, 4);
+      out->number = out->integer;
+      p_ += 4;
+    }
+    return true;
+  }
   template <class T>
   bool Get(T* v) {
     if (Remaining() < sizeof(T)) return false;

@@ -74,7 +74,8 @@ class Lexer {
     return std::move(next_);
   }
   bool Ok() const { return ok_; }
-  // Tokens read so far: the lexer's share of the work, each a byte of the input at least.
+  // Tokens read so far, and input stepped over: the lexer's share of the work, each a byte
+  // of the input at least.
   std::uint64_t Tokens() const { return tokens_; }
   const std::string& Error() const { return error_; }
   virtual std::size_t Remaining() const = 0;
@@ -82,6 +83,8 @@ class Lexer {
  protected:
   // False on malformed input, with error_ set; an end of input is a Tok::End token.
   virtual bool Read(Token* out) = 0;
+  // Work a read did besides the token it gives, such as input it stepped over.
+  void CountSteps(std::uint64_t n) { tokens_ += n; }
   bool Fail(std::string text) {
     if (error_.empty()) error_ = std::move(text);
     return false;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
+
 #include "tests/battle/hit_fixture.h"
 
 namespace {
@@ -305,6 +308,83 @@ TEST_F(PlayerTest, AddedServantsKeepTheRarityRule) {
     const int before = player.GetServantListSize();
     EXPECT_EQ(player.AddServantCard(card), r.added) << r.what;
     EXPECT_EQ(player.GetServantListSize(), before + (r.added ? 1 : 0)) << r.what;
+  }
+}
+
+// Skills and turns add to a side's counters without bound; at the ends of the 32-bit range
+// a counter stays there rather than wrapping to the other sign.
+TEST_F(PlayerTest, CountersStopAtTheEndsOfTheirRange) {
+  constexpr std::int32_t kTop = std::numeric_limits<std::int32_t>::max();
+  constexpr std::int32_t kBottom = std::numeric_limits<std::int32_t>::min();
+  struct Row {
+    const char* what;
+    std::function<void(CPlayer&)> change;
+    std::function<std::int32_t(const CPlayer&)> counter;
+    std::int32_t expected;
+  };
+  const auto losses = [](const CPlayer& p) { return p.GetDeadUnitCount(); };
+  const auto mana = [](const CPlayer& p) { return p.GetMana(); };
+  const auto resource = [](const CPlayer& p) { return p.GetElementResource(2); };
+  const Row rows[] = {
+      {"a loss at the top", [&](CPlayer& p) { p.deadUnitCount = kTop, p.AddLosses(1); }, losses, kTop},
+      {"a gain of losses at the bottom", [&](CPlayer& p) { p.deadUnitCount = kBottom, p.AddLosses(-1); },
+       losses, kBottom},
+      {"losses below the top still count", [&](CPlayer& p) { p.deadUnitCount = kTop - 3, p.AddLosses(2); },
+       losses, kTop - 1},
+      {"a discarded hand at the top",
+       [&](CPlayer& p) {
+         p.deadUnitCount = kTop - 1;
+         p.DiscardHandWithoutCastle();
+       },
+       losses, kTop},
+      {"mana at the top", [&](CPlayer& p) { p.mana = kTop, p.AddMana(255); }, mana, kTop},
+      {"mana at the bottom", [&](CPlayer& p) { p.mana = kBottom + 1, p.AddMana(-255); }, mana, kBottom},
+      {"income at the top",
+       [&](CPlayer& p) {
+         p.mana = kTop - 1;
+         p.income = 5;
+         p.AddIncomeToMana();
+       },
+       mana, kTop},
+      {"points at the top", [&](CPlayer& p) { p.pointsWon = kTop, p.AddPoints(4); },
+       [](const CPlayer& p) { return p.pointsWon; }, kTop},
+      {"a score of points at the top",
+       [&](CPlayer& p) {
+         p.holdPoints = 10;
+         p.pointsWon = kTop - 2;
+       },
+       [](const CPlayer& p) { return p.GetScore(); }, kTop},
+      {"an element at the top",
+       [&](CPlayer& p) {
+         p.elementBonus[2] = p.elementResources[2] = kTop;
+         p.AddElement(2, 3);
+       },
+       resource, kTop},
+      {"an element bonus at the bottom",
+       [&](CPlayer& p) {
+         p.elementBonus[2] = kBottom;
+         p.AddElement(2, -3);
+       },
+       [](const CPlayer& p) { return p.elementBonus[2]; }, kBottom},
+      {"an element resource at the top",
+       [&](CPlayer& p) {
+         p.elementResources[2] = kTop;
+         p.AddElementResource(2, 1);
+       },
+       resource, kTop},
+      {"a bonus and the castles' production at the top",
+       [&](CPlayer& p) {
+         p.elementProduction[2] = 2;
+         p.elementBonus[2] = kTop;
+         p.RecalcIncome();
+       },
+       resource, kTop},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    CPlayer p;
+    row.change(p);
+    EXPECT_EQ(row.counter(p), row.expected);
   }
 }
 

@@ -166,6 +166,8 @@ TEST(CardRecords, StatsSkillUsesAndSelection) {
   EXPECT_EQ(c.GetStat(1), 0);
   c.AddStat(1, 300);
   EXPECT_EQ(c.GetStat(1), 300);
+  c.AddStat(1, 0xFFFF);  // a stat stops at the top of its 16 bits
+  EXPECT_EQ(c.GetStat(1), 0xFFFF);
   c.AddStat(7, 5);  // no such stat: nothing
   EXPECT_EQ(c.GetStat(7), 0);
 

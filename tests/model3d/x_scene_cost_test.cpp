@@ -99,6 +99,8 @@ constexpr std::size_t kSize = 1u << 20;
 
 const Shape kShapes[] = {
     {"a small skinned scene", SmallSkinnedScene, true},
+    // The reader's own shapes, read through the scene.
+    {"a megabyte of empty lists in the binary encoding", [] { return kvrtest::XSceneOfEmptyLists(kSize); }, true},
     // Meshes that share their parts, and what the scene keeps of them.
     {"meshes naming one large shared skin-weights part", [] { return kvrtest::XSharedSkinWeightsScene(kSize); },
      false},

@@ -98,6 +98,8 @@ struct Shape {
   const char* name;
   std::function<XBytes()> bytes;
   const char* reason;  // null: the file loads
+  // Not 0: input that yields no token must still cost a step for each this many bytes.
+  std::uint64_t bytesPerStep = 0;
 };
 
 void PrintTo(const Shape& s, std::ostream* os) { *os << s.name; }
@@ -127,6 +129,9 @@ TEST_P(XFileCost, StaysWithinItsSize) {
     EXPECT_TRUE(loaded) << error;
   }
   EXPECT_LE(cost.steps, kPerByte * n + kBase);
+  if (shape.bytesPerStep) {
+    EXPECT_GE(cost.steps, (n - 64) / shape.bytesPerStep);
+  }
   EXPECT_LE(cost.unpacked, kUnpackPerByte * n + (64u << 10));
   EXPECT_LE(cost.held, kPerByte * n + kBase + cost.unpacked);
   if (HeapWatch::Available()) {
@@ -177,6 +182,8 @@ const Shape kShapes[] = {
      },
      "unpacks to more than its size allows"},
     {"EmptyStringsText", [] { return kvrtest::XEmptyStringsText(kSize); }, nullptr},
+    // 170,000 lists, a step each, and read without a call per list on the stack.
+    {"EmptyListsBinary", [] { return kvrtest::XEmptyListsBinary(kSize); }, nullptr, 6},
     {"EmptyStringsPackedAHundredTimes",
      [] { return kvrtest::XPackedRepeat(TextHeader(), kPackedTextsHead, "\"\", ", ";}", kSize); },
      "unpacks to more than its size allows"},

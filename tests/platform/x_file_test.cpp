@@ -58,10 +58,16 @@ Frame Root {
 AnimationSet Walk { Animation { { Root } AnimationKey { 2; 2; 0;3;0.0,0.0,0.0;;, 10;3;1.0,2.0,3.0;;; } } }
 )";
 
-void WriteTriangleBinary(kvrtest::XBinary& b) {
+// `empty`: empty lists of both kinds between the values, which read as nothing.
+void WriteTriangleBinary(kvrtest::XBinary& b, bool empty = false) {
   b.Name("Frame").Name("Root").Open();
+  if (empty) b.Floats({}).Ints({});
   b.Name("FrameTransformMatrix").Open().Floats({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 2.5, 0, -1, 1}).Close();
-  b.Name("Mesh").Name("Tri").Open().Ints({3}).Floats({0, 0, 0, 1, 0, 0, 0, 1, 0}).Ints({1, 3, 0, 1, 2});
+  b.Name("Mesh").Name("Tri").Open().Ints({3});
+  if (empty) b.Ints({}).Floats({}).Floats({});
+  b.Floats({0, 0, 0, 1, 0, 0, 0, 1, 0});
+  if (empty) b.Ints({});
+  b.Ints({1, 3, 0, 1, 2});
   b.Name("MeshMaterialList").Open().Ints({1, 1, 0});
   b.Name("Material").Open().Floats({1.0, 0.5, 0.25, 1.0, 8.0, 0, 0, 0, 0, 0, 0});
   b.Name("TextureFilename").Open().String("skin.png").Close();
@@ -116,6 +122,8 @@ TEST(XFile, EveryEncodingReadsTheSameObjects) {
   WriteTriangleBinary(bin32);
   kvrtest::XBinary bin64(true);
   WriteTriangleBinary(bin64);
+  kvrtest::XBinary withEmpty;
+  WriteTriangleBinary(withEmpty, true);
   const XBytes text = kvrtest::XText(kTriangleText);
   struct Row {
     const char* name;
@@ -125,6 +133,7 @@ TEST(XFile, EveryEncodingReadsTheSameObjects) {
       {"text with 64-bit floats", kvrtest::XText(kTriangleText, "0064")},
       {"binary", bin32.Bytes()},
       {"binary with 64-bit floats", bin64.Bytes()},
+      {"binary with empty lists between the values", withEmpty.Bytes()},
       {"compressed text", kvrtest::XCompress(text)},
       {"compressed text in small blocks", kvrtest::XCompress(text, 64)},
       {"compressed binary in small blocks", kvrtest::XCompress(bin32.Bytes(), 50)},

@@ -1,7 +1,7 @@
 #pragma once
 // Builds X files shaped to cost their reader more than their size: arrays of very many
-// sizes, declarations of very many parts, strings by the hundred thousand, and compressed
-// files that unpack to far more than they take.
+// sizes, declarations of very many parts, strings by the hundred thousand, runs of empty
+// lists, and compressed files that unpack to far more than they take.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -105,6 +105,19 @@ inline XBytes XEmptyStringsText(std::size_t size) {
   body += XRepeatWhole("\"\",", count * 3);
   body.back() = ';';
   return XText(body + " }");
+}
+
+// A frame in the binary encoding holding nothing but empty lists, integer and float by
+// turns, until the file is `size` bytes long: each yields no value, six bytes apiece.
+inline XBytes XEmptyListsBinary(std::size_t size) {
+  using namespace xcode;
+  XBinary b;
+  b.Name("Frame").Name("A").Open();
+  for (bool floats = false; b.Bytes().size() + 8 <= size; floats = !floats) {
+    b.Code(floats ? kFloatList : kIntList).Word32(0);
+  }
+  b.Close();
+  return b.Bytes();
 }
 
 }  // namespace kvrtest

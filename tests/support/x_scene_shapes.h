@@ -12,6 +12,22 @@ namespace kvrtest {
 
 // The reader's own shapes, read through the scene.
 
+// A scene of about `size` bytes whose one frame holds only empty lists, with a mesh
+// after them so the scene has something to draw.
+inline XBytes XSceneOfEmptyLists(std::size_t size) {
+  XBytes bytes = XEmptyListsBinary(size - 200);
+  XBinary mesh;
+  mesh.Name("Mesh")
+      .Name("M")
+      .Open()
+      .Ints({3})
+      .Floats({0, 0, 0, 1, 0, 0, 0, 1, 0})
+      .Ints({1, 3, 0, 1, 2})
+      .Close();
+  bytes.insert(bytes.end(), mesh.Bytes().begin() + 16, mesh.Bytes().end());
+  return bytes;
+}
+
 // Meshes that share their parts, and what the scene keeps of them.
 
 // The smallest mesh a part can hang on: one triangle over positions 0 to 2, naming `parts`.
