@@ -67,6 +67,12 @@ const char* kvrCXScene::LoadFromFile(const char* name, plat::Device* device) {
 
 kvrXSceneCost kvrCXScene::Cost() const {
   kvrXSceneCost cost = cost_;
+  for (kvrCXObject* o = meshes_.GetFirst(); o; o = o->GetNext()) {
+    const kvrCXMeshContainer::Work& work = static_cast<const kvrCXMeshContainer*>(o)->GetWork();
+    cost.programSlotVisits += work.programSlotVisits;
+    cost.materialVisits += work.materialVisits;
+    cost.shadedVertices += work.shadedVertices;
+  }
   return cost;
 }
 
