@@ -1,6 +1,7 @@
 #include "game/model3d/x_mesh_container.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -110,6 +111,13 @@ void kvrCXMaterial::SetFaceRange(std::uint32_t startIndex, std::uint32_t faceCou
   faceCount_ = faceCount;
 }
 
+void kvrCXMaterial::SetVertexRange(std::uint32_t minIndex, std::uint32_t count) {
+  minIndex_ = minIndex;
+  vertexCount_ = count;
+  rangeStart_ = startIndex_;
+  rangeFaces_ = faceCount_;
+}
+
 void kvrCXMaterial::SetMaterial(const plat::Material& material) {
   if (!texture_) material_ = material;
 }
@@ -127,6 +135,19 @@ const char* kvrCXMeshContainer::ProgramText(std::int32_t shaderIndex) {
   static const std::string kPrograms[4] = {"vs.1.0\n" + Output("v0", "v3"), SkinnedProgram(2),
                                            SkinnedProgram(3), SkinnedProgram(4)};
   return kPrograms[std::clamp(shaderIndex, 1, 4) - 1].c_str();
+}
+
+kvrCXMaterial* kvrCXMeshContainer::MaterialAt(std::uint32_t position) {
+  if (!materialIndexed_ || materialChanges_ != materials_.GetChangeCount()) {
+    materialAt_.clear();
+    for (kvrCXObject* o = materials_.GetFirst(); o; o = o->GetNext())
+      materialAt_.push_back(static_cast<kvrCXMaterial*>(o));
+    work_.materialVisits += materialAt_.size();
+    materialChanges_ = materials_.GetChangeCount();
+    materialIndexed_ = true;
+  }
+  ++work_.materialVisits;
+  return position < materialAt_.size() ? materialAt_[position] : nullptr;
 }
 
 const char* kvrCXMeshContainer::Load(const plat::xfile::DataObject& data, kvrCXFrame* frame,
@@ -172,12 +193,12 @@ const char* kvrCXMeshContainer::Load(const plat::xfile::DataObject& data, kvrCXF
     skin_ = plat::SkinMesh{};
     if (!plat::OptimizeByAttribute(clone, mesh_)) return "メッシュの最適化に失敗";
     plat::ComputeNormals(mesh_);
-    const auto materialCount = materials_.GetCount();
     for (const plat::AttributeRange& range : mesh_.AttributeTable()) {
       // An attribute past the materials has nothing to draw it with.
-      if (range.attribId >= materialCount) continue;
-      static_cast<kvrCXMaterial*>(materials_.GetAt(range.attribId))
-          ->SetFaceRange(range.faceStart * 3, range.faceCount);
+      kvrCXMaterial* material = MaterialAt(range.attribId);
+      if (!material) continue;
+      material->SetFaceRange(range.faceStart * 3, range.faceCount);
+      material->SetVertexRange(range.vertexStart, range.vertexCount);
     }
     for (kvrCXObject* o = materials_.GetFirst(); o;) {
       kvrCXObject* next = o->GetNext();
@@ -207,11 +228,25 @@ bool kvrCXMeshContainer::ConvertToIndexedBlended(std::uint32_t /*software*/, pla
 }
 
 bool kvrCXMeshContainer::CreateVertexShader(std::uint32_t /*software*/) {
-  plat::VertexProgram program;
-  std::string error;
-  if (!plat::AssembleVertexProgram(ProgramText(shaderIndex_), program, error)) return false;
+  // The four texts never change, so each is assembled once and its code shared by every
+  // container's own program.
+  static const std::array<std::shared_ptr<const plat::VertexProgram>, 4> kAssembled = [] {
+    std::array<std::shared_ptr<const plat::VertexProgram>, 4> out;
+    for (std::int32_t index = 1; index <= 4; ++index) {
+      auto program = std::make_shared<plat::VertexProgram>();
+      std::string error;
+      if (plat::AssembleVertexProgram(ProgramText(index), *program, error))
+        out[index - 1] = std::move(program);
+    }
+    return out;
+  }();
+  const std::shared_ptr<const plat::VertexProgram>& program = kAssembled[std::clamp(shaderIndex_, 1, 4) - 1];
+  if (!program) return false;
+  const std::uint64_t visited = device_->Work().programSlotVisits;
   std::uint32_t handle = 0;
-  if (!device_->CreateVertexProgram(Declaration(shaderIndex_), program, handle)) return false;
+  const bool made = device_->CreateVertexProgram(Declaration(shaderIndex_), program, handle);
+  work_.programSlotVisits += device_->Work().programSlotVisits - visited;
+  if (!made) return false;
   vertexShader_ = handle;
   return true;
 }
@@ -248,18 +283,18 @@ std::uint32_t kvrCXMeshContainer::Render(const plat::Matrix& world, const plat::
   SetVector(device, kRegConstants, 1, 0, 3, 765.01f);
   SetRows(device, kRegTransform, plat::Transpose(w * viewProjection), 4);
 
-  auto useMaterial = [&](std::uint32_t index) {
-    auto* material = static_cast<kvrCXMaterial*>(materials_.GetAt(index));
+  auto useMaterial = [&](const kvrCXMaterial* material) {
     if (!material) return false;  // an attribute past the materials draws nothing
     const plat::ColourValue& d = material->GetMaterial().diffuse;
     SetVector(device, kRegDiffuse, d.r, d.g, d.b, d.a);
     device.SetTexture(material->GetTexture());
     return true;
   };
+  const std::uint64_t shaded = device.Work().shadedVertices;
   std::uint32_t total = 0;
   if (hasSkin_) {
     for (const plat::BoneCombination& combination : combinations_) {
-      if (!useMaterial(combination.attribId)) continue;
+      if (!useMaterial(MaterialAt(combination.attribId))) continue;
       for (std::uint32_t j = 0; j < paletteSize_ && j < combination.boneId.size(); ++j) {
         const std::uint32_t b = combination.boneId[j];
         if (b == plat::kNoBone || b >= offsets_.size()) continue;
@@ -273,15 +308,20 @@ std::uint32_t kvrCXMeshContainer::Render(const plat::Matrix& world, const plat::
                                   combination.vertexCount, combination.faceStart * 3, combination.faceCount);
       total += combination.faceCount;
     }
+    work_.shadedVertices += device.Work().shadedVertices - shaded;
     return total;
   }
-  std::uint32_t index = 0;
-  for (kvrCXObject* o = materials_.GetFirst(); o; o = o->GetNext(), ++index) {
+  for (kvrCXObject* o = materials_.GetFirst(); o; o = o->GetNext()) {
     auto* material = static_cast<kvrCXMaterial*>(o);
-    useMaterial(index);
-    device.DrawIndexedPrimitive(plat::PrimitiveType::TriangleList, 0, mesh_.VertexCount(),
-                                material->GetStartIndex(), material->GetFaceCount());
+    ++work_.materialVisits;
+    useMaterial(material);
+    // The vertices its faces use, when the faces are still the ones they were found for.
+    const std::uint32_t count = material->GetVertexCount();
+    device.DrawIndexedPrimitive(plat::PrimitiveType::TriangleList, count ? material->GetMinIndex() : 0,
+                                count ? count : mesh_.VertexCount(), material->GetStartIndex(),
+                                material->GetFaceCount());
     total += material->GetFaceCount();
   }
+  work_.shadedVertices += device.Work().shadedVertices - shaded;
   return total;
 }

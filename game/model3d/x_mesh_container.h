@@ -27,11 +27,21 @@ class kvrCXMaterial : public kvrCXObject {
   virtual std::uint32_t GetStartIndex() const { return startIndex_; }
   virtual std::uint32_t GetFaceCount() const { return faceCount_; }
 
+  // The vertices the material's faces use, minIndex..minIndex+count-1, told for the face
+  // range it has now; a draw of other faces (count 0) takes the mesh's whole range.
+  void SetVertexRange(std::uint32_t minIndex, std::uint32_t count);
+  std::uint32_t GetMinIndex() const { return FacesKept() ? minIndex_ : 0; }
+  std::uint32_t GetVertexCount() const { return FacesKept() ? vertexCount_ : 0; }
+
  private:
+  bool FacesKept() const { return rangeStart_ == startIndex_ && rangeFaces_ == faceCount_; }
+
   std::shared_ptr<plat::Texture> texture_;
   plat::Material material_;
   std::uint32_t startIndex_ = 0;
   std::uint32_t faceCount_ = 0;
+  std::uint32_t minIndex_ = 0, vertexCount_ = 0;
+  std::uint32_t rangeStart_ = 0, rangeFaces_ = 0;  // the face range the vertices were told for
 };
 
 class kvrCXMeshContainer : public kvrCXObject {
@@ -77,6 +87,17 @@ class kvrCXMeshContainer : public kvrCXObject {
   // The program text and declaration of a shader index 1 to 4.
   static const char* ProgramText(std::int32_t shaderIndex);
 
+  // The material at list position `position`, or null past the end.
+  kvrCXMaterial* MaterialAt(std::uint32_t position);
+
+  // What the container's lookups and the device's work for it came to.
+  struct Work {
+    std::uint64_t programSlotVisits = 0;
+    std::uint64_t materialVisits = 0;
+    std::uint64_t shadedVertices = 0;
+  };
+  const Work& GetWork() const { return work_; }
+
  private:
   std::shared_ptr<plat::Device> device_;  // a reference taken by Load
   kvrCXFrame* frame_ = nullptr;
@@ -92,6 +113,11 @@ class kvrCXMeshContainer : public kvrCXObject {
   std::int32_t shaderIndex_ = 1;
   std::vector<plat::Matrix*> boneMatrices_;
   std::vector<plat::BoneCombination> combinations_;
+  // The materials by list position, good while the list's change count is the one kept.
+  std::vector<kvrCXMaterial*> materialAt_;
+  std::uint64_t materialChanges_ = 0;
+  bool materialIndexed_ = false;
+  Work work_;
 };
 
 // Normalises each of the four columns of the matrix over its first three rows.

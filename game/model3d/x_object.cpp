@@ -25,6 +25,7 @@ void kvrCXList::PushBack(kvrCXObject* object) {
   }
   last_ = object;
   ++count_;
+  ++changes_;
 }
 
 void kvrCXList::PushFront(kvrCXObject* object) {
@@ -40,6 +41,7 @@ void kvrCXList::PushFront(kvrCXObject* object) {
   }
   first_ = object;
   ++count_;
+  ++changes_;
 }
 
 void kvrCXList::Unlink(kvrCXObject* object) {
@@ -56,12 +58,14 @@ void kvrCXList::Unlink(kvrCXObject* object) {
     last_ = object->prev_;
   }
   --count_;
+  ++changes_;
 }
 
 void kvrCXList::Clear() {
   kvrCXObject* object = first_;
   first_ = last_ = nullptr;
   count_ = 0;
+  ++changes_;
   while (object) {
     kvrCXObject* next = object->next_;
     object->owner_ = nullptr;

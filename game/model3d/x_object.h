@@ -59,9 +59,13 @@ class kvrCXList {
   std::uint32_t GetCount() const { return count_; }
   // The object n steps after the first; null past the end.
   kvrCXObject* GetAt(std::uint32_t n) const;
+  // Grows with every push, unlink and clear: an index built over the list is good while
+  // this is what it was when the index was built.
+  std::uint64_t GetChangeCount() const { return changes_; }
 
  private:
   kvrCXObject* first_ = nullptr;
   kvrCXObject* last_ = nullptr;
   std::uint32_t count_ = 0;
+  std::uint64_t changes_ = 0;
 };

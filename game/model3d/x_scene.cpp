@@ -80,6 +80,12 @@ kvrXSceneCost kvrCXScene::Cost() const {
   kvrXSceneCost cost = cost_;
   cost.frameVisits += frameIndex_.Visits();
   cost.keyVisits += KeyVisits(animations_);
+  for (kvrCXObject* o = meshes_.GetFirst(); o; o = o->GetNext()) {
+    const kvrCXMeshContainer::Work& work = static_cast<const kvrCXMeshContainer*>(o)->GetWork();
+    cost.programSlotVisits += work.programSlotVisits;
+    cost.materialVisits += work.materialVisits;
+    cost.shadedVertices += work.shadedVertices;
+  }
   return cost;
 }
 

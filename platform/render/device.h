@@ -76,6 +76,13 @@ using ScopedGraphicsFaults = ScopedService<GraphicsFaults>;
 
 class Device;
 
+// Work a device has done since it was made, counted so that a caller can be held to what
+// its input allows without a clock.
+struct DeviceWork {
+  std::uint64_t programSlotVisits = 0;  // program slots looked at to find a free one
+  std::uint64_t shadedVertices = 0;     // vertices run through the vertex stage
+};
+
 // The graphics system as the game opens it: tells the desktop's format and makes devices.
 class GraphicsAdapter {
  public:
@@ -167,7 +174,11 @@ class Device : public std::enable_shared_from_this<Device> {
   // A vertex format, or a handle from CreateVertexProgram.
   bool SetVertexShader(std::uint32_t handle);
   std::uint32_t VertexShader() const { return geometry_.shader; }
+  // A free slot is found at once: the slot of the latest deleted program, else a new one.
   bool CreateVertexProgram(const VertexDeclaration& declaration, const VertexProgram& program,
+                           std::uint32_t& handle);
+  // The same with code that stays shared with its other programs: it is never changed.
+  bool CreateVertexProgram(const VertexDeclaration& declaration, std::shared_ptr<const VertexProgram> program,
                            std::uint32_t& handle);
   bool DeleteVertexProgram(std::uint32_t handle);
   // False when the registers run past the last constant.
@@ -180,7 +191,8 @@ class Device : public std::enable_shared_from_this<Device> {
   DeviceCaps Caps() const { return {}; }
   // Vertices from stream 0. False outside a scene, for no primitives, a vertex or index
   // range past its buffer, an index outside minIndex..minIndex+vertexCount-1, or a shader
-  // or blend the bound format cannot serve; nothing is drawn then.
+  // or blend the bound format cannot serve; nothing is drawn then. An indexed draw whose
+  // range holds more vertices than it has indices shades only the vertices they reach.
   bool DrawPrimitive(PrimitiveType type, std::uint32_t startVertex, std::uint32_t primitiveCount);
   bool DrawIndexedPrimitive(PrimitiveType type, std::uint32_t minIndex, std::uint32_t vertexCount,
                             std::uint32_t startIndex, std::uint32_t primitiveCount);
@@ -191,6 +203,8 @@ class Device : public std::enable_shared_from_this<Device> {
   PixelView PresentedFrame() const { return View(front_.get()); }
   // The frame being drawn, with everything drawn so far.
   PixelView BackBuffer() const;
+
+  const DeviceWork& Work() const { return work_; }
 
  private:
   friend class GraphicsAdapter;
@@ -240,12 +254,24 @@ class Device : public std::enable_shared_from_this<Device> {
   std::array<DirectionalLight, kLights> lights_{};
   std::array<bool, kLights> lightOn_{};
   GeometryState geometry_;
+  DeviceWork work_;
 
+  // What the bound shader reads of each vertex and with what (device_geometry.cpp).
+  struct Shading;
+  // False when the shader or the blend cannot be served.
+  bool BoundShading(Shading& out) const;
+  // Shades `count` vertices `stride` bytes apart into `out`, or into the scratch space
+  // when it is null.
+  ShadedVertex* Shade(const Shading& shading, const std::uint8_t* bytes, std::uint32_t stride,
+                      std::uint32_t count, ShadedVertex* out);
   // Shades into `out`, or into the scratch space when it is null; null when the range,
   // the shader or the blend cannot be served.
   ShadedVertex* ShadeRange(std::uint32_t first, std::uint32_t count, ShadedVertex* out);
   ShadedVertex* Scratch(std::size_t count);
   void DrawShadedTriangle(const ShadedVertex& a, const ShadedVertex& b, const ShadedVertex& c);
+  // The indexed draw of a range wider than its indices, with the indices checked already.
+  bool DrawReached(PrimitiveType type, std::uint32_t first, std::uint32_t vertexCount,
+                   std::uint32_t startIndex, std::uint32_t primitiveCount, std::uint32_t minIndex);
 };
 
 }  // namespace plat

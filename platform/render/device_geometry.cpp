@@ -1,5 +1,7 @@
 // The device's vertex pipeline: buffers and their bindings, vertex programs, and the
 // draws that shade, clip and hand triangles to the rasterizer.
+#include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "platform/render/clipper.h"
@@ -82,12 +84,29 @@ bool Device::SetVertexShader(std::uint32_t handle) {
 bool Device::CreateVertexProgram(const VertexDeclaration& declaration, const VertexProgram& program,
                                  std::uint32_t& handle) {
   handle = 0;
-  if (declaration.elements.empty() || declaration.Size() == 0 || program.code.empty()) return false;
-  std::size_t slot = 0;
-  while (slot < geometry_.programs.size() && geometry_.programs[slot].live) ++slot;
-  if (slot >= 1u << 20) return false;
-  if (slot == geometry_.programs.size()) geometry_.programs.emplace_back();
-  geometry_.programs[slot] = {declaration, program, true};
+  if (program.code.empty()) return false;
+  return CreateVertexProgram(declaration, std::make_shared<const VertexProgram>(program), handle);
+}
+
+bool Device::CreateVertexProgram(const VertexDeclaration& declaration,
+                                 std::shared_ptr<const VertexProgram> program, std::uint32_t& handle) {
+  handle = 0;
+  if (declaration.elements.empty() || declaration.Size() == 0 || !program || program->code.empty())
+    return false;
+  std::vector<std::uint32_t>& free = geometry_.freePrograms;
+  ++work_.programSlotVisits;
+  std::size_t slot = geometry_.programs.size();
+  if (!free.empty()) {
+    slot = free.back();
+  } else if (slot >= 1u << 20) {
+    return false;
+  }
+  if (slot == geometry_.programs.size()) {
+    geometry_.programs.emplace_back();
+  } else {
+    free.pop_back();
+  }
+  geometry_.programs[slot] = {declaration, std::move(program), true};
   handle = static_cast<std::uint32_t>(slot << 1) | 1u;
   return true;
 }
@@ -96,6 +115,7 @@ bool Device::DeleteVertexProgram(std::uint32_t handle) {
   const std::size_t slot = handle >> 1;
   if (!IsProgram(handle) || slot >= geometry_.programs.size() || !geometry_.programs[slot].live) return false;
   geometry_.programs[slot] = {};
+  geometry_.freePrograms.push_back(static_cast<std::uint32_t>(slot));
   if (geometry_.shader == handle) geometry_.shader = 0;
   return true;
 }
@@ -130,36 +150,39 @@ ShadedVertex* Device::Scratch(std::size_t count) {
   return geometry_.shaded.get();
 }
 
-ShadedVertex* Device::ShadeRange(std::uint32_t first, std::uint32_t count, ShadedVertex* out) {
-  const VertexBuffer* vb = geometry_.stream.get();
-  // Every vertex takes at least one byte of stride, which bounds the products below.
-  if (!vb || count == 0 || std::uint64_t{first} + count > vb->Length()) return nullptr;
-  const std::uint32_t shader = geometry_.shader;
-  int size = 0;
+struct Device::Shading {
+  int size = 0;  // bytes of a vertex the shader reads
   VertexLayout layout;
   const GeometryState::Program* program = nullptr;
+};
+
+bool Device::BoundShading(Shading& out) const {
+  const std::uint32_t shader = geometry_.shader;
   if (IsProgram(shader)) {
     const std::size_t slot = shader >> 1;
-    if (slot >= geometry_.programs.size() || !geometry_.programs[slot].live) return nullptr;
-    program = &geometry_.programs[slot];
-    size = program->declaration.Size();
+    if (slot >= geometry_.programs.size() || !geometry_.programs[slot].live) return false;
+    out.program = &geometry_.programs[slot];
+    out.size = out.program->declaration.Size();
   } else {
-    if (!DescribeFvf(shader, layout) || layout.pretransformed || !CheckBlend(layout, geometry_.states))
-      return nullptr;
-    size = layout.size;
+    if (!DescribeFvf(shader, out.layout) || out.layout.pretransformed ||
+        !CheckBlend(out.layout, geometry_.states))
+      return false;
+    out.size = out.layout.size;
   }
-  const std::uint64_t stride = geometry_.stride;
-  const std::uint64_t end = (std::uint64_t{first} + count - 1) * stride + static_cast<std::uint64_t>(size);
-  if (size <= 0 || end > vb->Length()) return nullptr;
+  return out.size > 0;
+}
+
+ShadedVertex* Device::Shade(const Shading& shading, const std::uint8_t* bytes, std::uint32_t stride,
+                            std::uint32_t count, ShadedVertex* out) {
   if (!out && !(out = Scratch(count))) return nullptr;
-  const std::uint8_t* bytes = vb->Bytes() + std::uint64_t{first} * stride;
-  if (program) {
-    ShadeWithProgram(program->declaration, program->code, geometry_.constants.data(), bytes, geometry_.stride,
-                     count, out);
+  work_.shadedVertices += count;
+  if (shading.program) {
+    ShadeWithProgram(shading.program->declaration, *shading.program->code, geometry_.constants.data(), bytes,
+                     stride, count, out);
     return out;
   }
   FixedFunctionInputs in;
-  in.layout = &layout;
+  in.layout = &shading.layout;
   in.states = &geometry_.states;
   in.world0 = &GetTransform(TransformKind::World);
   in.worlds = &geometry_.world;
@@ -172,8 +195,21 @@ ShadedVertex* Device::ShadeRange(std::uint32_t first, std::uint32_t count, Shade
     lights[in.lightCount++] = {Normalize(l.direction), l.diffuse};
   }
   in.lights = lights;
-  ShadeFixedFunction(in, bytes, geometry_.stride, count, out);
+  ShadeFixedFunction(in, bytes, stride, count, out);
   return out;
+}
+
+ShadedVertex* Device::ShadeRange(std::uint32_t first, std::uint32_t count, ShadedVertex* out) {
+  const VertexBuffer* vb = geometry_.stream.get();
+  // Every vertex takes at least one byte of stride, which bounds the products below.
+  if (!vb || count == 0 || std::uint64_t{first} + count > vb->Length()) return nullptr;
+  Shading shading;
+  if (!BoundShading(shading)) return nullptr;
+  const std::uint64_t stride = geometry_.stride;
+  const std::uint64_t end =
+      (std::uint64_t{first} + count - 1) * stride + static_cast<std::uint64_t>(shading.size);
+  if (end > vb->Length()) return nullptr;
+  return Shade(shading, vb->Bytes() + std::uint64_t{first} * stride, geometry_.stride, count, out);
 }
 
 bool Device::ProcessVertices(std::uint32_t first, std::uint32_t count, ShadedVertex* out) {
@@ -230,6 +266,9 @@ bool Device::DrawIndexedPrimitive(PrimitiveType type, std::uint32_t minIndex, st
   }
   const std::uint64_t first = std::uint64_t{geometry_.baseVertexIndex} + minIndex;
   if (first + vertexCount > 0xFFFFFFFFull) return false;
+  if (vertexCount > indexCount)
+    return DrawReached(type, static_cast<std::uint32_t>(first), vertexCount, startIndex, primitiveCount,
+                       minIndex);
   const ShadedVertex* shaded = ShadeRange(static_cast<std::uint32_t>(first), vertexCount, nullptr);
   if (!shaded) return false;
   std::uint32_t c[3];
@@ -239,6 +278,42 @@ bool Device::DrawIndexedPrimitive(PrimitiveType type, std::uint32_t minIndex, st
     const ShadedVertex& b = shaded[ib->At(startIndex + c[1]) - minIndex];
     const ShadedVertex& d = shaded[ib->At(startIndex + c[2]) - minIndex];
     DrawShadedTriangle(a, b, d);
+  }
+  return true;
+}
+
+bool Device::DrawReached(PrimitiveType type, std::uint32_t first, std::uint32_t vertexCount,
+                         std::uint32_t startIndex, std::uint32_t primitiveCount, std::uint32_t minIndex) {
+  // The range is checked whole, as if every vertex of it were shaded.
+  const VertexBuffer* vb = geometry_.stream.get();
+  const IndexBuffer& ib = *geometry_.indices;
+  Shading shading;
+  if (!vb || std::uint64_t{first} + vertexCount > vb->Length() || !BoundShading(shading)) return false;
+  const std::uint64_t stride = geometry_.stride;
+  const auto size = static_cast<std::size_t>(shading.size);
+  if ((std::uint64_t{first} + vertexCount - 1) * stride + size > vb->Length()) return false;
+  // Each vertex the indices reach, once, in the order of its number.
+  std::vector<std::uint32_t>& reached = geometry_.reached;
+  const auto indexCount = static_cast<std::uint32_t>(VerticesFor(type, primitiveCount));
+  reached.resize(indexCount);
+  for (std::uint32_t i = 0; i < indexCount; ++i) reached[i] = ib.At(startIndex + i) - minIndex;
+  std::sort(reached.begin(), reached.end());
+  reached.erase(std::unique(reached.begin(), reached.end()), reached.end());
+  std::vector<std::uint8_t>& gathered = geometry_.gathered;
+  gathered.resize(reached.size() * size);
+  for (std::size_t k = 0; k < reached.size(); ++k)
+    std::memcpy(gathered.data() + k * size, vb->Bytes() + (std::uint64_t{first} + reached[k]) * stride, size);
+  const ShadedVertex* shaded = Shade(shading, gathered.data(), static_cast<std::uint32_t>(size),
+                                     static_cast<std::uint32_t>(reached.size()), nullptr);
+  if (!shaded) return false;
+  auto at = [&](std::uint32_t index) -> const ShadedVertex& {
+    return shaded[std::lower_bound(reached.begin(), reached.end(), index - minIndex) - reached.begin()];
+  };
+  std::uint32_t c[3];
+  for (std::uint32_t i = 0; i < primitiveCount; ++i) {
+    Corners(type, i, c);
+    DrawShadedTriangle(at(ib.At(startIndex + c[0])), at(ib.At(startIndex + c[1])),
+                       at(ib.At(startIndex + c[2])));
   }
   return true;
 }

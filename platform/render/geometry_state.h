@@ -71,7 +71,7 @@ struct GeometryState {
 
   struct Program {
     VertexDeclaration declaration;
-    VertexProgram code;
+    std::shared_ptr<const VertexProgram> code;  // programs made from the same code share it
     bool live = false;
   };
 
@@ -85,9 +85,13 @@ struct GeometryState {
   std::array<Matrix, kWorldMatrices> world;
   std::array<Vector4, ProgramLimits::kConstants> constants{};
   std::vector<Program> programs;
+  std::vector<std::uint32_t> freePrograms;  // slots of deleted programs, the latest last
   // Scratch space for the vertices of one draw, kept between draws.
   std::unique_ptr<ShadedVertex[]> shaded;
   std::size_t shadedCapacity = 0;
+  // Vertex bytes gathered for a draw whose indices reach a few of many vertices.
+  std::vector<std::uint8_t> gathered;
+  std::vector<std::uint32_t> reached;
 
   GeometryState() { world.fill(Matrix::Identity()); }
 };

@@ -100,12 +100,13 @@ constexpr std::size_t kSize = 1u << 20;
 const Shape kShapes[] = {
     {"a small skinned scene", SmallSkinnedScene, true},
     // The reader's own shapes, read through the scene.
-    {"a megabyte of empty lists in the binary encoding", [] { return kvrtest::XSceneOfEmptyLists(kSize); }, true},
+    {"a megabyte of empty lists in the binary encoding", [] { return kvrtest::XSceneOfEmptyLists(kSize); },
+     true},
     // Meshes that share their parts, and what the scene keeps of them.
-    {"meshes naming one large shared skin-weights part", [] { return kvrtest::XSharedSkinWeightsScene(kSize); },
-     false},
-    {"meshes naming one shared list of many materials", [] { return kvrtest::XSharedMaterialListScene(kSize); },
-     false},
+    {"meshes naming one large shared skin-weights part",
+     [] { return kvrtest::XSharedSkinWeightsScene(kSize); }, false},
+    {"meshes naming one shared list of many materials",
+     [] { return kvrtest::XSharedMaterialListScene(kSize); }, false},
     {"meshes that each keep a bone for every one of many skin-weights parts",
      [] { return kvrtest::XManyBonesPerMeshScene(kSize); }, false},
     // Frames by name and keys by time.
@@ -117,6 +118,17 @@ const Shape kShapes[] = {
     {"more keys, packed, over a deep chain", [] { return kvrtest::XSceneManyKeysDeepChainPacked(3 * kSize); },
      true},
     {"many bones over many frames", [] { return kvrtest::XSceneManyBonesManyFrames(kSize); }, true},
+    // Vertex programs, materials by position and the vertices a draw shades.
+    {"empty meshes, a vertex program each", [] { return kvrtest::XText(kvrtest::XEmptyMeshesText(kSize)); },
+     true},
+    {"a material for each of 20,000 faces",
+     [] { return kvrtest::XText(kvrtest::XManyMaterialsMesh(20000, false)); }, true},
+    {"a material and a bone combination for each of 19,000 faces",
+     [] { return kvrtest::XText(kvrtest::XManyMaterialsMesh(19000, true)); }, true},
+    {"a 40,000-corner polygon and 7,000 triangles of their own materials",
+     [] { return kvrtest::XText(kvrtest::XPolygonAndTrianglesMesh(40000, 7000, false)); }, true},
+    {"a 50,000-corner polygon and 7,000 triangles across it, each of its own material",
+     [] { return kvrtest::XText(kvrtest::XPolygonAndTrianglesMesh(50000, 7000, true)); }, true},
 };
 
 TEST(XSceneCost, HostileScenesCostWhatTheirSizeAllowsUpToTheDrawnFrame) {
@@ -129,6 +141,21 @@ TEST(XSceneCost, HostileScenesCostWhatTheirSizeAllowsUpToTheDrawnFrame) {
     EXPECT_EQ(error == nullptr, shape.loads) << (error ? error : "loaded");
     ExpectWithinSize(cost, Worth(bytes));
   }
+}
+
+// Packed, more meshes come in than a plain file of the size holds. The reader rightly holds
+// them in proportion to the bytes unpacked, so only the work above it is held to the
+// packed file's size here.
+TEST(XSceneCost, PackedEmptyMeshesCostTheirDrawingSideWhatTheFileSizeAllows) {
+  kvrtest::TempFolder folder;
+  const kvrtest::XBytes bytes = kvrtest::XEmptyMeshesPacked(2 * kSize);
+  const char* error = nullptr;
+  const kvrXSceneCost cost = RunScene(bytes, &error);
+  EXPECT_EQ(error, nullptr);
+  EXPECT_GT(cost.programSlotVisits, bytes.size() / 16) << "more meshes than a plain file of the size";
+  EXPECT_LE(cost.programSlotVisits, Bounds{}.For(bytes.size()));
+  EXPECT_LE(cost.materialVisits, Bounds{}.For(bytes.size()));
+  EXPECT_LE(cost.shadedVertices, Bounds{}.For(bytes.size()));
 }
 
 TEST(XSceneCost, TheCountersCountTheWork) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "platform/image/png_writer.h"
 #include "platform/render/clipper.h"
@@ -520,6 +521,71 @@ TEST(VertexPipeline, ProgramHandlesAndConstants) {
   EXPECT_FALSE(dev->SetWorldMatrix(256, Matrix::Identity()));
   EXPECT_EQ(dev->Caps().vertexShaderVersion, plat::DeviceCaps::ShaderVersion(1, 1));
   EXPECT_EQ(dev->Caps().maxVertexBlendMatrixIndex, 255);
+}
+
+TEST(VertexPipeline, ProgramSlotsAreFoundAtOnceAndReused) {
+  HeadlessDevice dev(8, 8);
+  plat::VertexProgram program;
+  program.code.push_back({});
+  const plat::VertexDeclaration decl{{{0, plat::DeclType::Float3}}};
+  constexpr int kPrograms = 3000;
+  std::vector<std::uint32_t> handles(kPrograms);
+  for (std::uint32_t& h : handles) ASSERT_TRUE(dev->CreateVertexProgram(decl, program, h));
+  EXPECT_EQ(dev->Work().programSlotVisits, std::uint64_t{kPrograms}) << "one slot looked at per program";
+  ASSERT_TRUE(dev->DeleteVertexProgram(handles[10]));
+  ASSERT_TRUE(dev->DeleteVertexProgram(handles[20]));
+  std::uint32_t again = 0, twice = 0, fresh = 0;
+  ASSERT_TRUE(dev->CreateVertexProgram(decl, program, again));
+  ASSERT_TRUE(dev->CreateVertexProgram(decl, program, twice));
+  ASSERT_TRUE(dev->CreateVertexProgram(decl, program, fresh));
+  EXPECT_EQ(again, handles[20]) << "the latest freed slot first";
+  EXPECT_EQ(twice, handles[10]);
+  EXPECT_EQ(fresh, static_cast<std::uint32_t>(kPrograms << 1) | 1u) << "then a slot past the others";
+  EXPECT_EQ(dev->Work().programSlotVisits, std::uint64_t{kPrograms + 3});
+  for (std::uint32_t h : {handles[0], handles[11], handles[kPrograms - 1], again, twice})
+    EXPECT_TRUE(dev->SetVertexShader(h)) << h;
+  EXPECT_FALSE(dev->DeleteVertexProgram(fresh + 2)) << "never made";
+}
+
+TEST(VertexPipeline, IndexedDrawsShadeOnlyWhatTheirRangeOrIndicesReach) {
+  // 1000 vertices, of which 0, 500 and 999 make a triangle over pixels 10..50.
+  std::vector<PosColour> many(1000, {0, 0, 0, 0xFF0000FF});
+  many[0] = {10, -10, 0, 0xFF00FF00};
+  many[500] = {50, -10, 0, 0xFF00FF00};
+  many[999] = {10, -50, 0, 0xFF00FF00};
+  struct Row {
+    const char* name;
+    std::vector<std::uint16_t> indices;
+    std::uint32_t minIndex, vertexCount;
+    std::uint64_t shaded;
+  };
+  const Row rows[] = {
+      {"a range as wide as its indices", {500, 501, 502}, 500, 3, 3},
+      {"a range wider than its indices", {0, 500, 999}, 0, 1000, 3},
+      {"a corner named twice", {0, 500, 500, 0, 500, 999}, 0, 1000, 3},
+      {"a range of as many vertices as indices", {0, 1, 2, 3, 4, 5}, 0, 6, 6},
+  };
+  for (const Row& r : rows) {
+    HeadlessDevice dev(64, 64, true);
+    SetPixelView(*dev);
+    dev->SetLighting(false);
+    ASSERT_TRUE(dev->SetStreamSource(0, Upload(*dev, many, kvrtest::kPosColourFvf), sizeof(PosColour)));
+    ASSERT_TRUE(dev->SetVertexShader(kvrtest::kPosColourFvf));
+    ASSERT_TRUE(dev->SetIndices(UploadIndices(*dev, r.indices), 0));
+    ASSERT_TRUE(dev->BeginScene());
+    dev->Clear(plat::kClearTarget | plat::kClearDepth, 0, 1);
+    const auto triangles = static_cast<std::uint32_t>(r.indices.size() / 3);
+    const std::uint64_t before = dev->Work().shadedVertices;
+    EXPECT_TRUE(
+        dev->DrawIndexedPrimitive(PrimitiveType::TriangleList, r.minIndex, r.vertexCount, 0, triangles))
+        << r.name;
+    EXPECT_EQ(dev->Work().shadedVertices - before, r.shaded) << r.name;
+    if (r.indices[1] == 500) {
+      EXPECT_EQ(dev->BackBuffer().At(20, 20), 0xFF00FF00u) << r.name;
+      EXPECT_EQ(dev->BackBuffer().At(45, 45), 0xFF000000u) << r.name;
+    }
+    ASSERT_TRUE(dev->EndScene());
+  }
 }
 
 }  // namespace
