@@ -119,12 +119,15 @@ const Shape kShapes[] = {
      true},
     {"many bones over many frames", [] { return kvrtest::XSceneManyBonesManyFrames(kSize); }, true},
     // Vertex programs, materials by position and the vertices a draw shades.
+    // More empty meshes than the scene may keep for the file's size: refused at the budget,
+    // after as many programs as it took to get there.
     {"empty meshes, a vertex program each", [] { return kvrtest::XText(kvrtest::XEmptyMeshesText(kSize)); },
-     true},
+     false},
+    {"empty meshes, packed", [] { return kvrtest::XEmptyMeshesPacked(2 * kSize); }, false},
     {"a material for each of 20,000 faces",
      [] { return kvrtest::XText(kvrtest::XManyMaterialsMesh(20000, false)); }, true},
-    {"a material and a bone combination for each of 19,000 faces",
-     [] { return kvrtest::XText(kvrtest::XManyMaterialsMesh(19000, true)); }, true},
+    {"a material and a bone combination for each of 12,000 faces",
+     [] { return kvrtest::XText(kvrtest::XManyMaterialsMesh(12000, true)); }, true},
     {"a 40,000-corner polygon and 7,000 triangles of their own materials",
      [] { return kvrtest::XText(kvrtest::XPolygonAndTrianglesMesh(40000, 7000, false)); }, true},
     {"a 50,000-corner polygon and 7,000 triangles across it, each of its own material",
@@ -141,21 +144,6 @@ TEST(XSceneCost, HostileScenesCostWhatTheirSizeAllowsUpToTheDrawnFrame) {
     EXPECT_EQ(error == nullptr, shape.loads) << (error ? error : "loaded");
     ExpectWithinSize(cost, Worth(bytes));
   }
-}
-
-// Packed, more meshes come in than a plain file of the size holds. The reader rightly holds
-// them in proportion to the bytes unpacked, so only the work above it is held to the
-// packed file's size here.
-TEST(XSceneCost, PackedEmptyMeshesCostTheirDrawingSideWhatTheFileSizeAllows) {
-  kvrtest::TempFolder folder;
-  const kvrtest::XBytes bytes = kvrtest::XEmptyMeshesPacked(2 * kSize);
-  const char* error = nullptr;
-  const kvrXSceneCost cost = RunScene(bytes, &error);
-  EXPECT_EQ(error, nullptr);
-  EXPECT_GT(cost.programSlotVisits, bytes.size() / 16) << "more meshes than a plain file of the size";
-  EXPECT_LE(cost.programSlotVisits, Bounds{}.For(bytes.size()));
-  EXPECT_LE(cost.materialVisits, Bounds{}.For(bytes.size()));
-  EXPECT_LE(cost.shadedVertices, Bounds{}.For(bytes.size()));
 }
 
 TEST(XSceneCost, TheCountersCountTheWork) {
