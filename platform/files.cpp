@@ -103,8 +103,9 @@ std::string TemporaryName(std::string_view gamePath) {
   return std::string(gamePath) + "." + std::to_string(::getpid()) + "." + std::to_string(next++) + ".tmp";
 }
 
-// True for the part TemporaryName adds: ".<digits>.<digits>.tmp".
-bool IsTemporarySuffix(std::string_view s) {
+// True for the part TemporaryName adds: ".<digits>.<digits>.tmp", after the
+// digits of a numbered name when `numbered`.
+bool IsTemporarySuffix(std::string_view s, bool numbered) {
   auto digits = [&s]() {
     std::size_t n = 0;
     while (n < s.size() && s[n] >= '0' && s[n] <= '9') ++n;
@@ -116,12 +117,13 @@ bool IsTemporarySuffix(std::string_view s) {
     s.remove_prefix(part.size());
     return true;
   };
+  if (numbered) digits();
   return take(".") && digits() && take(".") && digits() && take(".tmp") && s.empty();
 }
 
 }  // namespace
 
-void RemoveLeftTemporaries(std::string_view gamePath) {
+void RemoveLeftTemporaries(std::string_view gamePath, bool numbered) {
   const std::filesystem::path target(NativePath(gamePath));
   const std::string base = target.filename().string();
   std::filesystem::path folder = target.parent_path();
@@ -130,20 +132,25 @@ void RemoveLeftTemporaries(std::string_view gamePath) {
   std::vector<std::string> left;
   for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    if (name.starts_with(base) && IsTemporarySuffix(std::string_view(name).substr(base.size())))
+    if (name.starts_with(base) && IsTemporarySuffix(std::string_view(name).substr(base.size()), numbered))
       left.push_back(std::string(gamePath) + name.substr(base.size()));
   }
   for (const std::string& tmp : left) GetFiles().Remove(tmp);
 }
 
 bool WriteFileAtomically(std::string_view gamePath, const void* data, std::size_t size) {
+  return WriteFileAtomically(
+      gamePath, [&](std::FILE* f) { return size == 0 || std::fwrite(data, 1, size, f) == size; });
+}
+
+bool WriteFileAtomically(std::string_view gamePath, const std::function<bool(std::FILE*)>& write) {
   FileSystem& fs = GetFiles();
   const std::string tmp = TemporaryName(gamePath);
   // A file of that name was left by a process that is gone (its id is ours now).
   std::FILE* f = fs.Open(tmp, "wbx");
   if (!f && fs.Exists(tmp) && fs.Remove(tmp)) f = fs.Open(tmp, "wbx");
   if (!f) return false;
-  bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
+  bool ok = write(f);
   ok = std::fflush(f) == 0 && ok;
   ok = ::fsync(::fileno(f)) == 0 && ok;
   ok = std::fclose(f) == 0 && ok;

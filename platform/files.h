@@ -2,6 +2,7 @@
 // Files and folders on the game's '\'-separated paths, relative to the current folder.
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,11 +68,15 @@ bool WriteFileAtomically(std::string_view gamePath, const void* data, std::size_
 inline bool WriteFileAtomically(std::string_view gamePath, const std::vector<std::uint8_t>& bytes) {
   return WriteFileAtomically(gamePath, bytes.data(), bytes.size());
 }
+// The same, with the bytes written by `write` into the open temporary file, so a
+// file of any size is written a piece at a time; false from it fails the write.
+bool WriteFileAtomically(std::string_view gamePath, const std::function<bool(std::FILE*)>& write);
 
 // Removes the temporary files WriteFileAtomically left beside `gamePath` when a
 // process was stopped while writing it; no other file is touched. Only while no
 // other process may be writing that file, e.g. under its folder's lock.
-void RemoveLeftTemporaries(std::string_view gamePath);
+// `numbered`: also those of the files named `gamePath` and a number ("a.dat.unread2").
+void RemoveLeftTemporaries(std::string_view gamePath, bool numbered = false);
 
 // An advisory lock on a folder, held while the object lives; a second holder, in
 // this process or another, waits until the first is gone. Where the folder cannot

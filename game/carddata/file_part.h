@@ -12,12 +12,17 @@
 bool ReadFilePart(const std::string& path, std::int64_t offset, std::size_t maxBytes,
                   std::vector<std::uint8_t>& out, std::int64_t* fileSize = nullptr);
 
+// The most the game reads of a player file. A bigger one is never bytes the game
+// wrote, so it is neither read whole nor digested.
+constexpr std::size_t kPlayerFileCap = 1u << 20;
+
 // What is at a path, as far as telling a change goes: nothing, a regular file's
-// size and a 64-bit digest of its bytes (so a file of any size is compared
-// without being held), or something that cannot be read, which is all one: a
-// file not read is never taken for bytes the game knows.
+// size and a 64-bit digest of its bytes (so a file is compared without being
+// held), a regular file past the cap with its size alone, or something that
+// cannot be read, which is all one: a file not read is never taken for bytes
+// the game knows.
 struct FileLook {
-  enum class Kind { Absent, Bytes, Unreadable };
+  enum class Kind { Absent, Bytes, TooLarge, Unreadable };
   Kind kind = Kind::Absent;
   std::int64_t size = 0;
   std::uint64_t digest = 0;
@@ -34,5 +39,12 @@ FileLook LookOfBytes(const std::vector<std::uint8_t>& bytes);
 // else the first free one; empty when none is free.
 std::string AsideNameFor(const std::string& path, bool& held);
 // Keeps the file at `path` also under `aside`, a free name, and leaves it where
-// it is: a second link to it, or a copy where links are refused.
-bool KeepAside(const std::string& path, const std::string& aside);
+// it is. With `mayLink` a second link to it will do, as it does where the file
+// is replaced at once (a copy where links are refused); else it is a copy of its
+// own, which a program writing the file in place does not change. A file that
+// cannot be read is only given the second name. The copy is made a piece at a
+// time, into a temporary file that RemoveLeftCopies knows.
+bool KeepAside(const std::string& path, const std::string& aside, bool mayLink);
+// Removes what stopped saves and copies left beside the player file at `path`:
+// its temporary files and those of copies being kept aside. Under the folder's lock.
+void RemoveLeftCopies(const std::string& path);

@@ -32,6 +32,8 @@ const char kRosterDamaged[] = " が壊れているため、エネミーデッキ
 const char kSaveFailed[] = "セーブデータの保存に失敗しました！";
 const char kOldFilesStay[] = "元のファイルはそのまま残っています。";
 const char kNotMade[] = "これらのファイルは作られていません。";
+const char kNamesFull[] =
+    " は保管したファイルが .unread から .unread999 までの名前をすべて使っているため、上書きしません。";
 // The part of a box that names files kept aside before they were written over.
 const char kAsideHeader[] = "上書きする前に保管したファイルがあります！";
 
@@ -142,12 +144,11 @@ void CGameDataPart::LoadPlayerFiles(int mode) {
   plat::FileSystem& fs = plat::GetFiles();
   ResetPlayerFiles(mode);
   journal_.Read();
-  // Left by saves that were stopped before they could put their file in place.
-  for (const PlayerFile& file : playerFiles_) plat::RemoveLeftTemporaries(file.path);
+  // Left by saves and copies that were stopped before they could put their file in place.
+  for (const PlayerFile& file : playerFiles_) RemoveLeftCopies(file.path);
   plat::RemoveLeftTemporaries(CSaveJournal::kPath);
   leftAsideNotes_.clear();
   namedAsides_.clear();
-  NameLeftAsides();
   startingCardsOwed_ = false;
   PlayerFile& save = playerFiles_[0];
   const bool read = collection_.LoadSaveData(mode);
@@ -166,6 +167,8 @@ void CGameDataPart::LoadPlayerFiles(int mode) {
     file.seen = LookAtFile(file.path);
     if (!file.seen.Present()) file.make = true;
   }
+  // After this start's own set-asides, whose lines name any of the same files.
+  NameLeftAsides();
   if (read && journal_.Has(CSaveJournal::kStart, save.path)) TopUpStartingCards();
   journal_.Write();
 }
@@ -209,39 +212,50 @@ std::vector<std::uint8_t> CGameDataPart::BytesFor(std::size_t file) const {
 }
 
 // Keeps each file's bytes also under a ".unread" name, the file itself staying
-// where it is. The names are in the journal before the files are, so
-// the next start names any that no box of this run did. The name for each
-// path; empty where the file could not be kept aside. `made`, when given, says
-// for each whether the name is new, or an earlier one that holds the same bytes.
+// where it is. New names are in the journal before the files are, so the next
+// start names any that no box of this run did; a name that already holds the
+// bytes was named, or is in the journal, and is not noted twice. The name for
+// each path; empty where the file could not be kept aside, and `kept`, when
+// given, says how each went. `mayLink`: each file is replaced right after, under
+// this lock, so a second link to it will do; else each is a file of its own.
 std::vector<std::string> CGameDataPart::KeepFilesAside(const std::vector<std::string>& paths,
-                                                       std::vector<bool>* made) {
+                                                       std::vector<Kept>* kept, bool mayLink) {
   std::vector<std::string> asides;
-  std::vector<bool> held;
-  if (paths.empty()) return asides;
+  std::vector<Kept> how;
   for (const std::string& path : paths) {
     bool already = false;
     std::string aside = AsideNameFor(path, already);
-    if (!aside.empty()) journal_.Add(CSaveJournal::kAside, aside);
+    if (!aside.empty() && !already) journal_.Add(CSaveJournal::kAside, aside);
+    how.push_back(aside.empty() ? Kept::NamesFull : already ? Kept::Held : Kept::New);
     asides.push_back(std::move(aside));
-    held.push_back(already);
+  }
+  if (paths.empty()) {
+    if (kept) kept->clear();
+    return asides;
   }
   const bool noted = journal_.Write();
   bool dropped = false;
   for (std::size_t i = 0; i < paths.size(); ++i) {
-    if (asides[i].empty() || (noted && (held[i] || KeepAside(paths[i], asides[i])))) continue;
-    journal_.Remove(CSaveJournal::kAside, asides[i]);
+    if (asides[i].empty() || (noted && (how[i] == Kept::Held || KeepAside(paths[i], asides[i], mayLink))))
+      continue;
+    if (how[i] == Kept::New) journal_.Remove(CSaveJournal::kAside, asides[i]);
     asides[i].clear();
+    how[i] = Kept::Not;
     dropped = true;
   }
   if (dropped && noted) journal_.Write();
-  if (made) {
-    made->clear();
-    for (bool h : held) made->push_back(!h);
-  }
+  if (kept) *kept = how;
   return asides;
 }
 
 void CGameDataPart::SetAsideAtStart(PlayerFile& file, const char* where, const char* why) {
+  // A copy of a file past what the game reads would hold the lock for as long as
+  // it takes; the file stays in place, and a save keeps it aside before it writes.
+  if (LookAtFile(file.path).kind == FileLook::Kind::TooLarge) {
+    LogEntry("ERROR!! ", where, ".", file.path, " ", why, "; it is past what is read and stays in place");
+    KeepInPlace(file, kReadInPart);
+    return;
+  }
   const std::string aside = KeepFilesAside({file.path})[0];
   if (aside.empty()) {
     LogEntry("ERROR!! ", where, ".", file.path, " ", why, " and could not be kept aside");
@@ -275,6 +289,7 @@ void CGameDataPart::NameLeftAsides() {
         std::none_of(playerFiles_.begin(), playerFiles_.end(),
                      [&](const PlayerFile& f) { return f.path.size() == mark && aside.starts_with(f.path); }))
       continue;
+    if (std::find(namedAsides_.begin(), namedAsides_.end(), aside) != namedAsides_.end()) continue;
     if (!fs.Exists(aside)) {
       gone.push_back(aside);
       continue;
@@ -350,6 +365,11 @@ void CGameDataPart::KeepSlotFiles() {
     PlayerFile& file = playerFiles_[1 + slot];
     const FileLook disk = LookAtFile(file.path);
     if (!disk.Present()) continue;
+    if (disk.kind == FileLook::Kind::TooLarge) {
+      // As in SetAsideAtStart: a save keeps it aside before it writes.
+      KeepInPlace(file, kReadInPart);
+      continue;
+    }
     const std::vector<std::uint8_t> game = BytesFor(1 + slot);
     const std::vector<std::uint8_t>& next = file.pending.empty() ? game : file.pending;
     if (disk == LookOfBytes(next)) {
@@ -433,7 +453,7 @@ bool CGameDataPart::SaveAll() {
   fs.MakeFolder("save");
   // Failed files whose old file stays, failed files that were not there, and
   // the lines naming files kept aside.
-  std::vector<std::string> stayed, notMade, keptAside;
+  std::vector<std::string> stayed, notMade, keptAside, namesFull;
   {
     HeldBoxes held;
     plat::FolderLock lock("save");
@@ -471,19 +491,22 @@ bool CGameDataPart::SaveAll() {
       if (aside) asidePaths.push_back(file.path);
       writes.push_back({i, std::move(game), std::move(bytes), now.Present(), aside});
     }
-    std::vector<bool> made;
-    const std::vector<std::string> asides = KeepFilesAside(asidePaths, &made);
+    std::vector<Kept> kept;
+    const std::vector<std::string> asides = KeepFilesAside(asidePaths, &kept, true);
     std::size_t nextAside = 0;
     bool journalChanged = false;
     for (const Write& w : writes) {
       PlayerFile& file = playerFiles_[w.file];
       std::vector<std::string>& failed = w.present ? stayed : notMade;
-      const bool madeNow = w.aside && made[nextAside];
+      const Kept how = w.aside ? kept[nextAside] : Kept::Not;
+      // Only a name made now is named by this save: one held already was named, or will be.
+      const bool madeNow = how == Kept::New;
       const std::string aside = w.aside ? asides[nextAside++] : std::string();
       if (w.aside && aside.empty()) {
         LogEntry("ERROR!! SaveAll.", file.path,
                  " holds bytes this copy has not read and could not be kept aside; it is not written");
         failed.push_back(file.path);
+        if (how == Kept::NamesFull) namesFull.push_back(file.path);
         continue;
       }
       if (w.aside)
@@ -501,14 +524,14 @@ bool CGameDataPart::SaveAll() {
         if (madeNow && fs.Remove(aside)) {
           journal_.Remove(CSaveJournal::kAside, aside);
           journalChanged = true;
-        } else if (!aside.empty()) {
+        } else if (madeNow) {
           keptAside.push_back(KeptAsLine(file.path, aside));
           namedAsides_.push_back(aside);
         }
         continue;
       }
       settle(file, w.game, w.bytes);
-      if (!aside.empty()) {
+      if (madeNow) {
         keptAside.push_back(KeptAsLine(file.path, aside));
         namedAsides_.push_back(aside);
       }
@@ -525,6 +548,7 @@ bool CGameDataPart::SaveAll() {
   if (!stayed.empty()) text += std::string("\n") + kOldFilesStay;
   for (const std::string& path : notMade) text += "\n" + path;
   if (!notMade.empty()) text += std::string("\n") + kNotMade;
+  for (const std::string& path : namesFull) text += "\n" + path + kNamesFull;
   if (!keptAside.empty()) text += (text.empty() ? "" : "\n") + std::string(kAsideHeader);
   for (const std::string& line : keptAside) text += "\n" + line;
   if (!text.empty()) plat::ShowMessageBox(text, kCaption);

@@ -82,8 +82,15 @@ class CGameDataPart {
   std::vector<std::uint8_t> BytesFor(std::size_t file) const;
   void SetAsideAtStart(PlayerFile& file, const char* where, const char* why);
   void KeepInPlace(PlayerFile& file, const char* note);
+  // What became of a file KeepFilesAside was to keep.
+  enum class Kept {
+    New,        // under a name of its own, new in the journal
+    Held,       // an earlier name holds the same bytes: named, or in the journal, already
+    NamesFull,  // every name is taken by other files kept aside
+    Not,        // it could not be kept
+  };
   std::vector<std::string> KeepFilesAside(const std::vector<std::string>& paths,
-                                          std::vector<bool>* made = nullptr);
+                                          std::vector<Kept>* kept = nullptr, bool mayLink = false);
   void NameLeftAsides();
   void ForgetAsides();
   bool StartingCardsOwed() const;
