@@ -58,6 +58,18 @@ bool PosixFileSystem::Link(std::string_view existing, std::string_view newName) 
   return ::link(NativePath(existing).c_str(), NativePath(newName).c_str()) == 0;
 }
 
+int PosixFileSystem::LockFolder(std::string_view gamePath) {
+  const int fd = ::open(NativePath(gamePath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  int r;
+  do {
+    r = ::flock(fd, LOCK_EX);
+  } while (r != 0 && errno == EINTR);
+  if (r == 0) return fd;
+  ::close(fd);
+  return -1;
+}
+
 bool PosixFileSystem::Remove(std::string_view gamePath) {
   return std::remove(NativePath(gamePath).c_str()) == 0;
 }
@@ -159,18 +171,7 @@ bool WriteFileAtomically(std::string_view gamePath, const std::function<bool(std
   return ok;
 }
 
-FolderLock::FolderLock(std::string_view gamePath) {
-  fd_ = ::open(NativePath(gamePath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd_ < 0) return;
-  int r;
-  do {
-    r = ::flock(fd_, LOCK_EX);
-  } while (r != 0 && errno == EINTR);
-  if (r != 0) {
-    ::close(fd_);
-    fd_ = -1;
-  }
-}
+FolderLock::FolderLock(std::string_view gamePath) : fd_(GetFiles().LockFolder(gamePath)) {}
 
 FolderLock::~FolderLock() {
   if (fd_ >= 0) ::close(fd_);

@@ -27,6 +27,12 @@ class FileSystem {
     (void)existing, (void)newName;
     return false;
   }
+  // An open descriptor of the folder holding an exclusive advisory lock on it,
+  // waited for while another holder has it; -1 where it cannot be locked.
+  virtual int LockFolder(std::string_view gamePath) {
+    (void)gamePath;
+    return -1;
+  }
   virtual bool Remove(std::string_view gamePath) = 0;
   virtual bool Exists(std::string_view gamePath) = 0;
   virtual std::string CurrentFolder() = 0;
@@ -39,6 +45,7 @@ class PosixFileSystem : public FileSystem {
   bool MakeFolder(std::string_view gamePath) override;
   bool Rename(std::string_view from, std::string_view to) override;
   bool Link(std::string_view existing, std::string_view newName) override;
+  int LockFolder(std::string_view gamePath) override;
   bool Remove(std::string_view gamePath) override;
   bool Exists(std::string_view gamePath) override;
   std::string CurrentFolder() override;

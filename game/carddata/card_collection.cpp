@@ -126,6 +126,22 @@ bool GetList8(CByteReader& r, std::vector<std::uint8_t>& values) {
   return true;
 }
 
+// The lists of a save file's bytes, checked whole; false when they are no save.
+struct SaveContents {
+  std::int32_t progress = 0;
+  std::vector<std::int16_t> rulers, servants, castles;
+  std::vector<std::uint8_t> servantCopies, castleCopies;
+};
+
+bool ParseSave(const std::vector<std::uint8_t>& bytes, SaveContents& s) {
+  CByteReader r(bytes.data(), bytes.size());
+  std::uint8_t marker = 0;
+  std::int32_t fileSet = 0;
+  if (!r.Read8(marker) || marker != kSaveMarker) return false;
+  return r.Read32(fileSet) && r.Read32(s.progress) && GetList16(r, s.rulers) && GetList16(r, s.servants) &&
+         GetList8(r, s.servantCopies) && GetList16(r, s.castles) && GetList8(r, s.castleCopies);
+}
+
 }  // namespace
 
 std::string SaveFileName(int set) { return set == 2 ? "save\\save_velmora.dat" : "save\\save_basic.dat"; }
@@ -218,19 +234,25 @@ bool CCardCollection::LoadSaveData(int set) {
   return ReadSaveBytes(bytes, set);
 }
 
+bool CCardCollection::ReadOwnedIds(int set, OwnedIds& out) {
+  std::vector<std::uint8_t> bytes;
+  SaveContents saved;
+  if (!ReadFilePart(SaveFileName(set), 0, kMaxSaveBytes, bytes) || !ParseSave(bytes, saved)) return false;
+  out.rulers = std::move(saved.rulers);
+  out.servants = std::move(saved.servants);
+  out.castles = std::move(saved.castles);
+  return true;
+}
+
 // The whole file is checked before the collection changes. An id that names no
 // card is kept with its copies: it may be a card of a master file that is damaged
 // this time, and the next save writes it back as it was.
 bool CCardCollection::ReadSaveBytes(const std::vector<std::uint8_t>& bytes, int set) {
-  CByteReader r(bytes.data(), bytes.size());
-  std::uint8_t marker = 0;
-  std::int32_t fileSet = 0, progress = 0;
-  std::vector<std::int16_t> rulers, servants, castles;
-  std::vector<std::uint8_t> servantCopies, castleCopies;
-  if (!r.Read8(marker) || marker != kSaveMarker) return false;
-  if (!r.Read32(fileSet) || !r.Read32(progress) || !GetList16(r, rulers) || !GetList16(r, servants) ||
-      !GetList8(r, servantCopies) || !GetList16(r, castles) || !GetList8(r, castleCopies))
-    return false;
+  SaveContents saved;
+  if (!ParseSave(bytes, saved)) return false;
+  std::int32_t progress = saved.progress;
+  const std::vector<std::int16_t>&rulers = saved.rulers, &servants = saved.servants, &castles = saved.castles;
+  const std::vector<std::uint8_t>&servantCopies = saved.servantCopies, &castleCopies = saved.castleCopies;
   if (progress < 1) {
     // No enemy would ever be open again.
     LogEntry("ERROR!! LoadSaveData. progress ", progress, " taken as 1");

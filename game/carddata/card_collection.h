@@ -31,6 +31,13 @@ class CCardCollection : public CMasterData {
   bool WriteSaveData(int set) const;
   // The bytes WriteSaveData files.
   std::vector<std::uint8_t> SaveBytes(int set) const;
+  // Card ids by kind, as a save file lists them.
+  struct OwnedIds {
+    std::vector<std::int16_t> rulers, servants, castles;
+  };
+  // The cards the save file of the set owns as it is on disk now, read as
+  // LoadSaveData reads it; false when it cannot be read.
+  static bool ReadOwnedIds(int set, OwnedIds& out);
 
   void AddServant(std::int32_t id);
   void AddCastle(std::int32_t id);

@@ -140,15 +140,26 @@ bool CGameDataPart::LoadForMode(int mode) {
 // saw of each file is kept: a save compares the disk with it.
 void CGameDataPart::LoadPlayerFiles(int mode) {
   HeldBoxes held;
-  plat::FolderLock lock("save");
   plat::FileSystem& fs = plat::GetFiles();
+  // A first start makes the folder, so that it too runs under the lock.
+  fs.MakeFolder("save");
+  plat::FolderLock lock("save");
+  journalWritable_ = lock.Held();
   ResetPlayerFiles(mode);
-  journal_.Read();
-  // Left by saves and copies that were stopped before they could put their file in place.
-  for (const PlayerFile& file : playerFiles_) RemoveLeftCopies(file.path);
-  plat::RemoveLeftTemporaries(CSaveJournal::kPath);
   leftAsideNotes_.clear();
   namedAsides_.clear();
+  if (journalWritable_) {
+    ReadJournal(startNotes_);
+    // Left by saves and copies that were stopped before they could put their file in place.
+    for (const PlayerFile& file : playerFiles_) RemoveLeftCopies(file.path);
+    RemoveLeftCopies(CSaveJournal::kPath);
+  } else {
+    // Another copy may be saving meanwhile: its temporary files and the names it
+    // adds to the journal are its own.
+    LogEntry("ERROR!! LoadForMode.save cannot be locked; no temporary file is removed and ",
+             CSaveJournal::kPath, " is not written");
+    journal_.Read();
+  }
   startingCardsOwed_ = false;
   PlayerFile& save = playerFiles_[0];
   const bool read = collection_.LoadSaveData(mode);
@@ -169,8 +180,11 @@ void CGameDataPart::LoadPlayerFiles(int mode) {
   }
   // After this start's own set-asides, whose lines name any of the same files.
   NameLeftAsides();
+  toppedUp_ = {};
+  toppedUpBytes_.clear();
   if (read && journal_.Has(CSaveJournal::kStart, save.path)) TopUpStartingCards();
-  journal_.Write();
+  if (journalWritable_) journal_.Write();
+  journalWritable_ = true;
 }
 
 void CGameDataPart::LoadSlots(int mode) {
@@ -233,7 +247,7 @@ std::vector<std::string> CGameDataPart::KeepFilesAside(const std::vector<std::st
     if (kept) kept->clear();
     return asides;
   }
-  const bool noted = journal_.Write();
+  const bool noted = journalWritable_ && journal_.Write();
   bool dropped = false;
   for (std::size_t i = 0; i < paths.size(); ++i) {
     if (asides[i].empty() || (noted && (how[i] == Kept::Held || KeepAside(paths[i], asides[i], mayLink))))
@@ -276,6 +290,32 @@ void CGameDataPart::KeepInPlace(PlayerFile& file, const char* note) {
   startNotes_.push_back(file.path + note);
 }
 
+// The journal, read under the save folder's lock. One the game cannot use (too
+// long to be its own, a FIFO, a folder) would stop every later set-aside: it is
+// a damaged file like the others, kept aside, named in `notes`, and a new one
+// takes its place.
+void CGameDataPart::ReadJournal(std::vector<std::string>& notes) {
+  journal_.Read();
+  if (journal_.Usable()) return;
+  const std::string path = CSaveJournal::kPath;
+  bool held = false;
+  const std::string aside = AsideNameFor(path, held);
+  // The new journal replaces it at once, so a second name is soon a file of its own, and
+  // nothing of a journal of any size is copied under the lock. A folder takes no second
+  // name: it moves.
+  plat::FileSystem& fs = plat::GetFiles();
+  if (aside.empty() || !(held || fs.Link(path, aside) || fs.Rename(path, aside))) {
+    LogEntry("ERROR!! ", path, " cannot be used and could not be kept aside");
+    return;
+  }
+  journal_.StartAnew();
+  journal_.Add(CSaveJournal::kAside, aside);
+  journal_.Write();
+  LogEntry("ERROR!! ", path, " cannot be used; kept as ", aside, "; a new one is started");
+  notes.push_back(KeptAsLine(path, aside));
+  namedAsides_.push_back(aside);
+}
+
 // Files an earlier run kept aside and named in no box, because it ended first.
 void CGameDataPart::NameLeftAsides() {
   plat::FileSystem& fs = plat::GetFiles();
@@ -286,8 +326,10 @@ void CGameDataPart::NameLeftAsides() {
     if (mark == std::string::npos ||
         !std::all_of(aside.begin() + static_cast<std::ptrdiff_t>(mark) + 7, aside.end(),
                      [](char c) { return c >= '0' && c <= '9'; }) ||
-        std::none_of(playerFiles_.begin(), playerFiles_.end(),
-                     [&](const PlayerFile& f) { return f.path.size() == mark && aside.starts_with(f.path); }))
+        (std::none_of(
+             playerFiles_.begin(), playerFiles_.end(),
+             [&](const PlayerFile& f) { return f.path.size() == mark && aside.starts_with(f.path); }) &&
+         aside.compare(0, mark, CSaveJournal::kPath) != 0))
       continue;
     if (std::find(namedAsides_.begin(), namedAsides_.end(), aside) != namedAsides_.end()) continue;
     if (!fs.Exists(aside)) {
@@ -304,6 +346,12 @@ void CGameDataPart::NameLeftAsides() {
 void CGameDataPart::ForgetAsides() {
   if (namedAsides_.empty()) return;
   plat::FolderLock lock("save");
+  if (!lock.Held()) {
+    // Names another copy added since are not to be dropped; the next start names these again.
+    LogEntry("ERROR!! save cannot be locked; ", CSaveJournal::kPath, " is not written");
+    namedAsides_.clear();
+    return;
+  }
   journal_.Read();
   journal_.Remove(CSaveJournal::kAside, namedAsides_);
   journal_.Write();
@@ -411,19 +459,46 @@ void CGameDataPart::TopUpStartingCards() {
       return std::find(ids.begin(), ids.end(), id) != ids.end();
     };
     for (const CServant* card : first.mainList)
-      if (!owned(servants, card->cardId)) collection_.AddServant(card->cardId);
+      if (!owned(servants, card->cardId)) {
+        collection_.AddServant(card->cardId);
+        toppedUp_.servants.push_back(static_cast<std::int16_t>(card->cardId));
+      }
     for (const CCastle* card : first.subList)
-      if (!owned(castles, card->cardId)) collection_.AddCastle(card->cardId);
-    if (first.ruler) collection_.AddRuler(first.ruler->cardId);
+      if (!owned(castles, card->cardId)) {
+        collection_.AddCastle(card->cardId);
+        toppedUp_.castles.push_back(static_cast<std::int16_t>(card->cardId));
+      }
+    if (first.ruler && !collection_.OwnsRuler(first.ruler->cardId)) {
+      collection_.AddRuler(first.ruler->cardId);
+      toppedUp_.rulers.push_back(static_cast<std::int16_t>(first.ruler->cardId));
+    }
   }
   DeckFileRecord record;
   // With the tables whole, an id none names is the starting deck's own fault.
   startingCardsOwed_ = !collection_.GetDamagedFiles().empty() &&
                        (!ReadStartingRecord(record) || !NamesEveryCard(collection_, record));
   const bool added = collection_.SaveBytes(rulesMode_) != playerFiles_[0].unchanged;
-  if (added) LogEntry("--- LoadForMode. starting cards the card tables lacked at the new game are added");
+  if (added) {
+    LogEntry("--- LoadForMode. starting cards the card tables lacked at the new game are added");
+    toppedUpBytes_ = collection_.SaveBytes(rulesMode_);
+  }
   // Once they are on disk, the next save forgets the debt.
   if (!startingCardsOwed_ && !added) journal_.Remove(CSaveJournal::kStart, playerFiles_[0].path);
+}
+
+// The save on disk is not the one this copy read, and already owns every card
+// this copy's top-up added: another copy saved the same top-up, which is then
+// no change of this copy's own.
+bool CGameDataPart::TopUpOnDisk(const PlayerFile& save) const {
+  if (toppedUpBytes_.empty() || LookAtFile(save.path) == save.seen) return false;
+  CCardCollection::OwnedIds disk;
+  if (!CCardCollection::ReadOwnedIds(rulesMode_, disk)) return false;
+  auto holds = [](const std::vector<std::int16_t>& all, const std::vector<std::int16_t>& some) {
+    return std::all_of(some.begin(), some.end(),
+                       [&](std::int16_t id) { return std::find(all.begin(), all.end(), id) != all.end(); });
+  };
+  return holds(disk.servants, toppedUp_.servants) && holds(disk.castles, toppedUp_.castles) &&
+         holds(disk.rulers, toppedUp_.rulers);
 }
 
 bool CGameDataPart::WritePlayerFile(std::size_t file, const std::vector<std::uint8_t>& bytes) {
@@ -457,7 +532,7 @@ bool CGameDataPart::SaveAll() {
   {
     HeldBoxes held;
     plat::FolderLock lock("save");
-    journal_.Read();
+    ReadJournal(keptAside);
     struct Write {
       std::size_t file;
       std::vector<std::uint8_t> game, bytes;
@@ -476,7 +551,7 @@ bool CGameDataPart::SaveAll() {
       if (i > 0 && i > deckSlots_.size()) break;
       PlayerFile& file = playerFiles_[i];
       std::vector<std::uint8_t> game = BytesFor(i);
-      const bool own = game != file.unchanged;
+      const bool own = game != file.unchanged && !(i == 0 && game == toppedUpBytes_ && TopUpOnDisk(file));
       if (!own && !file.make) continue;
       std::vector<std::uint8_t> bytes = own || file.pending.empty() ? game : file.pending;
       const FileLook now = LookAtFile(file.path);
@@ -484,7 +559,9 @@ bool CGameDataPart::SaveAll() {
         settle(file, game, bytes);
         continue;
       }
-      const bool changedMeanwhile = !(now == file.seen);
+      // Another copy's save of the same top-up holds nothing this copy lacks.
+      const bool changedMeanwhile =
+          !(now == file.seen) && !(i == 0 && !toppedUpBytes_.empty() && now == LookOfBytes(toppedUpBytes_));
       // Made or changed by someone else while this copy had nothing new: theirs stays.
       if (!own && changedMeanwhile) continue;
       const bool aside = now.Present() && (changedMeanwhile || !file.mayReplace);

@@ -91,10 +91,12 @@ class CGameDataPart {
   };
   std::vector<std::string> KeepFilesAside(const std::vector<std::string>& paths,
                                           std::vector<Kept>* kept = nullptr, bool mayLink = false);
+  void ReadJournal(std::vector<std::string>& notes);
   void NameLeftAsides();
   void ForgetAsides();
   bool StartingCardsOwed() const;
   void TopUpStartingCards();
+  bool TopUpOnDisk(const PlayerFile& save) const;
   bool WritePlayerFile(std::size_t file, const std::vector<std::uint8_t>& bytes);
 
   bool loaded_ = false;
@@ -108,9 +110,15 @@ class CGameDataPart {
   ConfigData options_;
   std::vector<PlayerFile> playerFiles_;  // the save file, then slots 0 to 19
   CSaveJournal journal_;
+  // False while the save folder could not be locked: the journal is then not
+  // written, as another copy may have added to it since it was read.
+  bool journalWritable_ = true;
   // The collection lacks cards of the new game's starting deck that the card
   // tables could not name; a later start with the tables whole adds them.
   bool startingCardsOwed_ = false;
+  // The cards this start's top-up added, and the save's bytes right after it.
+  CCardCollection::OwnedIds toppedUp_;
+  std::vector<std::uint8_t> toppedUpBytes_;
   // One line for each file this start set aside, left alone or found damaged.
   std::vector<std::string> startNotes_;
   // One line for each file an earlier run kept aside and named in no box.

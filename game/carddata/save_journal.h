@@ -20,6 +20,14 @@ class CSaveJournal {
   // Writes the entries back, or removes the file when there are none. False, and
   // nothing written, while the file on disk is one Read() could not take whole.
   bool Write() const;
+  // False while the file on disk is one Read() could not take whole: too long to
+  // be one the game wrote, or no regular file.
+  bool Usable() const { return !foreign_; }
+  // No entries, and free to write over the file on disk, once it is kept aside.
+  void StartAnew() {
+    lines_.clear();
+    foreign_ = false;
+  }
 
   bool Has(const std::string& kind, const std::string& path) const;
   void Add(const std::string& kind, const std::string& path);

@@ -140,44 +140,86 @@ TEST(Start, RemovesTheTemporaryFilesOfStoppedSaves) {
   EXPECT_TRUE(folder.env.boxes.shown.empty()) << folder.env.BoxTexts();
 }
 
-// A damaged save stays in place until the new game is saved over it, so every
-// start before that finds it again, and keeps it under the one name.
-// A journal the game did not write: names outside the player's kept files are not
-// shown, and one too long to read whole is never written over, even by a save that
-// has to keep a file aside (it then writes nothing in that file's place).
-TEST(Start, BelievesAndRewritesOnlyAJournalItCouldHaveWritten) {
-  struct Row {
-    const char* name;
-    std::string journal;
-  };
-  const std::string foreign = "aside data\\basic\\castle.msr\naside save\\basic\\pt_deck.dat.unreadx\n";
-  std::string huge;
-  while (huge.size() <= (1u << 16))
-    huge += "aside save\\basic\\pt_deck.dat.unread" + std::to_string(huge.size()) + "\n";
-  for (const Row& r :
-       {Row{"names files not kept by the game", foreign}, Row{"longer than a journal", huge}}) {
-    RunFolder folder;
-    kvrtest::WriteFileBytes("save/basic/pt_deck.dat.unreadx", "x");
-    kvrtest::WriteFileBytes("save/journal.txt", r.journal);
-    CGameData game(1);
-    ASSERT_TRUE(game.Init()) << r.name;
-    EXPECT_TRUE(folder.env.boxes.shown.empty()) << r.name << ": " << folder.env.BoxTexts();
-    // Another program changes slot 1 and the player changes it too: keeping the
-    // other's bytes needs the journal.
-    kvrtest::WriteFileBytes(RunFolder::SlotFile(1), kvrtest::ReadFileBytes(RunFolder::SlotFile(0)));
-    const std::string theirs = kvrtest::ReadFileBytes(RunFolder::SlotFile(1));
-    game.GetDeckSlot(1)->shortText = "mine";
-    const bool saved = game.SaveAll();
-    EXPECT_TRUE(kvrtest::ReadFileBytes("save/journal.txt") == r.journal) << r.name;
-    if (r.journal.size() > (1u << 16)) {
-      EXPECT_FALSE(saved) << r.name;
-      EXPECT_EQ(kvrtest::ReadFileBytes(RunFolder::SlotFile(1)), theirs) << r.name;
-    } else {
-      EXPECT_TRUE(saved) << r.name << ": " << folder.env.BoxTexts();
-    }
-  }
+// A journal the game did not write: names outside the player's kept files are
+// neither shown nor dropped, and a save that keeps a file aside still succeeds.
+TEST(Start, BelievesOnlyTheJournalNamesOfFilesTheGameKept) {
+  RunFolder folder;
+  const std::string journal = "aside data\\basic\\castle.msr\naside save\\basic\\pt_deck.dat.unreadx\n";
+  kvrtest::WriteFileBytes("save/basic/pt_deck.dat.unreadx", "x");
+  kvrtest::WriteFileBytes("save/journal.txt", journal);
+  CGameData game(1);
+  ASSERT_TRUE(game.Init());
+  EXPECT_TRUE(folder.env.boxes.shown.empty()) << folder.env.BoxTexts();
+  // Another program changes slot 1 and the player changes it too: keeping the
+  // other's bytes needs the journal.
+  kvrtest::WriteFileBytes(RunFolder::SlotFile(1), kvrtest::ReadFileBytes(RunFolder::SlotFile(0)));
+  game.GetDeckSlot(1)->shortText = "mine";
+  EXPECT_TRUE(game.SaveAll()) << folder.env.BoxTexts();
+  EXPECT_EQ(kvrtest::ReadFileBytes("save/journal.txt"), journal);
 }
 
+// A journal the game cannot use is a damaged file of its own: the start keeps it
+// aside, names it, and starts a new one, so a damaged save is still kept aside
+// and every later save is written.
+enum class BadJournal { TooLong, Fifo, Folder };
+
+class UnusableJournal : public ::testing::TestWithParam<BadJournal> {};
+
+TEST_P(UnusableJournal, IsKeptAsideAndNamedAndBlocksNoSave) {
+  const BadJournal kind = GetParam();
+  RunFolder folder;
+  std::string longJournal;
+  while (longJournal.size() < 77000) longJournal += "aside save\\basic\\pt_deck3.dat.unread\n";
+  switch (kind) {
+    case BadJournal::TooLong: kvrtest::WriteFileBytes("save/journal.txt", longJournal); break;
+    case BadJournal::Fifo: ASSERT_EQ(::mkfifo("save/journal.txt", 0644), 0); break;
+    case BadJournal::Folder:
+      std::filesystem::create_directory("save/journal.txt");
+      kvrtest::WriteFileBytes("save/journal.txt/notes", "a folder");
+      break;
+  }
+  kvrtest::WriteFileBytes(RunFolder::kSaveFile, kvrtest::ReadFileBytes(RunFolder::kSaveFile).substr(0, 10));
+  CGameData game(1);
+  ASSERT_TRUE(game.Init());
+  const std::string start = folder.env.BoxTexts();
+  for (const char* line : {"\nsave\\journal.txt は save\\journal.txt.unread に保管しました。",
+                           "\nsave\\save_basic.dat は save\\save_basic.dat.unread に保管しました。"})
+    EXPECT_NE(start.find(line), std::string::npos) << start;
+  EXPECT_EQ(start.find("移せない"), std::string::npos) << start;
+  switch (kind) {
+    case BadJournal::TooLong:
+      EXPECT_EQ(kvrtest::ReadFileBytes("save/journal.txt.unread"), longJournal);
+      break;
+    case BadJournal::Fifo: EXPECT_TRUE(std::filesystem::is_fifo("save/journal.txt.unread")); break;
+    case BadJournal::Folder:
+      EXPECT_EQ(kvrtest::ReadFileBytes("save/journal.txt.unread/notes"), "a folder");
+      break;
+  }
+  // A won match is saved, and nothing more is said of the journal.
+  Win(game);
+  folder.env.boxes.shown.clear();
+  ASSERT_TRUE(game.SaveAll()) << folder.env.BoxTexts();
+  EXPECT_TRUE(folder.env.boxes.shown.empty()) << folder.env.BoxTexts();
+  EXPECT_EQ(kvrtest::ReadFileBytes(RunFolder::kSaveFile),
+            kvrtest::AsString(game.GetCollection().SaveBytes(1)));
+  EXPECT_FALSE(std::filesystem::exists("save/journal.txt"));
+  CGameData next(1);
+  ASSERT_TRUE(next.Init());
+  EXPECT_TRUE(folder.env.boxes.shown.empty()) << folder.env.BoxTexts();
+  EXPECT_EQ(HoldingOf(next.GetCollection()), HoldingOf(game.GetCollection()));
+}
+
+std::string BadJournalName(const ::testing::TestParamInfo<BadJournal>& p) {
+  const char* names[] = {"TooLong", "Fifo", "Folder"};
+  return names[static_cast<int>(p.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(EachKind, UnusableJournal,
+                         ::testing::Values(BadJournal::TooLong, BadJournal::Fifo, BadJournal::Folder),
+                         BadJournalName);
+
+// A damaged save stays in place until the new game is saved over it, so every
+// start before that finds it again, and keeps it under the one name.
 TEST(Start, KeepsADamagedSaveAsideOnceUntilItIsReplaced) {
   RunFolder folder;
   kvrtest::WriteFileBytes(RunFolder::kSaveFile, "not a save");

@@ -1,5 +1,7 @@
 // Two copies of the game in one run folder, saving at the same time.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -225,6 +227,140 @@ INSTANTIATE_TEST_SUITE_P(EachOrder, TwoPlayers,
                          [](const ::testing::TestParamInfo<std::tuple<StepsRow, bool>>& p) {
                            return std::string(std::get<0>(p.param).name) +
                                   (std::get<1>(p.param) ? "_AQuitsFirst" : "_BQuitsFirst");
+                         });
+
+// Another copy of the game whose save begins while this copy starts. Its save
+// takes the lock, writes its file under a temporary name, and notes a name in
+// the journal before it gives that name to the file it keeps aside.
+class OtherSave {
+ public:
+  static constexpr const char* kTemporary = "save/save_basic.dat.99999.0.tmp";
+  static constexpr const char* kJournal = "aside save\\basic\\pt_deck.dat.unread\n";
+
+  ~OtherSave() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  // Begins the save when the lock can be had at once; else the copy waits.
+  bool TryNow() {
+    if (begun_) return true;
+    std::filesystem::create_directories("save/basic");
+    fd_ = ::open("save", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0 || ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+      if (fd_ >= 0) ::close(fd_);
+      fd_ = -1;
+      return false;
+    }
+    kvrtest::WriteFileBytes(kTemporary, "half of its save");
+    kvrtest::WriteFileBytes("save/journal.txt", kJournal);
+    begun_ = true;
+    return true;
+  }
+  bool Begun() const { return begun_; }
+
+ private:
+  int fd_ = -1;
+  bool begun_ = false;
+};
+
+// The other copy tries to begin its save right after this copy has read the
+// journal; `locks` false is a file system whose folders cannot be locked.
+class BesideAnotherSave : public plat::PosixFileSystem {
+ public:
+  BesideAnotherSave(OtherSave& other, bool locks) : other_(other), locks_(locks) {}
+  std::FILE* Open(std::string_view path, const char* mode) override {
+    std::FILE* f = PosixFileSystem::Open(path, mode);
+    if (path == "save\\journal.txt" && mode[0] == 'r') other_.TryNow();
+    return f;
+  }
+  int LockFolder(std::string_view path) override { return locks_ ? PosixFileSystem::LockFolder(path) : -1; }
+
+ private:
+  OtherSave& other_;
+  bool locks_;
+};
+
+struct RaceRow {
+  const char* name;
+  bool firstStart;  // no save folder yet
+  bool locks;
+};
+
+class StartBesideASave : public ::testing::TestWithParam<RaceRow> {};
+
+TEST_P(StartBesideASave, RemovesNothingTheOtherCopyOwns) {
+  const RaceRow& r = GetParam();
+  RunFolder folder;
+  if (r.firstStart) std::filesystem::remove_all("save");
+  OtherSave other;
+  // Where nothing can be locked, the other copy's save may be under way already.
+  if (!r.locks) {
+    ASSERT_TRUE(other.TryNow());
+  }
+  {
+    BesideAnotherSave disk(other, r.locks);
+    plat::ScopedFiles use(&disk);
+    CGameData game(1);
+    ASSERT_TRUE(game.Init());
+    if (r.locks) {
+      EXPECT_FALSE(other.Begun()) << "the other copy's save ran while this copy read the files";
+    }
+    if (r.firstStart) {
+      EXPECT_EQ(game.GetDeckSlot(0)->shortText, "first");
+    }
+  }
+  ASSERT_TRUE(other.TryNow());
+  EXPECT_TRUE(std::filesystem::exists(OtherSave::kTemporary));
+  EXPECT_EQ(kvrtest::ReadFileBytes("save/journal.txt"), OtherSave::kJournal);
+  EXPECT_EQ(folder.env.Logged("save cannot be locked"), !r.locks);
+}
+
+const RaceRow kRaces[] = {
+    {.name = "FirstStart", .firstStart = true, .locks = true},
+    {.name = "NoLock", .firstStart = false, .locks = false},
+    {.name = "FirstStartNoLock", .firstStart = true, .locks = false},
+};
+
+INSTANTIATE_TEST_SUITE_P(EachStart, StartBesideASave, ::testing::ValuesIn(kRaces),
+                         [](const ::testing::TestParamInfo<RaceRow>& p) {
+                           return std::string(p.param.name);
+                         });
+
+// A new game made while castle.msr was missing, then two copies started with it
+// back: both add the starting castles, and one wins. The other's top-up is
+// already in the winner's save, so whichever quits first, the won save stays in
+// place and nothing is kept aside.
+class TopUpInBothCopies : public ::testing::TestWithParam<bool> {};
+
+TEST_P(TopUpInBothCopies, TheWonSaveStaysInPlace) {
+  const bool winnerQuitsFirst = GetParam();
+  RunFolder folder;
+  std::filesystem::remove_all("save");
+  std::filesystem::rename("data/basic/castle.msr", "data/basic/castle.msr.away");
+  {
+    CGameData made(1);
+    ASSERT_TRUE(made.Init());
+    ASSERT_TRUE(made.SaveAll());
+  }
+  std::filesystem::rename("data/basic/castle.msr.away", "data/basic/castle.msr");
+  const std::string newGame = kvrtest::ReadFileBytes(RunFolder::kSaveFile);
+  CGameData a(1), b(1);
+  ASSERT_TRUE(a.Init());
+  ASSERT_TRUE(b.Init());
+  ASSERT_NE(kvrtest::AsString(b.GetCollection().SaveBytes(1)), newGame) << "no starting card was added";
+  Apply(a, Change::Win, true);
+  const std::string won = kvrtest::AsString(a.GetCollection().SaveBytes(1));
+  folder.env.boxes.shown.clear();
+  for (CGameData* game : winnerQuitsFirst ? std::vector{&a, &b} : std::vector{&b, &a})
+    EXPECT_TRUE(game->SaveAll());
+  EXPECT_EQ(kvrtest::ReadFileBytes(RunFolder::kSaveFile), won);
+  EXPECT_FALSE(std::filesystem::exists(RunFolder::kSaveFile + std::string(".unread")));
+  EXPECT_TRUE(folder.env.boxes.shown.empty()) << folder.env.BoxTexts();
+  EXPECT_FALSE(std::filesystem::exists("save/journal.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(EachOrder, TopUpInBothCopies, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                           return std::string(p.param ? "WinnerQuitsFirst" : "WinnerQuitsLast");
                          });
 
 }  // namespace
