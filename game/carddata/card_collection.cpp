@@ -15,8 +15,8 @@ namespace {
 constexpr std::uint8_t kSaveMarker = 0x40;
 constexpr std::uint8_t kMaxCopies = 4;
 // A save holds five lists of 16-bit ids, each id once: about 512 KB with every id
-// owned. No more of a file is taken into memory.
-constexpr std::size_t kMaxSaveBytes = 1u << 20;
+// owned. No more of a file is taken into memory than of any player file.
+constexpr std::size_t kMaxSaveBytes = kPlayerFileCap;
 
 std::ptrdiff_t FindId(const std::vector<std::int16_t>& ids, std::int32_t id) {
   const auto it = std::find(ids.begin(), ids.end(), id);

@@ -19,7 +19,8 @@ constexpr std::uint64_t kMaxMeshMemory = 256u << 20;
 // The meshes of a whole file share one allowance, sized from the file's bytes as the
 // reader's is: a part many meshes name costs each of them, but the file pays for it once,
 // so the sum of the builds, and what the scene keeps of them, is what the file's size must
-// cover. A packed file is allowed for the bytes it takes, not for those it unpacks to.
+// cover. A packed file is allowed for the bytes it unpacks to, which its reader holds to
+// what the packed bytes are worth.
 constexpr std::uint64_t kFileMeshWorkPerByte = 12;
 constexpr std::uint64_t kFileMeshMemoryPerByte = 12;
 constexpr std::uint64_t kFileMeshBase = 1u << 20;

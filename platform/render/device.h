@@ -258,8 +258,9 @@ class Device : public std::enable_shared_from_this<Device> {
 
   // What the bound shader reads of each vertex and with what (device_geometry.cpp).
   struct Shading;
-  // False when the shader or the blend cannot be served.
-  bool BoundShading(Shading& out) const;
+  // What shading vertices first..first+count-1 of the bound stream takes; false when the
+  // range lies outside the stream, or the shader or the blend cannot be served.
+  bool ShadingFor(std::uint32_t first, std::uint32_t count, Shading& out) const;
   // Shades `count` vertices `stride` bytes apart into `out`, or into the scratch space
   // when it is null.
   ShadedVertex* Shade(const Shading& shading, const std::uint8_t* bytes, std::uint32_t stride,

@@ -156,7 +156,10 @@ struct Device::Shading {
   const GeometryState::Program* program = nullptr;
 };
 
-bool Device::BoundShading(Shading& out) const {
+bool Device::ShadingFor(std::uint32_t first, std::uint32_t count, Shading& out) const {
+  const VertexBuffer* vb = geometry_.stream.get();
+  // Every vertex takes at least one byte of stride, which bounds the products below.
+  if (!vb || count == 0 || std::uint64_t{first} + count > vb->Length()) return false;
   const std::uint32_t shader = geometry_.shader;
   if (IsProgram(shader)) {
     const std::size_t slot = shader >> 1;
@@ -169,7 +172,9 @@ bool Device::BoundShading(Shading& out) const {
       return false;
     out.size = out.layout.size;
   }
-  return out.size > 0;
+  const std::uint64_t end =
+      (std::uint64_t{first} + count - 1) * geometry_.stride + static_cast<std::uint64_t>(out.size);
+  return out.size > 0 && end <= vb->Length();
 }
 
 ShadedVertex* Device::Shade(const Shading& shading, const std::uint8_t* bytes, std::uint32_t stride,
@@ -200,16 +205,10 @@ ShadedVertex* Device::Shade(const Shading& shading, const std::uint8_t* bytes, s
 }
 
 ShadedVertex* Device::ShadeRange(std::uint32_t first, std::uint32_t count, ShadedVertex* out) {
-  const VertexBuffer* vb = geometry_.stream.get();
-  // Every vertex takes at least one byte of stride, which bounds the products below.
-  if (!vb || count == 0 || std::uint64_t{first} + count > vb->Length()) return nullptr;
   Shading shading;
-  if (!BoundShading(shading)) return nullptr;
-  const std::uint64_t stride = geometry_.stride;
-  const std::uint64_t end =
-      (std::uint64_t{first} + count - 1) * stride + static_cast<std::uint64_t>(shading.size);
-  if (end > vb->Length()) return nullptr;
-  return Shade(shading, vb->Bytes() + std::uint64_t{first} * stride, geometry_.stride, count, out);
+  if (!ShadingFor(first, count, shading)) return nullptr;
+  return Shade(shading, geometry_.stream->Bytes() + std::uint64_t{first} * geometry_.stride, geometry_.stride,
+               count, out);
 }
 
 bool Device::ProcessVertices(std::uint32_t first, std::uint32_t count, ShadedVertex* out) {
@@ -285,13 +284,12 @@ bool Device::DrawIndexedPrimitive(PrimitiveType type, std::uint32_t minIndex, st
 bool Device::DrawReached(PrimitiveType type, std::uint32_t first, std::uint32_t vertexCount,
                          std::uint32_t startIndex, std::uint32_t primitiveCount, std::uint32_t minIndex) {
   // The range is checked whole, as if every vertex of it were shaded.
+  Shading shading;
+  if (!ShadingFor(first, vertexCount, shading)) return false;
   const VertexBuffer* vb = geometry_.stream.get();
   const IndexBuffer& ib = *geometry_.indices;
-  Shading shading;
-  if (!vb || std::uint64_t{first} + vertexCount > vb->Length() || !BoundShading(shading)) return false;
   const std::uint64_t stride = geometry_.stride;
   const auto size = static_cast<std::size_t>(shading.size);
-  if ((std::uint64_t{first} + vertexCount - 1) * stride + size > vb->Length()) return false;
   // Each vertex the indices reach, once, in the order of its number.
   std::vector<std::uint32_t>& reached = geometry_.reached;
   const auto indexCount = static_cast<std::uint32_t>(VerticesFor(type, primitiveCount));
