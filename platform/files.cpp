@@ -79,6 +79,13 @@ bool PosixFileSystem::Exists(std::string_view gamePath) {
   return ::stat(NativePath(gamePath).c_str(), &st) == 0;
 }
 
+bool PosixFileSystem::SameFile(std::string_view a, std::string_view b) {
+  struct stat sa {
+  }, sb{};
+  return ::lstat(NativePath(a).c_str(), &sa) == 0 && ::lstat(NativePath(b).c_str(), &sb) == 0 &&
+         sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 std::string PosixFileSystem::CurrentFolder() {
   char buf[4096];
   return ::getcwd(buf, sizeof buf) ? std::string(buf) : std::string();
@@ -151,24 +158,46 @@ void RemoveLeftTemporaries(std::string_view gamePath, bool numbered) {
 }
 
 bool WriteFileAtomically(std::string_view gamePath, const void* data, std::size_t size) {
-  return WriteFileAtomically(
-      gamePath, [&](std::FILE* f) { return size == 0 || std::fwrite(data, 1, size, f) == size; });
+  FileReplacement next(gamePath);
+  return next.Write(data, size) && next.Commit();
 }
 
 bool WriteFileAtomically(std::string_view gamePath, const std::function<bool(std::FILE*)>& write) {
-  FileSystem& fs = GetFiles();
-  const std::string tmp = TemporaryName(gamePath);
+  FileReplacement next(gamePath);
+  return next.Write(write) && next.Commit();
+}
+
+FileReplacement::FileReplacement(std::string_view gamePath)
+    : fs_(GetFiles()), path_(gamePath), temporary_(TemporaryName(gamePath)) {}
+
+FileReplacement::~FileReplacement() {
+  if (written_ && !committed_) fs_.Remove(temporary_);
+}
+
+bool FileReplacement::Write(const void* data, std::size_t size) {
+  return Write([&](std::FILE* f) { return size == 0 || std::fwrite(data, 1, size, f) == size; });
+}
+
+bool FileReplacement::Write(const std::function<bool(std::FILE*)>& write) {
   // A file of that name was left by a process that is gone (its id is ours now).
-  std::FILE* f = fs.Open(tmp, "wbx");
-  if (!f && fs.Exists(tmp) && fs.Remove(tmp)) f = fs.Open(tmp, "wbx");
+  std::FILE* f = fs_.Open(temporary_, "wbx");
+  if (!f && fs_.Exists(temporary_) && fs_.Remove(temporary_)) f = fs_.Open(temporary_, "wbx");
   if (!f) return false;
   bool ok = write(f);
   ok = std::fflush(f) == 0 && ok;
   ok = ::fsync(::fileno(f)) == 0 && ok;
   ok = std::fclose(f) == 0 && ok;
-  if (ok) ok = fs.Rename(tmp, gamePath);
-  if (!ok) fs.Remove(tmp);
+  written_ = true;
+  if (!ok) {
+    fs_.Remove(temporary_);
+    written_ = false;
+  }
   return ok;
+}
+
+bool FileReplacement::Commit() {
+  committed_ = written_ && fs_.Rename(temporary_, path_);
+  return committed_;
 }
 
 FolderLock::FolderLock(std::string_view gamePath) : fd_(GetFiles().LockFolder(gamePath)) {}

@@ -35,6 +35,11 @@ class FileSystem {
   }
   virtual bool Remove(std::string_view gamePath) = 0;
   virtual bool Exists(std::string_view gamePath) = 0;
+  // True when both names are one file: the same device and inode.
+  virtual bool SameFile(std::string_view a, std::string_view b) {
+    (void)a, (void)b;
+    return false;
+  }
   virtual std::string CurrentFolder() = 0;
   virtual bool SetCurrentFolder(std::string_view gamePath) = 0;
 };
@@ -48,6 +53,7 @@ class PosixFileSystem : public FileSystem {
   int LockFolder(std::string_view gamePath) override;
   bool Remove(std::string_view gamePath) override;
   bool Exists(std::string_view gamePath) override;
+  bool SameFile(std::string_view a, std::string_view b) override;
   std::string CurrentFolder() override;
   bool SetCurrentFolder(std::string_view gamePath) override;
 };
@@ -78,6 +84,28 @@ inline bool WriteFileAtomically(std::string_view gamePath, const std::vector<std
 // The same, with the bytes written by `write` into the open temporary file, so a
 // file of any size is written a piece at a time; false from it fails the write.
 bool WriteFileAtomically(std::string_view gamePath, const std::function<bool(std::FILE*)>& write);
+
+// A new version of a file, written whole under a temporary name beside it and put
+// in place by Commit in one step; until then the file is as it was. What is done
+// between the two (keeping the old file under a second name) is the caller's.
+class FileReplacement {
+ public:
+  explicit FileReplacement(std::string_view gamePath);
+  // Removes the temporary file unless it was put in place.
+  ~FileReplacement();
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+  // Writes the new bytes through `write`, flushed to disk; false when any step fails.
+  bool Write(const std::function<bool(std::FILE*)>& write);
+  bool Write(const void* data, std::size_t size);
+  // Renames the written file over the old one.
+  bool Commit();
+
+ private:
+  FileSystem& fs_;
+  std::string path_, temporary_;
+  bool written_ = false, committed_ = false;
+};
 
 // Removes the temporary files WriteFileAtomically left beside `gamePath` when a
 // process was stopped while writing it; no other file is touched. Only while no

@@ -23,8 +23,6 @@ bool ReadFilePart(const std::string& path, std::int64_t offset, std::size_t maxB
 namespace {
 
 const char kAsideMark[] = ".unread";
-// What a copy holds in memory at a time.
-constexpr std::size_t kCopyPiece = 1u << 16;
 
 // FNV-1a: cheap, and a copy of the game has no adversary among its own files.
 constexpr std::uint64_t kDigestStart = 0xcbf29ce484222325u;
@@ -95,43 +93,28 @@ FileLook LookOfBytes(const std::vector<std::uint8_t>& bytes) {
   return look;
 }
 
-std::string AsideNameFor(const std::string& path, bool& held) {
+namespace {
+std::string AsideName(const std::string& path, int n) {
+  return path + kAsideMark + (n == 1 ? std::string() : std::to_string(n));
+}
+}  // namespace
+
+std::string AsideNameFor(const std::string& path) {
   plat::FileSystem& fs = plat::GetFiles();
-  const FileLook look = LookAtFile(path);
-  held = false;
-  for (int n = 1; n < 1000; ++n) {
-    std::string aside = path + kAsideMark + (n == 1 ? std::string() : std::to_string(n));
-    if (!fs.Exists(aside)) return aside;
-    // A file kept once (by a start that was stopped before its save) is not kept
-    // twice. Only a file of the same size is read to tell.
-    if (look.kind != FileLook::Kind::Bytes) continue;
-    std::int64_t size = -1;
-    std::FILE* f = OpenSized(aside, size);
-    if (!f) continue;
-    const bool same = size == look.size && LookOfOpen(f, size) == look;
-    std::fclose(f);
-    if (same) {
-      held = true;
-      return aside;
-    }
-  }
+  for (int n = 1; n < 1000; ++n)
+    if (std::string aside = AsideName(path, n); !fs.Exists(aside)) return aside;
   return {};
 }
 
-bool KeepAside(const std::string& path, const std::string& aside, bool mayLink) {
+std::vector<std::string> TakenAsideNames(const std::string& path) {
   plat::FileSystem& fs = plat::GetFiles();
-  if (mayLink && fs.Link(path, aside)) return true;
-  std::FILE* from = fs.Open(path, "rb");
-  // A FIFO, or a file this user may not read, holds nothing to copy.
-  if (!from) return !mayLink && fs.Link(path, aside);
-  const bool kept = !fs.Exists(aside) && plat::WriteFileAtomically(aside, [from](std::FILE* to) {
-    std::vector<std::uint8_t> piece(kCopyPiece);
-    for (std::size_t n; (n = std::fread(piece.data(), 1, piece.size(), from)) > 0;)
-      if (std::fwrite(piece.data(), 1, n, to) != n) return false;
-    return !std::ferror(from);
-  });
-  std::fclose(from);
-  return kept;
+  std::vector<std::string> taken;
+  for (int n = 1; n < 1000; ++n) {
+    std::string aside = AsideName(path, n);
+    if (!fs.Exists(aside)) break;
+    taken.push_back(std::move(aside));
+  }
+  return taken;
 }
 
 void RemoveLeftCopies(const std::string& path) {

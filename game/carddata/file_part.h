@@ -1,7 +1,7 @@
 #pragma once
 // Reads up to maxBytes of a file from an offset, for readers of fixed records
 // that must not load a whole file they did not write; and what the game-data
-// holder needs to tell whether a player's file changed and to keep it aside.
+// holder needs to tell whether a player's file changed and to name it kept aside.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -34,17 +34,12 @@ FileLook LookAtFile(const std::string& path);
 // The look of a file that holds these bytes.
 FileLook LookOfBytes(const std::vector<std::uint8_t>& bytes);
 
-// The name to keep the file at `path` under: the first of "<path>.unread",
-// "<path>.unread2", ... that already holds the same bytes (`held` is then set),
-// else the first free one; empty when none is free.
-std::string AsideNameFor(const std::string& path, bool& held);
-// Keeps the file at `path` also under `aside`, a free name, and leaves it where
-// it is. With `mayLink` a second link to it will do, as it does where the file
-// is replaced at once (a copy where links are refused); else it is a copy of its
-// own, which a program writing the file in place does not change. A file that
-// cannot be read is only given the second name. The copy is made a piece at a
-// time, into a temporary file that RemoveLeftCopies knows.
-bool KeepAside(const std::string& path, const std::string& aside, bool mayLink);
-// Removes what stopped saves and copies left beside the player file at `path`:
-// its temporary files and those of copies being kept aside. Under the folder's lock.
+// The name to keep the file at `path` under: the first free one of
+// "<path>.unread", "<path>.unread2", ... "<path>.unread999"; empty when none is.
+std::string AsideNameFor(const std::string& path);
+// The kept names of `path` that exist before the first free one.
+std::vector<std::string> TakenAsideNames(const std::string& path);
+// Removes what stopped saves left beside the player file at `path`: its
+// temporary files, and those of the copies earlier versions of the game kept
+// aside. Under the folder's lock.
 void RemoveLeftCopies(const std::string& path);

@@ -21,7 +21,7 @@ const char kKeptAsBefore[] = " は ";
 const char kKeptAsAfter[] = " に保管しました。";
 const char kNotRead[] = " は読み込めないため、上書きしません。";
 const char kReadInPart[] = " は一部しか読めないため、上書きしません。";
-const char kNotMoved[] = " は移せないため、上書きしません。";
+const char kKeptBeforeReplaced[] = " はそのまま残し、上書きする前に .unread として保管します。";
 const char kMasterUnopened[] = " が開けないため、カードが欠けています。";
 const char kMasterDamaged[] = " が壊れているため、カードが欠けている可能性があります。";
 const char kRosterUnopened[] = " が開けないため、エネミーデッキがありません。";
@@ -150,7 +150,7 @@ void CGameDataPart::LoadPlayerFiles(int mode) {
   namedAsides_.clear();
   if (journalWritable_) {
     ReadJournal(startNotes_);
-    // Left by saves and copies that were stopped before they could put their file in place.
+    // Left by saves that were stopped before they could put their file in place.
     for (const PlayerFile& file : playerFiles_) RemoveLeftCopies(file.path);
     RemoveLeftCopies(CSaveJournal::kPath);
   } else {
@@ -161,12 +161,13 @@ void CGameDataPart::LoadPlayerFiles(int mode) {
     journal_.Read();
   }
   startingCardsOwed_ = false;
+  startingRecord_.clear();
   PlayerFile& save = playerFiles_[0];
   const bool read = collection_.LoadSaveData(mode);
   if (!read) {
     // Not there at all is a first start; there but unreadable (damaged, or no
-    // regular file) is kept for the player.
-    if (fs.Exists(save.path)) SetAsideAtStart(save, "LoadSaveData", "cannot be read");
+    // regular file) is the player's, and the new game's save keeps it aside.
+    if (fs.Exists(save.path)) ReplaceAtFirstSave(save, "LoadSaveData", "cannot be read");
     ResetDecksForNewGame();
   } else {
     if (!(LookAtFile(save.path) == LookOfBytes(collection_.SaveBytes(mode)))) KeepInPlace(save, kReadInPart);
@@ -178,7 +179,6 @@ void CGameDataPart::LoadPlayerFiles(int mode) {
     file.seen = LookAtFile(file.path);
     if (!file.seen.Present()) file.make = true;
   }
-  // After this start's own set-asides, whose lines name any of the same files.
   NameLeftAsides();
   toppedUp_ = {};
   toppedUpBytes_.clear();
@@ -215,6 +215,9 @@ void CGameDataPart::ResetPlayerFiles(int mode) {
   playerFiles_[0].path = SaveFileName(mode);
   for (int slot = 0; slot < kDeckSlots; ++slot)
     playerFiles_[static_cast<std::size_t>(1 + slot)].path = DeckSlotFolder(edition_) + DeckSlotFileName(slot);
+  std::vector<std::string> paths;
+  for (const PlayerFile& file : playerFiles_) paths.push_back(file.path);
+  journal_.SetFiles(paths);
 }
 
 std::vector<std::uint8_t> CGameDataPart::BytesFor(std::size_t file) const {
@@ -225,67 +228,22 @@ std::vector<std::uint8_t> CGameDataPart::BytesFor(std::size_t file) const {
   return {bytes.begin(), bytes.end()};
 }
 
-// Keeps each file's bytes also under a ".unread" name, the file itself staying
-// where it is. New names are in the journal before the files are, so the next
-// start names any that no box of this run did; a name that already holds the
-// bytes was named, or is in the journal, and is not noted twice. The name for
-// each path; empty where the file could not be kept aside, and `kept`, when
-// given, says how each went. `mayLink`: each file is replaced right after, under
-// this lock, so a second link to it will do; else each is a file of its own.
-std::vector<std::string> CGameDataPart::KeepFilesAside(const std::vector<std::string>& paths,
-                                                       std::vector<Kept>* kept, bool mayLink) {
-  std::vector<std::string> asides;
-  std::vector<Kept> how;
-  for (const std::string& path : paths) {
-    bool already = false;
-    std::string aside = AsideNameFor(path, already);
-    if (!aside.empty() && !already) journal_.Add(CSaveJournal::kAside, aside);
-    how.push_back(aside.empty() ? Kept::NamesFull : already ? Kept::Held : Kept::New);
-    asides.push_back(std::move(aside));
-  }
-  if (paths.empty()) {
-    if (kept) kept->clear();
-    return asides;
-  }
-  const bool noted = journalWritable_ && journal_.Write();
-  bool dropped = false;
-  for (std::size_t i = 0; i < paths.size(); ++i) {
-    if (asides[i].empty() || (noted && (how[i] == Kept::Held || KeepAside(paths[i], asides[i], mayLink))))
-      continue;
-    if (how[i] == Kept::New) journal_.Remove(CSaveJournal::kAside, asides[i]);
-    asides[i].clear();
-    how[i] = Kept::Not;
-    dropped = true;
-  }
-  if (dropped && noted) journal_.Write();
-  if (kept) *kept = how;
-  return asides;
-}
-
-void CGameDataPart::SetAsideAtStart(PlayerFile& file, const char* where, const char* why) {
-  // A copy of a file past what the game reads would hold the lock for as long as
-  // it takes; the file stays in place, and a save keeps it aside before it writes.
-  if (LookAtFile(file.path).kind == FileLook::Kind::TooLarge) {
-    LogEntry("ERROR!! ", where, ".", file.path, " ", why, "; it is past what is read and stays in place");
-    KeepInPlace(file, kReadInPart);
+// A new game writes the file at its first save, which keeps the bytes on disk
+// aside first. Until then it stays as it is.
+void CGameDataPart::ReplaceAtFirstSave(PlayerFile& file, const char* where, const char* why) {
+  file.keep = file.make = true;
+  if (AsideNameFor(file.path).empty()) {
+    LogEntry("ERROR!! ", where, ".", file.path, " ", why, "; every name to keep it under is taken");
+    startNotes_.push_back(file.path + kNamesFull);
     return;
   }
-  const std::string aside = KeepFilesAside({file.path})[0];
-  if (aside.empty()) {
-    LogEntry("ERROR!! ", where, ".", file.path, " ", why, " and could not be kept aside");
-    KeepInPlace(file, kNotMoved);
-    return;
-  }
-  LogEntry("ERROR!! ", where, ".", file.path, " ", why, "; kept as ", aside);
-  startNotes_.push_back(KeptAsLine(file.path, aside));
-  namedAsides_.push_back(aside);
-  // Its bytes are safe: the next save may write over it.
-  file.make = true;
+  LogEntry("ERROR!! ", where, ".", file.path, " ", why, "; it is kept aside before the new game replaces it");
+  startNotes_.push_back(file.path + kKeptBeforeReplaced);
 }
 
 void CGameDataPart::KeepInPlace(PlayerFile& file, const char* note) {
-  if (!file.mayReplace) return;
-  file.mayReplace = false;
+  if (file.keep) return;
+  file.keep = true;
   LogEntry("ERROR!! LoadForMode.", file.path, " was not read whole; it is not written over while unchanged");
   startNotes_.push_back(file.path + note);
 }
@@ -296,15 +254,15 @@ void CGameDataPart::KeepInPlace(PlayerFile& file, const char* note) {
 // takes its place.
 void CGameDataPart::ReadJournal(std::vector<std::string>& notes) {
   journal_.Read();
+  RemoveSecondNames();
   if (journal_.Usable()) return;
   const std::string path = CSaveJournal::kPath;
-  bool held = false;
-  const std::string aside = AsideNameFor(path, held);
+  const std::string aside = AsideNameFor(path);
   // The new journal replaces it at once, so a second name is soon a file of its own, and
   // nothing of a journal of any size is copied under the lock. A folder takes no second
   // name: it moves.
   plat::FileSystem& fs = plat::GetFiles();
-  if (aside.empty() || !(held || fs.Link(path, aside) || fs.Rename(path, aside))) {
+  if (aside.empty() || !(fs.Link(path, aside) || fs.Rename(path, aside))) {
     LogEntry("ERROR!! ", path, " cannot be used and could not be kept aside");
     return;
   }
@@ -314,6 +272,31 @@ void CGameDataPart::ReadJournal(std::vector<std::string>& notes) {
   LogEntry("ERROR!! ", path, " cannot be used; kept as ", aside, "; a new one is started");
   notes.push_back(KeptAsLine(path, aside));
   namedAsides_.push_back(aside);
+}
+
+// A kept name that is the file itself was left by a save stopped between keeping
+// the file and replacing it: it keeps nothing, and would keep nothing once the file
+// is written in place. The bytes are still under the file's own name.
+void CGameDataPart::RemoveSecondNames() {
+  plat::FileSystem& fs = plat::GetFiles();
+  std::vector<std::string> paths{CSaveJournal::kPath};
+  for (const PlayerFile& file : playerFiles_) paths.push_back(file.path);
+  std::vector<std::string> removed;
+  auto check = [&](const std::string& path, const std::string& aside) {
+    if (fs.SameFile(path, aside) && fs.Remove(aside)) {
+      LogEntry("ERROR!! ", aside, " was a second name of ", path, "; it is removed");
+      removed.push_back(aside);
+    }
+  };
+  // The names are taken in order, so a stopped save's is among the first ones that
+  // exist, or in the journal.
+  for (const std::string& path : paths)
+    for (const std::string& aside : TakenAsideNames(path)) check(path, aside);
+  for (const std::string& aside : journal_.Paths(CSaveJournal::kAside)) {
+    const std::size_t mark = aside.rfind(".unread");
+    if (mark != std::string::npos) check(aside.substr(0, mark), aside);
+  }
+  journal_.Remove(CSaveJournal::kAside, removed);
 }
 
 // Files an earlier run kept aside and named in no box, because it ended first.
@@ -397,51 +380,29 @@ void CGameDataPart::ResetDecksForNewGame() {
       record.edition = edition_;
       record.rulesMode = static_cast<std::uint8_t>(rulesMode_);
       const auto bytes = record.ToBytes();
-      playerFiles_[1].pending.assign(bytes.begin(), bytes.end());
+      startingRecord_.assign(bytes.begin(), bytes.end());
     }
   }
-  KeepSlotFiles();
+  MarkSlotFiles();
 }
 
-// The next save writes every slot; a slot file that would change is kept aside
-// first, so the decks of a lost or damaged save are still on disk. Runs under
-// the save folder's lock.
-void CGameDataPart::KeepSlotFiles() {
-  std::vector<std::string> paths;
-  std::vector<PlayerFile*> files;
+// The next save writes every slot that holds something else than the new game's
+// deck, and keeps that aside first, so the decks of a lost or damaged save stay
+// on disk.
+void CGameDataPart::MarkSlotFiles() {
   for (std::size_t slot = 0; slot < deckSlots_.size() && slot < kDeckSlots; ++slot) {
     PlayerFile& file = playerFiles_[1 + slot];
     const FileLook disk = LookAtFile(file.path);
     if (!disk.Present()) continue;
-    if (disk.kind == FileLook::Kind::TooLarge) {
-      // As in SetAsideAtStart: a save keeps it aside before it writes.
-      KeepInPlace(file, kReadInPart);
-      continue;
-    }
     const std::vector<std::uint8_t> game = BytesFor(1 + slot);
-    const std::vector<std::uint8_t>& next = file.pending.empty() ? game : file.pending;
+    const std::vector<std::uint8_t>& next = slot == 0 && !startingRecord_.empty() ? startingRecord_ : game;
     if (disk == LookOfBytes(next)) {
       // The starting deck's own record is not the game's deck: a change of the
       // deck keeps it aside first.
-      if (next != game) file.mayReplace = false;
+      if (next != game) file.keep = true;
       continue;
     }
-    paths.push_back(file.path);
-    files.push_back(&file);
-  }
-  const std::vector<std::string> asides = KeepFilesAside(paths);
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    PlayerFile& file = *files[i];
-    if (asides[i].empty()) {
-      LogEntry("ERROR!! ResetDecksForNewGame.", file.path,
-               " is not the new game's deck and could not be kept aside");
-      KeepInPlace(file, kNotMoved);
-      continue;
-    }
-    LogEntry("ERROR!! ResetDecksForNewGame.", file.path, " is not the new game's deck; kept as ", asides[i]);
-    startNotes_.push_back(KeptAsLine(file.path, asides[i]));
-    namedAsides_.push_back(asides[i]);
-    file.make = true;
+    ReplaceAtFirstSave(file, "ResetDecksForNewGame", "is not the new game's deck");
   }
 }
 
@@ -501,136 +462,163 @@ bool CGameDataPart::TopUpOnDisk(const PlayerFile& save) const {
          holds(disk.rulers, toppedUp_.rulers);
 }
 
-bool CGameDataPart::WritePlayerFile(std::size_t file, const std::vector<std::uint8_t>& bytes) {
-  if (bytes == BytesFor(file))
-    return file == 0 ? collection_.WriteSaveData(rulesMode_)
-                     : deckSlots_[file - 1].SaveSlot(static_cast<int>(file - 1), edition_, rulesMode_);
-  // The starting deck's own record, into the folder SaveSlot would make.
-  plat::FileSystem& fs = plat::GetFiles();
-  const std::string folder = DeckSlotFolder(edition_);
-  const std::string& path = playerFiles_[file].path;
-  if (fs.MakeFolder("save") && fs.MakeFolder(folder.substr(0, folder.size() - 1)) &&
-      plat::WriteFileAtomically(path, bytes))
-    return true;
-  LogEntry("ERROR!! SaveAll.", path, " could not be written");
-  return false;
+// The one place that says what becomes of a player file at a save. A file is
+// written only when this copy has something new for it (or it is to be made);
+// bytes on disk that this copy never read whole (another copy's save, a restored
+// backup, a damaged file) are kept aside first.
+CGameDataPart::Outcome CGameDataPart::Decide(std::size_t i) const {
+  const PlayerFile& file = playerFiles_[i];
+  Outcome o;
+  o.game = BytesFor(i);
+  const bool own = o.game != file.unchanged && !(i == 0 && o.game == toppedUpBytes_ && TopUpOnDisk(file));
+  if (!own && !file.make) return o;
+  o.bytes = own || i != 1 || startingRecord_.empty() ? o.game : startingRecord_;
+  const FileLook now = LookAtFile(file.path);
+  if (now == LookOfBytes(o.bytes)) {
+    o.kind = Outcome::Kind::OnDisk;
+    return o;
+  }
+  // Another copy's save of the same top-up holds nothing this copy lacks.
+  const bool changedMeanwhile =
+      !(now == file.seen) && !(i == 0 && !toppedUpBytes_.empty() && now == LookOfBytes(toppedUpBytes_));
+  // Made or changed by someone else while this copy had nothing new: theirs stays.
+  if (!own && changedMeanwhile) {
+    o.kind = Outcome::Kind::LeaveTheirs;
+    return o;
+  }
+  o.kind = Outcome::Kind::Write;
+  if (!now.Present() || !(changedMeanwhile || file.keep)) return o;
+  o.aside = AsideNameFor(file.path);
+  o.kind = o.aside.empty() ? Outcome::Kind::NamesFull : Outcome::Kind::KeepAsideThenWrite;
+  return o;
 }
 
-// One save under the save folder's lock. A file is written only when this copy
-// has something new for it (or it is missing); bytes on disk that this copy
-// never read whole (another copy's save, a restored backup, a damaged file) are
-// kept aside first, and the file stays in place until the new bytes replace it
-// in one step. The box comes after the lock is released.
+// The new bytes are written whole beside the file first. Only then is the old file
+// kept: a second name where links work, else moved to it; and at once the new file
+// takes its place. Nothing of the old file is read or copied.
+CGameDataPart::Replaced CGameDataPart::Replace(std::size_t i, const Outcome& o) {
+  plat::FileSystem& fs = plat::GetFiles();
+  const std::string& path = playerFiles_[i].path;
+  const std::string folder = DeckSlotFolder(edition_);
+  plat::FileReplacement next(path);
+  if (!fs.MakeFolder("save") || (i > 0 && !fs.MakeFolder(folder.substr(0, folder.size() - 1))) ||
+      !next.Write(o.bytes.data(), o.bytes.size())) {
+    LogEntry("ERROR!! SaveAll.", path, " could not be written");
+    return Replaced::OldInPlace;
+  }
+  const bool keep = o.kind == Outcome::Kind::KeepAsideThenWrite;
+  bool moved = false;
+  if (keep && !fs.Link(path, o.aside)) {
+    moved = fs.Rename(path, o.aside);
+    if (!moved) {
+      LogEntry("ERROR!! SaveAll.", path,
+               " holds bytes this copy has not read and could not be kept aside; it is not written");
+      return Replaced::OldInPlace;
+    }
+  }
+  if (next.Commit()) {
+    if (keep) LogEntry("ERROR!! SaveAll.", path, " holds bytes this copy has not read; kept as ", o.aside);
+    return Replaced::Yes;
+  }
+  LogEntry("ERROR!! SaveAll.", path, " could not be put in place");
+  if (!keep) return Replaced::OldInPlace;
+  if (moved ? fs.Rename(o.aside, path) : fs.Remove(o.aside)) return Replaced::OldInPlace;
+  return Replaced::OldKeptAside;
+}
+
+// One save under the save folder's lock: each file's outcome is decided, the names
+// to keep files under are noted, and each outcome is carried out. The box comes
+// after the lock is released.
 bool CGameDataPart::SaveAll() {
   if (!loaded_) return false;
   if (playerFiles_.size() != 1 + kDeckSlots) ResetPlayerFiles(rulesMode_);
-  plat::FileSystem& fs = plat::GetFiles();
-  fs.MakeFolder("save");
-  // Failed files whose old file stays, failed files that were not there, and
-  // the lines naming files kept aside.
-  std::vector<std::string> stayed, notMade, keptAside, namesFull;
+  plat::GetFiles().MakeFolder("save");
+  SaveReport report;
   {
     HeldBoxes held;
     plat::FolderLock lock("save");
-    ReadJournal(keptAside);
-    struct Write {
-      std::size_t file;
-      std::vector<std::uint8_t> game, bytes;
-      bool present, aside;
-    };
-    std::vector<Write> writes;
-    std::vector<std::string> asidePaths;
-    auto settle = [](PlayerFile& file, const std::vector<std::uint8_t>& game,
-                     const std::vector<std::uint8_t>& bytes) {
-      file.unchanged = game;
-      file.seen = LookOfBytes(bytes);
-      file.mayReplace = bytes == game;
-      file.make = false;
-    };
-    for (std::size_t i = 0; i < playerFiles_.size(); ++i) {
-      if (i > 0 && i > deckSlots_.size()) break;
-      PlayerFile& file = playerFiles_[i];
-      std::vector<std::uint8_t> game = BytesFor(i);
-      const bool own = game != file.unchanged && !(i == 0 && game == toppedUpBytes_ && TopUpOnDisk(file));
-      if (!own && !file.make) continue;
-      std::vector<std::uint8_t> bytes = own || file.pending.empty() ? game : file.pending;
-      const FileLook now = LookAtFile(file.path);
-      if (now == LookOfBytes(bytes)) {
-        settle(file, game, bytes);
-        continue;
-      }
-      // Another copy's save of the same top-up holds nothing this copy lacks.
-      const bool changedMeanwhile =
-          !(now == file.seen) && !(i == 0 && !toppedUpBytes_.empty() && now == LookOfBytes(toppedUpBytes_));
-      // Made or changed by someone else while this copy had nothing new: theirs stays.
-      if (!own && changedMeanwhile) continue;
-      const bool aside = now.Present() && (changedMeanwhile || !file.mayReplace);
-      if (aside) asidePaths.push_back(file.path);
-      writes.push_back({i, std::move(game), std::move(bytes), now.Present(), aside});
-    }
-    std::vector<Kept> kept;
-    const std::vector<std::string> asides = KeepFilesAside(asidePaths, &kept, true);
-    std::size_t nextAside = 0;
-    bool journalChanged = false;
-    for (const Write& w : writes) {
-      PlayerFile& file = playerFiles_[w.file];
-      std::vector<std::string>& failed = w.present ? stayed : notMade;
-      const Kept how = w.aside ? kept[nextAside] : Kept::Not;
-      // Only a name made now is named by this save: one held already was named, or will be.
-      const bool madeNow = how == Kept::New;
-      const std::string aside = w.aside ? asides[nextAside++] : std::string();
-      if (w.aside && aside.empty()) {
-        LogEntry("ERROR!! SaveAll.", file.path,
-                 " holds bytes this copy has not read and could not be kept aside; it is not written");
-        failed.push_back(file.path);
-        if (how == Kept::NamesFull) namesFull.push_back(file.path);
-        continue;
-      }
-      if (w.aside)
-        LogEntry("ERROR!! SaveAll.", file.path, " holds bytes this copy has not read; kept as ", aside);
-      // A save that lacks starting cards is noted as such before it is on disk.
-      const bool owes = w.file == 0 && startingCardsOwed_ && !journal_.Has(CSaveJournal::kStart, file.path);
-      if (owes) journal_.Add(CSaveJournal::kStart, file.path);
-      if ((owes && !journal_.Write()) || !WritePlayerFile(w.file, w.bytes)) {
-        if (owes) {
-          journal_.Remove(CSaveJournal::kStart, file.path);
-          journalChanged = true;
-        }
-        failed.push_back(file.path);
-        // The old file is still in place; a second name made for it is not needed.
-        if (madeNow && fs.Remove(aside)) {
-          journal_.Remove(CSaveJournal::kAside, aside);
-          journalChanged = true;
-        } else if (madeNow) {
-          keptAside.push_back(KeptAsLine(file.path, aside));
-          namedAsides_.push_back(aside);
-        }
-        continue;
-      }
-      settle(file, w.game, w.bytes);
-      if (madeNow) {
-        keptAside.push_back(KeptAsLine(file.path, aside));
-        namedAsides_.push_back(aside);
-      }
-      if (w.file == 0 && !startingCardsOwed_ && journal_.Has(CSaveJournal::kStart, file.path)) {
-        journal_.Remove(CSaveJournal::kStart, file.path);
-        journalChanged = true;
-      }
-    }
-    if (journalChanged) journal_.Write();
+    // Without the lock another copy may be writing the journal: it is left to that
+    // copy, and what this save keeps aside is named in its own box.
+    const bool noting = lock.Held();
+    if (noting) ReadJournal(report.keptAside);
+    std::vector<Outcome> outcomes;
+    for (std::size_t i = 0; i < playerFiles_.size() && (i == 0 || i <= deckSlots_.size()); ++i)
+      outcomes.push_back(Decide(i));
+    // New names are in the journal before the files are, so that a start after a
+    // save stopped later names any that no box did.
+    const std::string before = journal_.Text();
+    if (noting)
+      for (const Outcome& o : outcomes)
+        if (o.kind == Outcome::Kind::KeepAsideThenWrite) journal_.Add(CSaveJournal::kAside, o.aside);
+    if (journal_.Text() != before && !journal_.Write())
+      LogEntry("ERROR!! SaveAll.", CSaveJournal::kPath,
+               " could not be written; the files kept aside are named now");
+    const std::string noted = journal_.Text();
+    for (std::size_t i = 0; i < outcomes.size(); ++i) CarryOut(i, outcomes[i], noting, report);
+    if (noting && journal_.Text() != noted) journal_.Write();
   }
   std::string text;
-  if (!stayed.empty() || !notMade.empty()) text = kSaveFailed;
-  for (const std::string& path : stayed) text += "\n" + path;
-  if (!stayed.empty()) text += std::string("\n") + kOldFilesStay;
-  for (const std::string& path : notMade) text += "\n" + path;
-  if (!notMade.empty()) text += std::string("\n") + kNotMade;
-  for (const std::string& path : namesFull) text += "\n" + path + kNamesFull;
-  if (!keptAside.empty()) text += (text.empty() ? "" : "\n") + std::string(kAsideHeader);
-  for (const std::string& line : keptAside) text += "\n" + line;
+  if (!report.stayed.empty() || !report.notMade.empty()) text = kSaveFailed;
+  for (const std::string& path : report.stayed) text += "\n" + path;
+  if (!report.stayed.empty()) text += std::string("\n") + kOldFilesStay;
+  for (const std::string& path : report.notMade) text += "\n" + path;
+  if (!report.notMade.empty()) text += std::string("\n") + kNotMade;
+  for (const std::string& path : report.namesFull) text += "\n" + path + kNamesFull;
+  if (!report.keptAside.empty()) text += (text.empty() ? "" : "\n") + std::string(kAsideHeader);
+  for (const std::string& line : report.keptAside) text += "\n" + line;
   if (!text.empty()) plat::ShowMessageBox(text, kCaption);
   ForgetAsides();
-  return stayed.empty() && notMade.empty();
+  return report.stayed.empty() && report.notMade.empty();
+}
+
+void CGameDataPart::CarryOut(std::size_t i, const Outcome& o, bool noting, SaveReport& report) {
+  PlayerFile& file = playerFiles_[i];
+  auto settle = [&] {
+    file.unchanged = o.game;
+    file.seen = LookOfBytes(o.bytes);
+    file.keep = o.bytes != o.game;
+    file.make = false;
+  };
+  auto failed = [&](bool present) { (present ? report.stayed : report.notMade).push_back(file.path); };
+  switch (o.kind) {
+    case Outcome::Kind::Nothing:
+    case Outcome::Kind::LeaveTheirs: return;
+    case Outcome::Kind::OnDisk: settle(); return;
+    case Outcome::Kind::NamesFull:
+      LogEntry("ERROR!! SaveAll.", file.path,
+               " holds bytes this copy has not read; every name to keep it under is taken");
+      failed(true);
+      report.namesFull.push_back(file.path);
+      return;
+    case Outcome::Kind::Write:
+    case Outcome::Kind::KeepAsideThenWrite: break;
+  }
+  const bool keep = o.kind == Outcome::Kind::KeepAsideThenWrite;
+  const bool present = plat::GetFiles().Exists(file.path);
+  // A save that lacks starting cards is noted as such before it is on disk.
+  const bool owes = i == 0 && startingCardsOwed_ && !journal_.Has(CSaveJournal::kStart, file.path);
+  if (owes && !noting)
+    LogEntry("ERROR!! SaveAll.", file.path, " lacks starting cards; without the lock ", CSaveJournal::kPath,
+             " does not note it");
+  if (owes && noting) journal_.Add(CSaveJournal::kStart, file.path);
+  const bool unnoted = owes && noting && !journal_.Write();
+  if (unnoted)
+    LogEntry("ERROR!! SaveAll.", file.path, " lacks starting cards and ", CSaveJournal::kPath,
+             " could not note it; it is not written");
+  const Replaced how = unnoted ? Replaced::OldInPlace : Replace(i, o);
+  if (how == Replaced::Yes) {
+    settle();
+    if (i == 0 && !startingCardsOwed_) journal_.Remove(CSaveJournal::kStart, file.path);
+  } else {
+    if (owes) journal_.Remove(CSaveJournal::kStart, file.path);
+    failed(how == Replaced::OldInPlace && present);
+  }
+  if (keep && how != Replaced::OldInPlace) {
+    report.keptAside.push_back(KeptAsLine(file.path, o.aside));
+    namedAsides_.push_back(o.aside);
+  } else if (keep) {
+    journal_.Remove(CSaveJournal::kAside, o.aside);
+  }
 }
 
 void CGameDataPart::GrantEnemyRewards(const CDeck* opponent) {

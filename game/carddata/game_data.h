@@ -63,41 +63,53 @@ class CGameDataPart {
     // What was on disk then. A save that finds anything else there has met bytes
     // this copy never read, and keeps them aside before it writes.
     FileLook seen;
-    // False while the bytes seen are not the game's own (the file was not read
-    // whole, or holds `pending`): they are kept aside before anything replaces them.
-    bool mayReplace = true;
-    // Written even while unchanged: it was absent, or its bytes are already kept
-    // aside for a new game.
+    // The bytes seen are not the game's own (the file was not read whole, or a new
+    // game found it): they are kept aside before anything replaces them.
+    bool keep = false;
+    // Written even while unchanged: it was absent, or a new game replaces it.
     bool make = false;
-    // What is written while the game's bytes are unchanged, when that is not
-    // them: a new game's starting deck that names cards the tables lack.
-    std::vector<std::uint8_t> pending;
+  };
+  // What a save does with one player file, and the name the old file is kept under.
+  struct Outcome {
+    enum class Kind {
+      Nothing,             // nothing new for it
+      OnDisk,              // its new bytes are on disk already
+      Write,               // replaced by the new bytes
+      KeepAsideThenWrite,  // the file on disk is kept under `aside`, then replaced
+      LeaveTheirs,         // another's save that this copy has nothing to add to
+      NamesFull,           // to be kept aside, but every kept name is taken
+    };
+    Kind kind = Kind::Nothing;
+    std::vector<std::uint8_t> game;   // the game's bytes for the file
+    std::vector<std::uint8_t> bytes;  // what is written
+    std::string aside;
+  };
+  // How a file the save replaces ended.
+  enum class Replaced { Yes, OldInPlace, OldKeptAside };
+  // What a save's box says: failed files whose old file stays, failed files that
+  // are not there, those of them whose kept names are all taken, and the lines
+  // naming files kept aside.
+  struct SaveReport {
+    std::vector<std::string> stayed, notMade, namesFull, keptAside;
   };
 
   void LoadPlayerFiles(int mode);
   void LoadSlots(int mode);
   void ReadRoster(std::int32_t count, int mode);
-  void KeepSlotFiles();
+  void MarkSlotFiles();
   void ResetPlayerFiles(int mode);
   std::vector<std::uint8_t> BytesFor(std::size_t file) const;
-  void SetAsideAtStart(PlayerFile& file, const char* where, const char* why);
+  void ReplaceAtFirstSave(PlayerFile& file, const char* where, const char* why);
   void KeepInPlace(PlayerFile& file, const char* note);
-  // What became of a file KeepFilesAside was to keep.
-  enum class Kept {
-    New,        // under a name of its own, new in the journal
-    Held,       // an earlier name holds the same bytes: named, or in the journal, already
-    NamesFull,  // every name is taken by other files kept aside
-    Not,        // it could not be kept
-  };
-  std::vector<std::string> KeepFilesAside(const std::vector<std::string>& paths,
-                                          std::vector<Kept>* kept = nullptr, bool mayLink = false);
   void ReadJournal(std::vector<std::string>& notes);
+  void RemoveSecondNames();
   void NameLeftAsides();
   void ForgetAsides();
-  bool StartingCardsOwed() const;
   void TopUpStartingCards();
   bool TopUpOnDisk(const PlayerFile& save) const;
-  bool WritePlayerFile(std::size_t file, const std::vector<std::uint8_t>& bytes);
+  Outcome Decide(std::size_t file) const;
+  void CarryOut(std::size_t file, const Outcome& outcome, bool noting, SaveReport& report);
+  Replaced Replace(std::size_t file, const Outcome& outcome);
 
   bool loaded_ = false;
   std::int32_t edition_ = 0;
@@ -111,8 +123,11 @@ class CGameDataPart {
   std::vector<PlayerFile> playerFiles_;  // the save file, then slots 0 to 19
   CSaveJournal journal_;
   // False while the save folder could not be locked: the journal is then not
-  // written, as another copy may have added to it since it was read.
+  // written, as another copy may be adding to it.
   bool journalWritable_ = true;
+  // What slot 0 is written as while the game's deck is unchanged, when that is
+  // not the deck: a new game's starting deck that names cards the tables lack.
+  std::vector<std::uint8_t> startingRecord_;
   // The collection lacks cards of the new game's starting deck that the card
   // tables could not name; a later start with the tables whole adds them.
   bool startingCardsOwed_ = false;

@@ -8,19 +8,33 @@
 
 namespace {
 
-// Far more than any run leaves; a bigger file is not one the game wrote.
-constexpr std::size_t kMaxJournal = 1 << 16;
-
 std::string Line(const std::string& kind, const std::string& path) { return kind + " " + path; }
 
+// The entries of all 999 kept names of one file: "aside <path>.unread<n>\n",
+// no number for the first.
+std::size_t AsideEntries(const std::string& path) {
+  const std::size_t each = std::string(CSaveJournal::kAside).size() + 1 + path.size() + 7 + 1;
+  std::size_t digits = 0;
+  for (int n = 2; n < 1000; ++n) digits += n < 10 ? 1 : n < 100 ? 2 : 3;
+  return 999 * each + digits;
+}
+
 }  // namespace
+
+std::size_t CSaveJournal::BoundFor(const std::vector<std::string>& playerFiles) {
+  std::size_t bound = AsideEntries(kPath);
+  for (const std::string& path : playerFiles) bound += AsideEntries(path);
+  if (!playerFiles.empty()) bound += std::string(kStart).size() + 1 + playerFiles[0].size() + 1;
+  // Read under the save folder's lock, where nothing past the cap is read.
+  return std::min(bound, kPlayerFileCap);
+}
 
 void CSaveJournal::Read() {
   lines_.clear();
   foreign_ = false;
   std::vector<std::uint8_t> bytes;
   std::int64_t size = 0;
-  if (!ReadFilePart(kPath, 0, kMaxJournal, bytes, &size)) {
+  if (!ReadFilePart(kPath, 0, bound_, bytes, &size)) {
     // There but not readable (a FIFO, a folder): not the game's to write over.
     foreign_ = plat::GetFiles().Exists(kPath);
     return;
@@ -35,6 +49,7 @@ bool CSaveJournal::Write() const {
   plat::FileSystem& fs = plat::GetFiles();
   if (lines_.empty()) return !fs.Exists(kPath) || fs.Remove(kPath);
   const std::string text = Text();
+  if (text.size() > bound_) return false;
   return plat::WriteFileAtomically(kPath, text.data(), text.size());
 }
 

@@ -5,7 +5,9 @@
 //   start <path>  a save of a new game that lacks starting cards the card
 //                 tables could not name when it was made
 // Read and written only under the save folder's lock. With nothing owed the
-// file does not exist, so the save folder holds only the player's files.
+// file does not exist, so the save folder holds only the player's files. It is
+// never longer than what the game can write into it (Bound), and a longer one is
+// not the game's.
 #include <string>
 #include <vector>
 
@@ -15,10 +17,18 @@ class CSaveJournal {
   static constexpr const char* kAside = "aside";
   static constexpr const char* kStart = "start";
 
+  // The most the game writes: an entry for each of the 999 kept names of every
+  // player file and of the journal itself, and a start entry for the save file.
+  static std::size_t BoundFor(const std::vector<std::string>& playerFiles);
+  // The player files whose entries the journal holds, the save file first.
+  void SetFiles(const std::vector<std::string>& playerFiles) { bound_ = BoundFor(playerFiles); }
+  std::size_t Bound() const { return bound_; }
+
   // The entries on disk; a missing or unreadable journal has none.
   void Read();
   // Writes the entries back, or removes the file when there are none. False, and
-  // nothing written, while the file on disk is one Read() could not take whole.
+  // nothing written, while the file on disk is one Read() could not take whole,
+  // or the entries would pass the bound.
   bool Write() const;
   // False while the file on disk is one Read() could not take whole: too long to
   // be one the game wrote, or no regular file.
@@ -43,4 +53,5 @@ class CSaveJournal {
  private:
   std::vector<std::string> lines_;
   bool foreign_ = false;
+  std::size_t bound_ = BoundFor({});
 };

@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "tests/carddata/card_env.h"
 #include "tests/carddata/fixtures.h"
+#include "tests/carddata/full_disk.h"
 
 namespace {
 
@@ -232,7 +233,8 @@ TEST_F(GameDataTest, UnreadableSaveIsKeptAndANewGameStarts) {
   TestGameData g(1);
   ASSERT_TRUE(g.Init());
   EXPECT_EQ(g.GetCollection().GetOwnedRulers(), (std::vector<std::int16_t>{901}));
-  EXPECT_TRUE(std::filesystem::exists("save/save_basic.dat.unread"));
+  // The start leaves it as it is; the save that replaces it keeps it first.
+  EXPECT_FALSE(std::filesystem::exists("save/save_basic.dat.unread"));
   ASSERT_TRUE(g.SaveAll());
   EXPECT_EQ(kvrtest::ReadFileBytes("save/save_basic.dat.unread"), "");
 }
@@ -297,27 +299,49 @@ TEST_F(GameDataTest, NewGameAfterALostSaveKeepsEveryDeckFile) {
   }
 }
 
+using kvrtest::FullDisk;
+
 TEST_F(GameDataTest, SaveAllTriesEverySlot) {
   TestGameData g(1);
   ASSERT_TRUE(g.Init());
-  // Every slot has something new; slot 3 finds a folder in its place, which
-  // can be neither kept aside nor replaced.
+  ASSERT_TRUE(g.SaveAll());
+  // Every slot has something new; slot 3 cannot be written.
   for (int slot = 0; slot < 20; ++slot) g.GetDeckSlot(slot)->shortText = "changed";
-  std::filesystem::create_directories("save/basic/pt_deck4.dat/blocked");
-  EXPECT_FALSE(g.SaveAll());
+  const std::string before = kvrtest::ReadFileBytes("save/basic/pt_deck4.dat");
+  {
+    FullDisk disk("pt_deck4.");
+    plat::ScopedFiles use(&disk);
+    EXPECT_FALSE(g.SaveAll());
+  }
   for (int slot = 0; slot < 20; ++slot) {
     if (slot == 3) continue;
-    EXPECT_TRUE(std::filesystem::is_regular_file("save/basic/" + DeckSlotFileName(slot))) << slot;
+    const auto record = g.GetDeckSlot(slot)->ToRecord(1, 1).ToBytes();
+    EXPECT_EQ(kvrtest::ReadFileBytes("save/basic/" + DeckSlotFileName(slot)),
+              std::string(record.begin(), record.end()))
+        << slot;
   }
-  EXPECT_TRUE(std::filesystem::exists("save/save_basic.dat"));
-  EXPECT_TRUE(
-      env.Logged("ERROR!! SaveAll.save\\basic\\pt_deck4.dat holds bytes this copy has not read and "
-                 "could not be kept aside; it is not written"));
-  EXPECT_TRUE(std::filesystem::exists("save/basic/pt_deck4.dat/blocked"));
+  EXPECT_EQ(kvrtest::ReadFileBytes("save/basic/pt_deck4.dat"), before);
+  EXPECT_TRUE(env.Logged("ERROR!! SaveAll.save\\basic\\pt_deck4.dat could not be written"));
   ASSERT_EQ(env.boxes.shown.size(), 1u);
   EXPECT_EQ(
       env.boxes.shown[0].text,
       "セーブデータの保存に失敗しました！\nsave\\basic\\pt_deck4.dat\n元のファイルはそのまま残っています。");
+}
+
+// Something that is no file in a slot's place is kept aside whole, as it is.
+TEST_F(GameDataTest, AFolderInASlotsPlaceIsKeptAsideWhole) {
+  TestGameData g(1);
+  ASSERT_TRUE(g.Init());
+  g.GetDeckSlot(3)->shortText = "changed";
+  std::filesystem::create_directories("save/basic/pt_deck4.dat/blocked");
+  EXPECT_TRUE(g.SaveAll());
+  const auto record = g.GetDeckSlot(3)->ToRecord(1, 1).ToBytes();
+  EXPECT_EQ(kvrtest::ReadFileBytes("save/basic/pt_deck4.dat"), std::string(record.begin(), record.end()));
+  EXPECT_TRUE(std::filesystem::exists("save/basic/pt_deck4.dat.unread/blocked"));
+  ASSERT_EQ(env.boxes.shown.size(), 1u);
+  EXPECT_EQ(env.boxes.shown[0].text,
+            "上書きする前に保管したファイルがあります！\nsave\\basic\\pt_deck4.dat は "
+            "save\\basic\\pt_deck4.dat.unread に保管しました。");
 }
 
 TEST_F(GameDataTest, GrantEnemyRewardsUsesTheMatchsSecondDeck) {

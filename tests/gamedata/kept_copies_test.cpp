@@ -1,7 +1,9 @@
-// The files a start or a save keeps aside: each is a file of its own wherever
-// its name may outlive the save, it is copied a piece at a time where links are
-// refused, a file far past what the game reads costs no more than the game reads
-// while the save folder is locked, and each kept file is named once.
+// The files a save keeps aside: a start keeps, copies and moves nothing; only the
+// save that replaces a file keeps it, by a second link or, where links are
+// refused, a move, and at once the rename of the new file. A file far past what
+// the game reads costs no more than the game reads while the save folder is
+// locked, no kept name is left a second name of a live file, and each kept file
+// is named once.
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -46,34 +48,39 @@ std::string Record(CGameData& game, int slot) {
   return std::string(bytes.begin(), bytes.end());
 }
 
-// The disk as a test needs it: without hard links, stopping the process at one
-// step, and counting what is read of files past the cap.
+// The disk as a test needs it: without hard links or the folder lock, stopping
+// the process at one step, another program writing a file while it is read, and
+// counting what is read of files past the cap.
 class Disk : public plat::PosixFileSystem {
  public:
-  bool noLinks = false;
-  // The process ends when a file is renamed to this name, or when a temporary
-  // file of this player file is opened for writing.
-  std::string stopAtRenameTo, stopAtTemporaryOf;
+  bool noLinks = false, noLock = false;
+  // The process ends when a file is renamed to this name, or right after this
+  // file is given a second name.
+  std::string stopAtRenameTo, stopAfterLinkOf;
+  // While `rewritten` ('/' path) is set, each read of it that passes 64 KiB first
+  // has the file written over in place with the other of `versions`.
+  std::string rewritten;
+  std::string versions[2];
   std::int64_t bigBytesRead = 0;
 
   std::FILE* Open(std::string_view path, const char* mode) override {
-    if (mode[0] == 'w' && !stopAtTemporaryOf.empty() && path.starts_with(stopAtTemporaryOf + ".") &&
-        path.find(".unread") == std::string_view::npos && path.ends_with(".tmp"))
-      ::_exit(kStopped);
     std::FILE* f = PosixFileSystem::Open(path, mode);
+    if (!f || mode[0] != 'r') return f;
+    const bool rewrite = !rewritten.empty() && path == RunFolder::GamePath(rewritten);
     struct stat st {};
-    if (!f || mode[0] != 'r' || ::fstat(::fileno(f), &st) != 0 ||
-        st.st_size <= static_cast<off_t>(kPlayerFileCap))
-      return f;
-    return Counted(f);
+    const bool big = ::fstat(::fileno(f), &st) == 0 && st.st_size > static_cast<off_t>(kPlayerFileCap);
+    return rewrite || big ? Wrapped(f, rewrite, big) : f;
   }
   bool Link(std::string_view existing, std::string_view newName) override {
-    return !noLinks && PosixFileSystem::Link(existing, newName);
+    if (noLinks || !PosixFileSystem::Link(existing, newName)) return false;
+    if (!stopAfterLinkOf.empty() && existing == stopAfterLinkOf) ::_exit(kStopped);
+    return true;
   }
   bool Rename(std::string_view from, std::string_view to) override {
     if (!stopAtRenameTo.empty() && to == stopAtRenameTo) ::_exit(kStopped);
     return PosixFileSystem::Rename(from, to);
   }
+  int LockFolder(std::string_view path) override { return noLock ? -1 : PosixFileSystem::LockFolder(path); }
 
  private:
   // Reads past a few times the cap end the file early, so a reader that would
@@ -81,21 +88,37 @@ class Disk : public plat::PosixFileSystem {
   static constexpr std::int64_t kGiveUpAt = 4 * static_cast<std::int64_t>(kPlayerFileCap);
   struct Cookie {
     std::FILE* file;
-    std::int64_t* read;
+    Disk* disk;
+    bool rewrite, counted;
+    std::int64_t at = 0;
   };
-  std::FILE* Counted(std::FILE* f) {
+  // In place, as cp writes: the open stream reads on into the other version.
+  void Rewrite() {
+    const std::string& next = versions[kvrtest::ReadFileBytes(rewritten) == versions[0] ? 1 : 0];
+    if (std::FILE* out = std::fopen(rewritten.c_str(), "r+b")) {
+      std::fwrite(next.data(), 1, next.size(), out);
+      std::fclose(out);
+    }
+  }
+  std::FILE* Wrapped(std::FILE* f, bool rewrite, bool counted) {
     cookie_io_functions_t io{};
     io.read = [](void* c, char* buf, std::size_t size) -> ssize_t {
       auto* k = static_cast<Cookie*>(c);
-      if (*k->read > kGiveUpAt) return 0;
+      if (k->counted && k->disk->bigBytesRead > kGiveUpAt) return 0;
+      if (k->rewrite && k->at >= (1 << 16) && !k->disk->rewritten.empty()) {
+        k->rewrite = false;
+        k->disk->Rewrite();
+      }
       const std::size_t n = std::fread(buf, 1, size, k->file);
-      *k->read += static_cast<std::int64_t>(n);
+      k->at += static_cast<std::int64_t>(n);
+      if (k->counted) k->disk->bigBytesRead += static_cast<std::int64_t>(n);
       return static_cast<ssize_t>(n);
     };
     io.seek = [](void* c, off64_t* offset, int whence) -> int {
       auto* k = static_cast<Cookie*>(c);
       if (::fseeko(k->file, *offset, whence) != 0) return -1;
       *offset = ::ftello(k->file);
+      k->at = *offset;
       return 0;
     };
     io.close = [](void* c) -> int {
@@ -104,14 +127,28 @@ class Disk : public plat::PosixFileSystem {
       delete k;
       return r;
     };
-    return ::fopencookie(new Cookie{f, &bigBytesRead}, "rb", io);
+    return ::fopencookie(new Cookie{f, this, rewrite, counted}, "rb", io);
   }
 };
 
-// A file kept at the start outlives the save step (the save leaves another
-// writer's version in place), so a program that writes the player file in place
-// must not change it.
-TEST(KeptAtStart, IsAFileOfItsOwn) {
+std::string StaysLine(const std::string& path) {
+  return RunFolder::GamePath(path) + " はそのまま残し、上書きする前に .unread として保管します。";
+}
+
+ino_t InodeOf(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+nlink_t LinksOf(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? st.st_nlink : 0;
+}
+
+// The start leaves a file it cannot use as it is, under its one name. The save
+// that replaces it keeps that very file, a file of its own once the new one has
+// its name, so a program that later writes the player file in place leaves it be.
+TEST(KeptBySave, IsTheOldFileAndAFileOfItsOwn) {
   struct Row {
     const char* name;
     std::string file;
@@ -126,38 +163,46 @@ TEST(KeptAtStart, IsAFileOfItsOwn) {
     marked.shortText = "the marker deck";
     kvrtest::WriteFile(RunFolder::SlotFile(2), kvrtest::DeckRecord(marked));
     const std::string original = kvrtest::ReadFileBytes(r.file);
+    const ino_t inode = InodeOf(r.file);
     const std::string aside = r.file + ".unread";
     CGameData game(1);
     ASSERT_TRUE(game.Init()) << r.name;
+    EXPECT_NE(folder.env.BoxTexts().find(StaysLine(r.file)), std::string::npos)
+        << r.name << ": " << folder.env.BoxTexts();
+    EXPECT_FALSE(std::filesystem::exists(aside)) << r.name;
+    EXPECT_EQ(LinksOf(r.file), 1u) << r.name;
+    folder.env.boxes.shown.clear();
+    ASSERT_TRUE(game.SaveAll()) << r.name;
     EXPECT_NE(folder.env.BoxTexts().find(KeptLine(r.file, aside)), std::string::npos)
         << r.name << ": " << folder.env.BoxTexts();
-    struct stat st {};
-    ASSERT_EQ(::stat(r.file.c_str(), &st), 0) << r.name;
-    EXPECT_EQ(st.st_nlink, 1u) << r.name;
+    EXPECT_EQ(InodeOf(aside), inode) << r.name;
+    EXPECT_EQ(LinksOf(aside), 1u) << r.name;
     // As cp and many editors write: into the file, under its name.
     kvrtest::WriteFileBytes(r.file, kvrtest::ReadFileBytes(RunFolder::SlotFile(0)));
-    EXPECT_TRUE(game.SaveAll()) << r.name;
     EXPECT_EQ(kvrtest::ReadFileBytes(aside), original) << r.name;
   }
 }
 
-// Where links are refused the copy is made a piece at a time, and a copy that was
-// stopped leaves nothing the next start does not remove.
-struct CopyRow {
+// Where links are refused the save moves the old file to the kept name and puts
+// the new one in its place at once: nothing is copied, and a save stopped
+// between the two leaves the bytes whole under the kept name, which the next
+// start names, and no temporary file.
+struct MoveRow {
   const char* name;
-  // false: the save file is damaged, and the start keeps it aside; true: a slot
-  // file past the cap, which the save keeps aside before it writes the player's edit.
-  bool atSave;
+  // false: the save file is damaged, and the new game's save keeps it aside; true:
+  // a slot file past the cap, which the save keeps aside before it writes the
+  // player's edit.
+  bool slot;
 };
 
-class CopyWithoutLinks : public ::testing::TestWithParam<CopyRow> {};
+class MoveWithoutLinks : public ::testing::TestWithParam<MoveRow> {};
 
-TEST_P(CopyWithoutLinks, HoldsAPieceAtATimeAndLeavesNoTemporary) {
-  const CopyRow& r = GetParam();
+TEST_P(MoveWithoutLinks, HoldsNothingOfTheFileAndLeavesNoTemporary) {
+  const MoveRow& r = GetParam();
   RunFolder folder;
-  const std::string file = r.atSave ? RunFolder::SlotFile(1) : RunFolder::kSaveFile;
+  const std::string file = r.slot ? RunFolder::SlotFile(1) : RunFolder::kSaveFile;
   const std::string aside = file + ".unread";
-  if (r.atSave) {
+  if (r.slot) {
     std::string big = kvrtest::ReadFileBytes(file);
     big.resize(3 * kPlayerFileCap, 'x');
     kvrtest::WriteFileBytes(file, big);
@@ -169,7 +214,6 @@ TEST_P(CopyWithoutLinks, HoldsAPieceAtATimeAndLeavesNoTemporary) {
     plat::ScopedFiles use(&disk);
     CGameData game(1);
     if (!game.Init()) return 1;
-    if (!r.atSave) return 0;
     game.GetDeckSlot(1)->shortText = "the player's edit";
     kvrtest::HeapWatch heap;
     const bool saved = game.SaveAll();
@@ -179,42 +223,80 @@ TEST_P(CopyWithoutLinks, HoldsAPieceAtATimeAndLeavesNoTemporary) {
   const kvrtest::ChildEnd end = kvrtest::RunChild([&] {
     Disk disk;
     disk.noLinks = true;
-    disk.stopAtRenameTo = RunFolder::GamePath(aside);
+    disk.stopAtRenameTo = RunFolder::GamePath(file);
     return run(disk, nullptr);
   });
   ASSERT_TRUE(end.finished);
-  ASSERT_EQ(end.exitCode, kStopped) << "the copy was not stopped";
-  ASSERT_FALSE(LeftTemporaries().empty()) << "the stopped copy left nothing to remove";
-  EXPECT_TRUE(kvrtest::ReadFileBytes(file) == original) << "the original is not in place";
+  ASSERT_EQ(end.exitCode, kStopped) << "the save was not stopped";
+  ASSERT_FALSE(LeftTemporaries().empty()) << "the stopped save left nothing to remove";
+  EXPECT_TRUE(kvrtest::ReadFileBytes(aside) == original) << "the old file is not under the kept name";
 
+  folder.env.boxes.shown.clear();
   Disk disk;
   disk.noLinks = true;
   std::int64_t peak = 0;
   ASSERT_EQ(run(disk, &peak), 0);
   EXPECT_TRUE(LeftTemporaries().empty()) << LeftTemporaries()[0];
-  EXPECT_TRUE(kvrtest::ReadFileBytes(aside) == original) << "the kept copy differs";
-  if (r.atSave) {
-    ASSERT_TRUE(kvrtest::HeapWatch::Available());
-    EXPECT_LT(peak, static_cast<std::int64_t>(kPlayerFileCap)) << "bytes held by the save";
-  }
+  EXPECT_TRUE(kvrtest::ReadFileBytes(aside) == original) << "the kept file differs";
+  EXPECT_EQ(Count(folder.env.BoxTexts(), KeptLine(file, aside)), 1) << folder.env.BoxTexts();
+  EXPECT_LE(disk.bigBytesRead, static_cast<std::int64_t>(kPlayerFileCap));
+  ASSERT_TRUE(kvrtest::HeapWatch::Available());
+  EXPECT_LT(peak, static_cast<std::int64_t>(kPlayerFileCap)) << "bytes held by the save";
 }
 
-const CopyRow kCopies[] = {
-    {.name = "AtStart", .atSave = false},
-    {.name = "AtSave", .atSave = true},
+const MoveRow kMoves[] = {
+    {.name = "DamagedSave", .slot = false},
+    {.name = "SlotPastTheCap", .slot = true},
 };
 
-INSTANTIATE_TEST_SUITE_P(EachStep, CopyWithoutLinks, ::testing::ValuesIn(kCopies),
-                         [](const ::testing::TestParamInfo<CopyRow>& p) {
+INSTANTIATE_TEST_SUITE_P(EachFile, MoveWithoutLinks, ::testing::ValuesIn(kMoves),
+                         [](const ::testing::TestParamInfo<MoveRow>& p) {
                            return std::string(p.param.name);
                          });
+
+// Another program writes a slot of a lost save in place, over and over, while a
+// start reads it. The start keeps nothing, so no kept file is a mix of two
+// versions: each is one of them whole, and so is the slot.
+TEST(ChangedDuringTheStart, NoKeptFileIsAMix) {
+  RunFolder folder;
+  kvrtest::WriteFileBytes(RunFolder::kSaveFile, kvrtest::ReadFileBytes(RunFolder::kSaveFile).substr(0, 10));
+  const std::string slot = RunFolder::SlotFile(5);
+  Disk disk;
+  disk.rewritten = slot;
+  for (int v = 0; v < 2; ++v) {
+    std::string deck = kvrtest::ReadFileBytes(RunFolder::SlotFile(v == 0 ? 4 : 1));
+    deck.resize(1000000, v == 0 ? 'a' : 'b');
+    disk.versions[v] = deck;
+  }
+  kvrtest::WriteFileBytes(slot, disk.versions[0]);
+  plat::ScopedFiles use(&disk);
+  CGameData game(1);
+  ASSERT_TRUE(game.Init());
+  disk.rewritten.clear();
+  EXPECT_NE(folder.env.BoxTexts().find(StaysLine(slot)), std::string::npos) << folder.env.BoxTexts();
+  EXPECT_FALSE(std::filesystem::exists(slot + ".unread"));
+  ASSERT_TRUE(game.SaveAll());
+  std::vector<std::string> kept;
+  for (const auto& e : std::filesystem::directory_iterator("save/basic"))
+    if (e.path().filename().string().starts_with("pt_deck6.dat.unread"))
+      kept.push_back(kvrtest::ReadFileBytes(e.path().string()));
+  for (const std::string& bytes : kept)
+    EXPECT_TRUE(bytes == disk.versions[0] || bytes == disk.versions[1]) << "a kept file is a mix";
+  const std::string now = kvrtest::ReadFileBytes(slot);
+  EXPECT_TRUE(now == disk.versions[0] || now == disk.versions[1] || now == Record(game, 5))
+      << "the slot is a mix";
+  if (now == Record(game, 5)) {
+    EXPECT_EQ(kept.size(), 1u);
+  }
+}
 
 // A slot file of several GiB (sparse, so it costs no disk) costs a start and a
 // save no more than the game reads of it, whichever way it is found.
 struct HugeRow {
   const char* name;
-  bool damagedSave;  // a new game, which keeps every other deck aside
+  bool damagedSave;  // a new game, whose save keeps every other deck aside
   bool keptBefore;   // the huge file is an earlier kept copy, and the slot is cut short
+  bool noLinks;      // the save moves it aside
   const char* startLine;
   const char* keptAs;
 };
@@ -235,6 +317,8 @@ TEST_P(HugeFile, CostsTheLockNoMoreThanTheGameReads) {
   const std::string before = r.keptBefore ? kvrtest::ReadFileBytes(slot) : std::string();
 
   Disk disk;
+  disk.noLinks = r.noLinks;
+  const ino_t inode = InodeOf(huge);
   plat::ScopedFiles use(&disk);
   CGameData game(1);
   ASSERT_TRUE(game.Init());
@@ -248,9 +332,13 @@ TEST_P(HugeFile, CostsTheLockNoMoreThanTheGameReads) {
   EXPECT_LE(disk.bigBytesRead, static_cast<std::int64_t>(kPlayerFileCap)) << "read by the save";
   EXPECT_EQ(kvrtest::ReadFileBytes(slot), Record(game, 6));
   const std::string kept = slot + r.keptAs;
-  EXPECT_EQ(folder.env.BoxTexts(),
-            "上書きする前に保管したファイルがあります！\n" + KeptLine(slot, kept) + "|");
-  EXPECT_EQ(std::filesystem::file_size(huge == slot ? kept : huge), static_cast<std::uintmax_t>(kHuge));
+  // A new game's save keeps every other deck aside too.
+  EXPECT_TRUE(folder.env.BoxTexts().starts_with("上書きする前に保管したファイルがあります！\n"))
+      << folder.env.BoxTexts();
+  EXPECT_EQ(Count(folder.env.BoxTexts(), KeptLine(slot, kept)), 1) << folder.env.BoxTexts();
+  const std::string keptHuge = huge == slot ? kept : huge;
+  EXPECT_EQ(std::filesystem::file_size(keptHuge), static_cast<std::uintmax_t>(kHuge));
+  EXPECT_EQ(InodeOf(keptHuge), inode) << "the huge file was copied";
   if (r.keptBefore) {
     EXPECT_EQ(kvrtest::ReadFileBytes(kept), before);
   }
@@ -260,18 +348,33 @@ const HugeRow kHuges[] = {
     {.name = "SlotOfAReadSave",
      .damagedSave = false,
      .keptBefore = false,
+     .noLinks = false,
      .startLine = " は一部しか読めないため、上書きしません。",
      .keptAs = ".unread"},
     {.name = "SlotOfANewGame",
      .damagedSave = true,
      .keptBefore = false,
-     .startLine = " は一部しか読めないため、上書きしません。",
+     .noLinks = false,
+     .startLine = " はそのまま残し、上書きする前に .unread として保管します。",
      .keptAs = ".unread"},
     {.name = "KeptBefore",
      .damagedSave = false,
      .keptBefore = true,
+     .noLinks = false,
      .startLine = " は一部しか読めないため、上書きしません。",
      .keptAs = ".unread2"},
+    {.name = "SlotOfAReadSaveWithoutLinks",
+     .damagedSave = false,
+     .keptBefore = false,
+     .noLinks = true,
+     .startLine = " は一部しか読めないため、上書きしません。",
+     .keptAs = ".unread"},
+    {.name = "SlotOfANewGameWithoutLinks",
+     .damagedSave = true,
+     .keptBefore = false,
+     .noLinks = true,
+     .startLine = " はそのまま残し、上書きする前に .unread として保管します。",
+     .keptAs = ".unread"},
 };
 
 INSTANTIATE_TEST_SUITE_P(EachWay, HugeFile, ::testing::ValuesIn(kHuges),
@@ -279,50 +382,85 @@ INSTANTIATE_TEST_SUITE_P(EachWay, HugeFile, ::testing::ValuesIn(kHuges),
                            return std::string(p.param.name);
                          });
 
-// A save stopped right after it gave the file its second name: the next start
-// names the kept file, and neither it nor the save after it names it again.
+// A save stopped right after it gave the file its second name, before the new
+// file took its place: the kept name is the live file under another name, and
+// keeps nothing. Each start after removes it and names nothing, the file stays
+// with one name, and the next save that replaces it keeps it and names it once.
 struct StoppedRow {
   const char* name;
   std::string file;
   // While the stopped copy runs, another program writes this over the file;
   // empty: the file is cut short before that copy starts.
   std::string written;
+  // The stopped save ran without the folder lock, so the journal holds nothing of it.
+  bool noLock;
+  const char* startLine;
 };
 
 class StoppedAfterTheLink : public ::testing::TestWithParam<StoppedRow> {};
 
-TEST_P(StoppedAfterTheLink, TheKeptFileIsNamedOnce) {
+TEST_P(StoppedAfterTheLink, TheKeptNameIsRemovedAndTheNextSaveKeepsTheFile) {
   const StoppedRow& r = GetParam();
   RunFolder folder;
-  if (r.written.empty()) kvrtest::WriteFileBytes(r.file, kvrtest::ReadFileBytes(r.file).substr(0, 300));
+  if (r.written.empty()) kvrtest::WriteFileBytes(r.file, kvrtest::ReadFileBytes(r.file).substr(0, 500));
   const kvrtest::ChildEnd end = kvrtest::RunChild([&] {
     CGameData game(1);
     if (!game.Init()) return 1;
     if (!r.written.empty()) kvrtest::WriteFileBytes(r.file, r.written);
     game.GetCollection().AddCastle(2);
-    game.GetDeckSlot(1)->shortText = "the player's edit";
+    game.GetDeckSlot(2)->shortText = "the player's edit";
     Disk disk;
-    disk.stopAtTemporaryOf = RunFolder::GamePath(r.file);
+    disk.stopAfterLinkOf = RunFolder::GamePath(r.file);
+    disk.noLock = r.noLock;
     plat::ScopedFiles use(&disk);
     game.SaveAll();
     return 0;
   });
   ASSERT_TRUE(end.finished);
   ASSERT_EQ(end.exitCode, kStopped) << "the save did not reach the step";
-  const std::string line = KeptLine(r.file, r.file + ".unread");
+  const std::string aside = r.file + ".unread";
+  ASSERT_EQ(LinksOf(r.file), 2u) << "the stopped save gave the file no second name";
+  const std::string original = kvrtest::ReadFileBytes(r.file);
+  for (int start = 0; start < 3; ++start) {
+    folder.env.boxes.shown.clear();
+    CGameData game(1);
+    ASSERT_TRUE(game.Init());
+    EXPECT_EQ(folder.env.BoxTexts().find("に保管しました"), std::string::npos)
+        << start << ": " << folder.env.BoxTexts();
+    EXPECT_NE(folder.env.BoxTexts().find(RunFolder::GamePath(r.file) + r.startLine), std::string::npos)
+        << start << ": " << folder.env.BoxTexts();
+    EXPECT_FALSE(std::filesystem::exists(aside)) << start;
+    EXPECT_EQ(LinksOf(r.file), 1u) << start;
+    EXPECT_FALSE(std::filesystem::exists("save/journal.txt")) << start;
+  }
   folder.env.boxes.shown.clear();
   CGameData game(1);
   ASSERT_TRUE(game.Init());
-  EXPECT_EQ(Count(folder.env.BoxTexts(), line), 1) << folder.env.BoxTexts();
   game.GetCollection().AddCastle(3);
-  game.GetDeckSlot(1)->shortText = "the next edit";
+  game.GetDeckSlot(2)->shortText = "the next edit";
+  folder.env.boxes.shown.clear();
   EXPECT_TRUE(game.SaveAll());
-  EXPECT_EQ(Count(folder.env.BoxTexts(), line), 1) << folder.env.BoxTexts();
+  EXPECT_EQ(Count(folder.env.BoxTexts(), KeptLine(r.file, aside)), 1) << folder.env.BoxTexts();
+  EXPECT_EQ(kvrtest::ReadFileBytes(aside), original);
+  EXPECT_EQ(LinksOf(aside), 1u);
 }
 
 const StoppedRow kStops[] = {
-    {.name = "SlotReadInPart", .file = RunFolder::SlotFile(1), .written = ""},
-    {.name = "SaveDamagedMeanwhile", .file = RunFolder::kSaveFile, .written = "not a save"},
+    {.name = "SlotReadInPart",
+     .file = RunFolder::SlotFile(2),
+     .written = "",
+     .noLock = false,
+     .startLine = " は一部しか読めないため、上書きしません。"},
+    {.name = "SaveDamagedMeanwhile",
+     .file = RunFolder::kSaveFile,
+     .written = "not a save",
+     .noLock = false,
+     .startLine = " はそのまま残し、上書きする前に .unread として保管します。"},
+    {.name = "SlotReadInPartWithoutTheLock",
+     .file = RunFolder::SlotFile(2),
+     .written = "",
+     .noLock = true,
+     .startLine = " は一部しか読めないため、上書きしません。"},
 };
 
 INSTANTIATE_TEST_SUITE_P(EachFile, StoppedAfterTheLink, ::testing::ValuesIn(kStops),
@@ -330,8 +468,8 @@ INSTANTIATE_TEST_SUITE_P(EachFile, StoppedAfterTheLink, ::testing::ValuesIn(kSto
                            return std::string(p.param.name);
                          });
 
-// While one copy's start box is up, the name it made is still in the journal;
-// a second copy that starts then and finds the same damaged save names it once.
+// While one copy's start box is up, a second copy starts and finds the same
+// damaged save: each box says once that it stays, and neither keeps anything.
 class StartsInsideTheBox final : public plat::MessageBoxes {
  public:
   plat::BoxAnswer Show(const std::string& text, const std::string&, plat::BoxIcon,
@@ -348,7 +486,7 @@ class StartsInsideTheBox final : public plat::MessageBoxes {
   std::vector<std::string> shown;
 };
 
-TEST(TwoCopies, EachNamesTheKeptSaveOnceInItsBox) {
+TEST(TwoCopies, EachSaysOnceInItsBoxThatTheDamagedSaveStays) {
   RunFolder folder;
   kvrtest::WriteFileBytes(RunFolder::kSaveFile, "not a save");
   StartsInsideTheBox boxes;
@@ -356,31 +494,104 @@ TEST(TwoCopies, EachNamesTheKeptSaveOnceInItsBox) {
   CGameData first(1);
   ASSERT_TRUE(first.Init());
   ASSERT_EQ(boxes.shown.size(), 2u);
-  const std::string line = KeptLine(RunFolder::kSaveFile, RunFolder::kSaveFile + std::string(".unread"));
-  for (const std::string& text : boxes.shown) EXPECT_EQ(Count(text, line), 1) << text;
+  for (const std::string& text : boxes.shown)
+    EXPECT_EQ(Count(text, StaysLine(RunFolder::kSaveFile)), 1) << text;
+  EXPECT_FALSE(std::filesystem::exists(RunFolder::kSaveFile + std::string(".unread")));
   EXPECT_FALSE(std::filesystem::exists("save/journal.txt"));
 }
 
-// With all 999 names of a file taken, its save fails, and the box says why.
-TEST(NamesFull, TheSaveFailsAndTheBoxSaysTheKeptFilesFillTheNames) {
+// With all 999 names of a file taken, its save fails, and the box says why; a
+// start that finds such a file to be replaced says the same.
+struct NamesFullRow {
+  const char* name;
+  std::string file;
+  bool atStart;  // a damaged save, which the new game replaces; else another's slot the player edits
+};
+
+class NamesFull : public ::testing::TestWithParam<NamesFullRow> {};
+
+TEST_P(NamesFull, TheSaveFailsAndTheBoxesSayTheKeptFilesFillTheNames) {
+  const NamesFullRow& r = GetParam();
   RunFolder folder;
-  const std::string slot = RunFolder::SlotFile(1);
-  kvrtest::WriteFileBytes(slot + ".unread", "kept 1");
+  kvrtest::WriteFileBytes(r.file + ".unread", "kept 1");
   for (int n = 2; n < 1000; ++n)
-    kvrtest::WriteFileBytes(slot + ".unread" + std::to_string(n), "kept " + std::to_string(n));
+    kvrtest::WriteFileBytes(r.file + ".unread" + std::to_string(n), "kept " + std::to_string(n));
+  if (r.atStart) kvrtest::WriteFileBytes(r.file, "not a save");
+  const std::string full = RunFolder::GamePath(r.file) +
+                           " は保管したファイルが .unread から .unread999 "
+                           "までの名前をすべて使っているため、上書きしません。";
   CGameData game(1);
   ASSERT_TRUE(game.Init());
-  kvrtest::WriteFileBytes(slot, kvrtest::ReadFileBytes(RunFolder::SlotFile(0)));
-  const std::string theirs = kvrtest::ReadFileBytes(slot);
-  game.GetDeckSlot(1)->shortText = "the player's edit";
+  if (r.atStart) {
+    EXPECT_NE(folder.env.BoxTexts().find("\n" + full), std::string::npos) << folder.env.BoxTexts();
+    EXPECT_EQ(folder.env.BoxTexts().find("移せない"), std::string::npos) << folder.env.BoxTexts();
+  } else {
+    kvrtest::WriteFileBytes(r.file, kvrtest::ReadFileBytes(RunFolder::SlotFile(0)));
+    game.GetDeckSlot(1)->shortText = "the player's edit";
+  }
+  const std::string theirs = kvrtest::ReadFileBytes(r.file);
   folder.env.boxes.shown.clear();
   EXPECT_FALSE(game.SaveAll());
-  EXPECT_EQ(kvrtest::ReadFileBytes(slot), theirs);
-  EXPECT_EQ(
-      folder.env.BoxTexts(),
-      "セーブデータの保存に失敗しました！\nsave\\basic\\pt_deck2.dat\n元のファイルはそのまま残っています。\n"
-      "save\\basic\\pt_deck2.dat は保管したファイルが .unread から .unread999 "
-      "までの名前をすべて使っているため、上書きしません。|");
+  EXPECT_EQ(kvrtest::ReadFileBytes(r.file), theirs);
+  const std::string text = folder.env.BoxTexts();
+  EXPECT_TRUE(text.starts_with("セーブデータの保存に失敗しました！\n" + RunFolder::GamePath(r.file) +
+                               "\n元のファイルはそのまま残っています。\n" + full))
+      << text;
 }
+
+const NamesFullRow kFull[] = {
+    {.name = "AtTheSave", .file = RunFolder::SlotFile(1), .atStart = false},
+    {.name = "AtTheStart", .file = RunFolder::kSaveFile, .atStart = true},
+};
+
+INSTANTIATE_TEST_SUITE_P(EachTime, NamesFull, ::testing::ValuesIn(kFull),
+                         [](const ::testing::TestParamInfo<NamesFullRow>& p) {
+                           return std::string(p.param.name);
+                         });
+
+// A save file or slot past the cap, found by a new game's start, is replaced by
+// that game's first save, kept aside first: the next start reads the new game
+// and the player's edits.
+struct PastCapRow {
+  const char* name;
+  std::string file;  // padded to 2 MB; the save is damaged either way
+};
+
+class PastTheCapAtANewGame : public ::testing::TestWithParam<PastCapRow> {};
+
+TEST_P(PastTheCapAtANewGame, IsReplacedByTheFirstSave) {
+  const PastCapRow& r = GetParam();
+  RunFolder folder;
+  kvrtest::WriteFileBytes(RunFolder::kSaveFile, "not a save");
+  std::string big = kvrtest::ReadFileBytes(r.file);
+  big.resize(2u << 20, 'x');
+  kvrtest::WriteFileBytes(r.file, big);
+  std::string firstDeck;
+  {
+    CGameData game(1);
+    ASSERT_TRUE(game.Init());
+    EXPECT_NE(folder.env.BoxTexts().find(StaysLine(r.file)), std::string::npos) << folder.env.BoxTexts();
+    game.GetDeckSlot(1)->shortText = "the player's edit";
+    firstDeck = Record(game, 0);
+    ASSERT_TRUE(game.SaveAll());
+  }
+  EXPECT_EQ(kvrtest::ReadFileBytes(r.file + ".unread"), big);
+  folder.env.boxes.shown.clear();
+  CGameData again(1);
+  ASSERT_TRUE(again.Init());
+  EXPECT_TRUE(folder.env.boxes.shown.empty()) << folder.env.BoxTexts();
+  EXPECT_EQ(again.GetDeckSlot(1)->shortText, "the player's edit");
+  EXPECT_EQ(Record(again, 0), firstDeck);
+}
+
+const PastCapRow kPastCap[] = {
+    {.name = "SaveFile", .file = RunFolder::kSaveFile},
+    {.name = "Slot0", .file = RunFolder::SlotFile(0)},
+};
+
+INSTANTIATE_TEST_SUITE_P(EachFile, PastTheCapAtANewGame, ::testing::ValuesIn(kPastCap),
+                         [](const ::testing::TestParamInfo<PastCapRow>& p) {
+                           return std::string(p.param.name);
+                         });
 
 }  // namespace

@@ -26,6 +26,13 @@ class RunFolder {
     return path;
   }
 
+  // The game's names of the 21 player files, the save file first.
+  static std::vector<std::string> PlayerFiles() {
+    std::vector<std::string> paths{GamePath(kSaveFile)};
+    for (int slot = 0; slot < kDeckSlots; ++slot) paths.push_back(GamePath(SlotFile(slot)));
+    return paths;
+  }
+
   RunFolder() {
     SmallMasterSet().Write(kMasterFileKey);
     DeckSpec first;

@@ -27,7 +27,7 @@ enum class Damage { Missing, Empty, Truncated, Scrambled, HugeCount, WrongMarker
 enum class Outcome {
   Untouched,   // a file of the game's data; every player file is written back as it was
   NotWritten,  // the player's file stays as the damage left it
-  KeptAside,   // the player's file is moved to "<name>.unread" and a new one written
+  KeptAside,   // the player's file is kept as "<name>.unread" and a new one written
 };
 
 struct Row {
@@ -130,7 +130,7 @@ constexpr const char* kBroken = " が壊れているため、カードが欠け�
 constexpr const char* kRosterBroken = " が壊れているため、エネミーデッキが欠けている可能性があります。";
 constexpr const char* kNotRead = " は読み込めないため、上書きしません。";
 constexpr const char* kInPart = " は一部しか読めないため、上書きしません。";
-constexpr const char* kKept = " は save\\save_basic.dat.unread に保管しました。";
+constexpr const char* kKept = " はそのまま残し、上書きする前に .unread として保管します。";
 constexpr const char* kMissing = " が開けないため、カードが欠けています。";
 
 // The master files, each damaged in every way; the roster likewise; then the

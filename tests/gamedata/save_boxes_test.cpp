@@ -11,6 +11,7 @@
 
 #include "game/gamedata/game_data_holder.h"
 #include "platform/files.h"
+#include "tests/carddata/full_disk.h"
 #include "tests/gamedata/run_folder.h"
 
 namespace {
@@ -43,29 +44,37 @@ TEST(StartBox, ListsEveryFileSetAsideInOneBox) {
     ASSERT_TRUE(game.Init());
     const std::vector<std::string> boxes = StartBoxes(folder.env);
     ASSERT_EQ(boxes.size(), 1u) << folder.env.BoxTexts();
-    // The new game's slot 0 and every slot that held a deck are set aside; the
-    // empty slots are what the new game writes anyway.
-    EXPECT_EQ(
-        boxes[0],
-        std::string(kHeader) +
-            "\ndata\\basic\\castle.msr が壊れているため、カードが欠けている可能性があります。"
-            "\nsave\\save_basic.dat は save\\save_basic.dat.unread2 に保管しました。"
-            "\nsave\\basic\\pt_deck.dat は save\\basic\\pt_deck.dat.unread に保管しました。"
-            "\nsave\\basic\\pt_deck2.dat は save\\basic\\pt_deck2.dat.unread に保管しました。"
-            "\nsave\\basic\\pt_deck5.dat は save\\basic\\pt_deck5.dat.unread に保管しました。"
-            "\nsave\\basic\\pt_deck20.dat は save\\basic\\pt_deck20.dat.unread に保管しました。"
-            "\ndata\\basic\\enemydeck_basic.dat が壊れているため、エネミーデッキが欠けている可能性があり"
-            "ます。");
-    // Every file set aside on disk is in the box under its new name.
-    int setAside = 0;
-    for (const auto& e : std::filesystem::recursive_directory_iterator("save")) {
-      const std::string name = RunFolder::GamePath(e.path().string());
-      if (name.find(".unread") == std::string::npos || name == "save\\save_basic.dat.unread") continue;
-      ++setAside;
-      EXPECT_NE(boxes[0].find(" は " + name + " に保管しました。"), std::string::npos) << name;
-    }
-    EXPECT_EQ(setAside, 5);
+    // The damaged save, and every slot that holds a deck, stay as they are until the
+    // new game's save replaces them; the empty slots are what the new game writes anyway.
+    const char kStays[] = " はそのまま残し、上書きする前に .unread として保管します。";
+    EXPECT_EQ(boxes[0],
+              std::string(kHeader) +
+                  "\ndata\\basic\\castle.msr が壊れているため、カードが欠けている可能性があります。"
+                  "\nsave\\save_basic.dat" +
+                  kStays + "\nsave\\basic\\pt_deck.dat" + kStays + "\nsave\\basic\\pt_deck2.dat" + kStays +
+                  "\nsave\\basic\\pt_deck5.dat" + kStays + "\nsave\\basic\\pt_deck20.dat" + kStays +
+                  "\ndata\\basic\\enemydeck_basic.dat が壊れているため、エネミーデッキが欠けている可能性"
+                  "があります。");
+    auto keptNames = [] {
+      std::vector<std::string> names;
+      for (const auto& e : std::filesystem::recursive_directory_iterator("save")) {
+        const std::string name = RunFolder::GamePath(e.path().string());
+        if (name.find(".unread") != std::string::npos && name != "save\\save_basic.dat.unread")
+          names.push_back(name);
+      }
+      return names;
+    };
+    EXPECT_TRUE(keptNames().empty()) << "kept by the start: " << keptNames()[0];
+    folder.env.boxes.shown.clear();
     ASSERT_TRUE(game.SaveAll());
+    // The save keeps each of them aside under a name of its own, and names it.
+    const std::string saved = folder.env.BoxTexts();
+    EXPECT_NE(saved.find("save\\save_basic.dat は save\\save_basic.dat.unread2 に保管しました。"),
+              std::string::npos)
+        << saved;
+    for (const std::string& name : keptNames())
+      EXPECT_NE(saved.find(" は " + name + " に保管しました。"), std::string::npos) << name;
+    EXPECT_EQ(keptNames().size(), 5u);
   }
   // With the game's files mended, the next start has nothing to say.
   kvrtest::WriteFileBytes("data/basic/castle.msr", castles);
@@ -95,18 +104,7 @@ TEST(StartBox, CleanStartsShowNone) {
   EXPECT_TRUE(folder.env.boxes.shown.empty()) << folder.env.BoxTexts();
 }
 
-// Writes fail, as on a full disk, for the files whose names hold `part`.
-class FullDisk : public plat::PosixFileSystem {
- public:
-  explicit FullDisk(std::string part) : part_(std::move(part)) {}
-  std::FILE* Open(std::string_view path, const char* mode) override {
-    if (mode[0] == 'w' && path.find(part_) != std::string_view::npos) return nullptr;
-    return PosixFileSystem::Open(path, mode);
-  }
-
- private:
-  std::string part_;
-};
+using kvrtest::FullDisk;
 
 TEST(SaveBox, NamesEveryFileNotWrittenAndTheOldFilesStay) {
   struct Row {

@@ -1,8 +1,9 @@
-// A file holding bytes the game has not read is kept aside before it is
-// written over, and the file itself stays where it is until the new bytes are
-// in place: a write that fails, or a process stopped at any step, leaves it
-// there, and what the player is told is true.
+// A file holding bytes the game has not read is kept aside by the save that
+// replaces it, and the file itself stays where it is until the new bytes are in
+// place: a write that fails, or a process stopped at any step, leaves it there,
+// and what the player is told is true.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -134,15 +135,20 @@ class NoLinks : public plat::PosixFileSystem {
   bool Link(std::string_view, std::string_view) override { return false; }
 };
 
-TEST(SetAsideWithoutLinks, KeepsACopy) {
+TEST(SetAsideWithoutLinks, MovesTheOldFileToTheKeptName) {
   RunFolder folder;
   CGameData game(1);
   const std::string original = Prepare(game, Cause::ChangedByAnother);
+  struct stat before {};
+  ASSERT_EQ(::stat(kSlot.c_str(), &before), 0);
   folder.env.boxes.shown.clear();
   NoLinks disk;
   plat::ScopedFiles use(&disk);
   ASSERT_TRUE(game.SaveAll());
   EXPECT_EQ(kvrtest::ReadFileBytes(kAside), original);
+  struct stat kept {};
+  ASSERT_EQ(::stat(kAside.c_str(), &kept), 0);
+  EXPECT_EQ(kept.st_ino, before.st_ino) << "the kept file is a copy";
   const auto edited = game.GetDeckSlot(1)->ToRecord(1, 1).ToBytes();
   EXPECT_EQ(kvrtest::ReadFileBytes(kSlot), std::string(edited.begin(), edited.end()));
   ASSERT_EQ(folder.env.boxes.shown.size(), 1u) << folder.env.BoxTexts();
@@ -151,12 +157,37 @@ TEST(SetAsideWithoutLinks, KeepsACopy) {
             "save\\basic\\pt_deck2.dat.unread に保管しました。");
 }
 
-// A copy of the game stopped at each step of the save: before the second name
-// is made, with it made but the new bytes not yet written, and with them
-// written but not yet in place.
+// Where the new file cannot be put in place after the old one was moved, the old
+// one goes back.
+TEST(SetAsideWithoutLinks, AFailedRenameMovesTheOldFileBack) {
+  RunFolder folder;
+  CGameData game(1);
+  const std::string original = Prepare(game, Cause::ReadInPart);
+  folder.env.boxes.shown.clear();
+  {
+    class NoLinksNoTemporaryRename : public NoLinks {
+     public:
+      bool Rename(std::string_view from, std::string_view to) override {
+        return !from.ends_with(".tmp") && PosixFileSystem::Rename(from, to);
+      }
+    } disk;
+    plat::ScopedFiles use(&disk);
+    EXPECT_FALSE(game.SaveAll());
+  }
+  EXPECT_EQ(kvrtest::ReadFileBytes(kSlot), original);
+  EXPECT_FALSE(std::filesystem::exists(kAside));
+  EXPECT_EQ(
+      folder.env.BoxTexts(),
+      "セーブデータの保存に失敗しました！\nsave\\basic\\pt_deck2.dat\n元のファイルはそのまま残っています。|");
+}
+
+// A copy of the game stopped at each step of the save: before the new bytes are
+// written, before the old file has its second name, and with it but the new
+// bytes not yet in place. The file stays, with one name: a second name left by
+// the stopped save keeps nothing, and the next start removes it and names nothing.
 class Stopped : public ::testing::TestWithParam<std::tuple<Cause, Step>> {};
 
-TEST_P(Stopped, TheOriginalStaysAndTheNextStartNamesWhatWasKept) {
+TEST_P(Stopped, TheOriginalStaysAloneAndTheNextSaveKeepsIt) {
   const auto [cause, step] = GetParam();
   RunFolder folder;
   const kvrtest::ChildEnd end = kvrtest::RunChild([&] {
@@ -175,25 +206,28 @@ TEST_P(Stopped, TheOriginalStaysAndTheNextStartNamesWhatWasKept) {
   folder.env.boxes.shown.clear();
   CGameData next(1);
   ASSERT_TRUE(next.Init());
-  const std::string boxes = folder.env.BoxTexts();
-  if (step == Step::Link) {
-    EXPECT_FALSE(std::filesystem::exists(kAside));
-    EXPECT_EQ(boxes.find(".unread"), std::string::npos) << boxes;
-  } else {
-    EXPECT_EQ(kvrtest::ReadFileBytes(kAside), original);
-    EXPECT_NE(boxes.find("上書きする前に保管したファイルがあります！\nsave\\basic\\pt_deck2.dat は "
-                         "save\\basic\\pt_deck2.dat.unread に保管しました。"),
-              std::string::npos)
-        << boxes;
-  }
-  // Nothing of the stopped save is left over, and once named it is not named again.
+  EXPECT_EQ(folder.env.BoxTexts().find(".unread"), std::string::npos) << folder.env.BoxTexts();
+  EXPECT_FALSE(std::filesystem::exists(kAside));
+  struct stat st {};
+  ASSERT_EQ(::stat(kSlot.c_str(), &st), 0);
+  EXPECT_EQ(st.st_nlink, 1u);
   for (const auto& e : std::filesystem::recursive_directory_iterator("save"))
     EXPECT_FALSE(e.path().string().ends_with(".tmp")) << e.path();
   EXPECT_FALSE(std::filesystem::exists("save/journal.txt"));
+  // The next edit keeps a file read in part aside, and names it once; one read
+  // whole is this copy's own.
+  next.GetDeckSlot(1)->shortText = "the next edit";
   folder.env.boxes.shown.clear();
-  CGameData again(1);
-  ASSERT_TRUE(again.Init());
-  EXPECT_EQ(folder.env.BoxTexts().find(".unread"), std::string::npos) << folder.env.BoxTexts();
+  ASSERT_TRUE(next.SaveAll());
+  if (cause == Cause::ReadInPart) {
+    EXPECT_EQ(kvrtest::ReadFileBytes(kAside), original);
+    EXPECT_EQ(folder.env.BoxTexts(),
+              "上書きする前に保管したファイルがあります！\nsave\\basic\\pt_deck2.dat は "
+              "save\\basic\\pt_deck2.dat.unread に保管しました。|");
+  } else {
+    EXPECT_FALSE(std::filesystem::exists(kAside));
+    EXPECT_EQ(folder.env.BoxTexts(), "");
+  }
 }
 
 std::string StoppedName(const ::testing::TestParamInfo<std::tuple<Cause, Step>>& p) {

@@ -169,7 +169,8 @@ TEST_P(UnusableJournal, IsKeptAsideAndNamedAndBlocksNoSave) {
   const BadJournal kind = GetParam();
   RunFolder folder;
   std::string longJournal;
-  while (longJournal.size() < 77000) longJournal += "aside save\\basic\\pt_deck3.dat.unread\n";
+  while (longJournal.size() <= CSaveJournal::BoundFor(RunFolder::PlayerFiles()))
+    longJournal += "aside save\\basic\\pt_deck3.dat.unread\n";
   switch (kind) {
     case BadJournal::TooLong: kvrtest::WriteFileBytes("save/journal.txt", longJournal); break;
     case BadJournal::Fifo: ASSERT_EQ(::mkfifo("save/journal.txt", 0644), 0); break;
@@ -182,8 +183,9 @@ TEST_P(UnusableJournal, IsKeptAsideAndNamedAndBlocksNoSave) {
   CGameData game(1);
   ASSERT_TRUE(game.Init());
   const std::string start = folder.env.BoxTexts();
-  for (const char* line : {"\nsave\\journal.txt は save\\journal.txt.unread に保管しました。",
-                           "\nsave\\save_basic.dat は save\\save_basic.dat.unread に保管しました。"})
+  for (const char* line :
+       {"\nsave\\journal.txt は save\\journal.txt.unread に保管しました。",
+        "\nsave\\save_basic.dat はそのまま残し、上書きする前に .unread として保管します。"})
     EXPECT_NE(start.find(line), std::string::npos) << start;
   EXPECT_EQ(start.find("移せない"), std::string::npos) << start;
   switch (kind) {
@@ -195,11 +197,19 @@ TEST_P(UnusableJournal, IsKeptAsideAndNamedAndBlocksNoSave) {
       EXPECT_EQ(kvrtest::ReadFileBytes("save/journal.txt.unread/notes"), "a folder");
       break;
   }
-  // A won match is saved, and nothing more is said of the journal.
+  // A won match is saved, the damaged save kept aside first, and nothing more is
+  // said of the journal.
   Win(game);
   folder.env.boxes.shown.clear();
   ASSERT_TRUE(game.SaveAll()) << folder.env.BoxTexts();
-  EXPECT_TRUE(folder.env.boxes.shown.empty()) << folder.env.BoxTexts();
+  EXPECT_NE(
+      folder.env.BoxTexts().find("save\\save_basic.dat は save\\save_basic.dat.unread に保管しました。"),
+      std::string::npos)
+      << folder.env.BoxTexts();
+  EXPECT_EQ(folder.env.BoxTexts().find("journal"), std::string::npos) << folder.env.BoxTexts();
+  EXPECT_EQ(kvrtest::ReadFileBytes(RunFolder::kSaveFile + std::string(".unread")),
+            folder.Originals().at(RunFolder::kSaveFile).substr(0, 10));
+  folder.env.boxes.shown.clear();
   EXPECT_EQ(kvrtest::ReadFileBytes(RunFolder::kSaveFile),
             kvrtest::AsString(game.GetCollection().SaveBytes(1)));
   EXPECT_FALSE(std::filesystem::exists("save/journal.txt"));
@@ -219,23 +229,24 @@ INSTANTIATE_TEST_SUITE_P(EachKind, UnusableJournal,
                          BadJournalName);
 
 // A damaged save stays in place until the new game is saved over it, so every
-// start before that finds it again, and keeps it under the one name.
-TEST(Start, KeepsADamagedSaveAsideOnceUntilItIsReplaced) {
+// start before that finds it again and says so; that save keeps it aside.
+TEST(Start, LeavesADamagedSaveInPlaceUntilTheNewGameReplacesIt) {
   RunFolder folder;
   kvrtest::WriteFileBytes(RunFolder::kSaveFile, "not a save");
-  const std::string line = "save\\save_basic.dat は save\\save_basic.dat.unread に保管しました。";
+  const std::string line = "save\\save_basic.dat はそのまま残し、上書きする前に .unread として保管します。";
   for (int start = 0; start < 2; ++start) {
     folder.env.boxes.shown.clear();
     CGameData game(1);
     ASSERT_TRUE(game.Init());
     EXPECT_NE(folder.env.BoxTexts().find(line), std::string::npos) << start << ": " << folder.env.BoxTexts();
     EXPECT_EQ(kvrtest::ReadFileBytes(RunFolder::kSaveFile), "not a save");
+    EXPECT_FALSE(std::filesystem::exists(RunFolder::kSaveFile + std::string(".unread")));
   }
-  EXPECT_FALSE(std::filesystem::exists(RunFolder::kSaveFile + std::string(".unread2")));
   CGameData game(1);
   ASSERT_TRUE(game.Init());
   ASSERT_TRUE(game.SaveAll());
   EXPECT_EQ(kvrtest::ReadFileBytes(RunFolder::kSaveFile + std::string(".unread")), "not a save");
+  EXPECT_FALSE(std::filesystem::exists(RunFolder::kSaveFile + std::string(".unread2")));
   EXPECT_EQ(kvrtest::ReadFileBytes(RunFolder::kSaveFile),
             kvrtest::AsString(game.GetCollection().SaveBytes(1)));
 }
@@ -286,7 +297,7 @@ const FifoRow kFifos[] = {
      .stays = true},
     {.name = "Save",
      .file = RunFolder::kSaveFile,
-     .line = " は save\\save_basic.dat.unread に保管しました。",
+     .line = " はそのまま残し、上書きする前に .unread として保管します。",
      .stays = false},
 };
 
