@@ -1,0 +1,204 @@
+// A copy of the game killed at random moments of its starts and saves, 300 times
+// over one run folder that other programs damage and change meanwhile: every
+// player file on disk is always whole, nothing the game did not write is lost,
+// the next start leaves no temporary file, and no kept name is a second name of
+// a live file.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "game/gamedata/game_data_holder.h"
+#include "platform/files.h"
+#include "tests/gamedata/child_process.h"
+#include "tests/gamedata/run_folder.h"
+
+namespace {
+
+using kvrtest::RunFolder;
+
+constexpr int kKilled = 43;
+
+// Ends the process before its n-th file step, as a kill would.
+class KillAt : public plat::PosixFileSystem {
+ public:
+  KillAt(long n, bool links) : left_(n), links_(links) {}
+  std::FILE* Open(std::string_view p, const char* mode) override {
+    Step();
+    return PosixFileSystem::Open(p, mode);
+  }
+  bool MakeFolder(std::string_view p) override {
+    Step();
+    return PosixFileSystem::MakeFolder(p);
+  }
+  bool Rename(std::string_view from, std::string_view to) override {
+    Step();
+    return PosixFileSystem::Rename(from, to);
+  }
+  bool Link(std::string_view existing, std::string_view name) override {
+    Step();
+    return links_ && PosixFileSystem::Link(existing, name);
+  }
+  int LockFolder(std::string_view p) override {
+    Step();
+    return PosixFileSystem::LockFolder(p);
+  }
+  bool Remove(std::string_view p) override {
+    Step();
+    return PosixFileSystem::Remove(p);
+  }
+  bool Exists(std::string_view p) override {
+    Step();
+    return PosixFileSystem::Exists(p);
+  }
+  bool SameFile(std::string_view a, std::string_view b) override {
+    Step();
+    return PosixFileSystem::SameFile(a, b);
+  }
+
+ private:
+  void Step() {
+    if (--left_ == 0) ::_exit(kKilled);
+  }
+  long left_;
+  bool links_;
+};
+
+std::vector<std::string> PlayerPaths() {
+  std::vector<std::string> paths{RunFolder::kSaveFile};
+  for (int slot = 0; slot < kDeckSlots; ++slot) paths.push_back(RunFolder::SlotFile(slot));
+  return paths;
+}
+
+struct KillRow {
+  const char* name;
+  unsigned seed;
+  bool links;
+};
+
+class RandomKills : public ::testing::TestWithParam<KillRow> {};
+
+TEST_P(RandomKills, LeaveEveryFileWholeAndNothingLost) {
+  const KillRow& r = GetParam();
+  constexpr int kKills = 100;
+  RunFolder folder;
+  const std::vector<std::string> paths = PlayerPaths();
+  // What each player file may hold: the bytes the player had, another program's,
+  // and what a copy of the game set out to write.
+  std::map<std::string, std::set<std::string>> allowed;
+  for (const auto& [path, bytes] : folder.Originals()) allowed[path].insert(bytes);
+  // Bytes the game did not write, which it must never lose.
+  std::set<std::string> foreign;
+  std::mt19937 random(r.seed);
+  int kills = 0;
+  for (int round = 0; kills < kKills && round < 4 * kKills; ++round) {
+    // Now and then a file is damaged before the start (not one that holds bytes
+    // only the damage would lose).
+    const std::string& damaged = paths[random() % paths.size()];
+    if (random() % 4 == 0 && !foreign.contains(kvrtest::ReadFileBytes(damaged))) {
+      const std::string bad =
+          (damaged == RunFolder::kSaveFile ? "not a save " : "cut deck ") + std::to_string(round);
+      kvrtest::WriteFileBytes(damaged, bad);
+      allowed[damaged].insert(bad);
+      foreign.insert(bad);
+    }
+    const long step = 1 + static_cast<long>(random() % 700);
+    const unsigned choice = random();
+    const kvrtest::ChildEnd end = kvrtest::RunChild([&] {
+      KillAt disk(step, r.links);
+      plat::ScopedFiles use(&disk);
+      CGameData game(1);
+      game.Init();
+      // Another program writes a slot meanwhile (not one that holds bytes only it
+      // would lose); then the player edits.
+      const std::string theirs = "another program's " + std::to_string(round);
+      const std::string& changed = paths[1 + choice % kDeckSlots];
+      const bool change = choice % 3 == 0 && !foreign.contains(kvrtest::ReadFileBytes(changed));
+      if (change) kvrtest::WriteFileBytes(changed, theirs);
+      game.GetDeckSlot(static_cast<int>(choice / 7 % kDeckSlots))->shortText =
+          "edit " + std::to_string(round);
+      if (choice % 5 == 0) game.GetCollection().AddCastle(2 + static_cast<int>(choice % 2));
+      std::string intent = change ? changed + "\n" + theirs + "\n" : std::string("-\n-\n");
+      intent += kvrtest::AsString(game.GetCollection().SaveBytes(1));
+      for (int slot = 0; slot < kDeckSlots; ++slot) {
+        const auto record = game.GetDeckSlot(slot)->ToRecord(1, 1).ToBytes();
+        intent += std::string(record.begin(), record.end());
+      }
+      kvrtest::WriteFileBytes("intent.bin", intent);
+      game.SaveAll();
+      return 0;
+    });
+    ASSERT_TRUE(end.finished);
+    ASSERT_TRUE(end.exitCode == kKilled || end.exitCode == 0) << end.exitCode;
+    kills += end.exitCode == kKilled;
+    if (std::filesystem::exists("intent.bin")) {
+      const std::string intent = kvrtest::ReadFileBytes("intent.bin");
+      std::filesystem::remove("intent.bin");
+      const std::size_t a = intent.find('\n'), b = intent.find('\n', a + 1);
+      if (intent.substr(0, a) != "-") {
+        allowed[intent.substr(0, a)].insert(intent.substr(a + 1, b - a - 1));
+        foreign.insert(intent.substr(a + 1, b - a - 1));
+      }
+      std::size_t at = b + 1;
+      const std::size_t saveSize = intent.size() - at - kDeckSlots * DeckFileRecord::kSize;
+      allowed[paths[0]].insert(intent.substr(at, saveSize));
+      at += saveSize;
+      for (int slot = 0; slot < kDeckSlots; ++slot, at += DeckFileRecord::kSize)
+        allowed[paths[1 + slot]].insert(intent.substr(at, DeckFileRecord::kSize));
+    }
+
+    // The next start, with nothing stopping it.
+    {
+      CGameData next(1);
+      ASSERT_TRUE(next.Init()) << round;
+    }
+    std::vector<std::string> contents;
+    for (const auto& e : std::filesystem::recursive_directory_iterator("save")) {
+      const std::string name = e.path().string();
+      ASSERT_FALSE(name.ends_with(".tmp")) << round << ": " << name;
+      if (e.is_regular_file()) contents.push_back(kvrtest::ReadFileBytes(name));
+    }
+    for (const std::string& path : paths) {
+      struct stat live {};
+      if (::stat(path.c_str(), &live) != 0) {
+        // Only a save stopped between moving the old file and putting the new one
+        // in its place leaves no file, and the old one is kept.
+        ASSERT_FALSE(r.links) << round << ": " << path << " is gone";
+        continue;
+      }
+      ASSERT_TRUE(allowed[path].contains(kvrtest::ReadFileBytes(path)))
+          << round << ": " << path << " is not whole";
+      for (const std::string& aside : TakenAsideNames(RunFolder::GamePath(path))) {
+        std::string native = aside;
+        std::replace(native.begin(), native.end(), '\\', '/');
+        struct stat kept {};
+        ASSERT_EQ(::stat(native.c_str(), &kept), 0) << native;
+        ASSERT_FALSE(kept.st_ino == live.st_ino && kept.st_dev == live.st_dev)
+            << round << ": " << native << " is a second name of " << path;
+      }
+    }
+    for (const std::string& bytes : foreign)
+      ASSERT_NE(std::find(contents.begin(), contents.end(), bytes), contents.end())
+          << round << ": lost \"" << bytes << "\"";
+  }
+  EXPECT_EQ(kills, kKills);
+}
+
+const KillRow kKillRows[] = {
+    {.name = "Links", .seed = 1, .links = true},
+    {.name = "LinksAgain", .seed = 2, .links = true},
+    {.name = "WithoutLinks", .seed = 3, .links = false},
+};
+
+INSTANTIATE_TEST_SUITE_P(EachDisk, RandomKills, ::testing::ValuesIn(kKillRows),
+                         [](const ::testing::TestParamInfo<KillRow>& p) {
+                           return std::string(p.param.name);
+                         });
+
+}  // namespace
