@@ -25,49 +25,51 @@ using kvrtest::RunFolder;
 
 constexpr int kKilled = 43;
 
-// Ends the process before its n-th file step, as a kill would.
+// Ends the process before its n-th file step, as a kill would; or before its
+// n-th step that changes the folder, where the moments between two such steps
+// are few among many.
 class KillAt : public plat::PosixFileSystem {
  public:
-  KillAt(long n, bool links) : left_(n), links_(links) {}
+  KillAt(long n, bool links, bool changesOnly) : left_(n), links_(links), changesOnly_(changesOnly) {}
   std::FILE* Open(std::string_view p, const char* mode) override {
-    Step();
+    Step(mode[0] != 'r');
     return PosixFileSystem::Open(p, mode);
   }
   bool MakeFolder(std::string_view p) override {
-    Step();
+    Step(false);
     return PosixFileSystem::MakeFolder(p);
   }
   bool Rename(std::string_view from, std::string_view to) override {
-    Step();
+    Step(true);
     return PosixFileSystem::Rename(from, to);
   }
   bool Link(std::string_view existing, std::string_view name) override {
-    Step();
+    Step(true);
     return links_ && PosixFileSystem::Link(existing, name);
   }
   int LockFolder(std::string_view p) override {
-    Step();
+    Step(false);
     return PosixFileSystem::LockFolder(p);
   }
   bool Remove(std::string_view p) override {
-    Step();
+    Step(true);
     return PosixFileSystem::Remove(p);
   }
   bool Exists(std::string_view p) override {
-    Step();
+    Step(false);
     return PosixFileSystem::Exists(p);
   }
   bool SameFile(std::string_view a, std::string_view b) override {
-    Step();
+    Step(false);
     return PosixFileSystem::SameFile(a, b);
   }
 
  private:
-  void Step() {
-    if (--left_ == 0) ::_exit(kKilled);
+  void Step(bool changes) {
+    if ((changes || !changesOnly_) && --left_ == 0) ::_exit(kKilled);
   }
   long left_;
-  bool links_;
+  bool links_, changesOnly_;
 };
 
 std::vector<std::string> PlayerPaths() {
@@ -108,10 +110,11 @@ TEST_P(RandomKills, LeaveEveryFileWholeAndNothingLost) {
       allowed[damaged].insert(bad);
       foreign.insert(bad);
     }
-    const long step = 1 + static_cast<long>(random() % 700);
+    const bool changesOnly = random() % 2 == 0;
+    const long step = 1 + static_cast<long>(random() % (changesOnly ? 40 : 700));
     const unsigned choice = random();
     const kvrtest::ChildEnd end = kvrtest::RunChild([&] {
-      KillAt disk(step, r.links);
+      KillAt disk(step, r.links, changesOnly);
       plat::ScopedFiles use(&disk);
       CGameData game(1);
       game.Init();
