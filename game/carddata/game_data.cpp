@@ -294,7 +294,9 @@ void CGameDataPart::RemoveSecondNames() {
     for (const std::string& aside : TakenAsideNames(path)) check(path, aside);
   for (const std::string& aside : journal_.Paths(CSaveJournal::kAside)) {
     const std::size_t mark = aside.rfind(".unread");
-    if (mark != std::string::npos) check(aside.substr(0, mark), aside);
+    if (mark != std::string::npos &&
+        std::find(paths.begin(), paths.end(), aside.substr(0, mark)) != paths.end())
+      check(aside.substr(0, mark), aside);
   }
   journal_.Remove(CSaveJournal::kAside, removed);
 }
@@ -361,6 +363,7 @@ void CGameDataPart::ResetDecksForNewGame() {
   }
   if (playerFiles_.size() != 1 + kDeckSlots) ResetPlayerFiles(rulesMode_);
   startingCardsOwed_ = false;
+  startingRecord_.clear();
   if (rulesMode_ == 1) {
     CDeckEntry& first = deckSlots_[0];
     const bool read = first.ReadDecFile(collection_, kFirstDeckPath, edition_, rulesMode_);
