@@ -40,13 +40,19 @@ void Meshes(const plat::xfile::DataObject& o, std::vector<const plat::xfile::Dat
   }
 }
 
+// What a file is worth to its reader, and what it and its document hold.
+struct Worth {
+  std::uint64_t worth = 0, held = 0;
+};
+
 // Builds every mesh of the document the way a scene does: loaded, then blended with a
-// palette of at most 25 bones, all against one allowance for the file's `worth`. The
-// triangles made.
-std::size_t BuildMeshes(const plat::xfile::Document& doc, std::uint64_t worth, std::uint32_t palette) {
+// palette of at most 25 bones, all against one allowance for the file, beside the file and
+// its document. The triangles made.
+std::size_t BuildMeshes(const plat::xfile::Document& doc, const Worth& file, std::uint32_t palette) {
   std::vector<const plat::xfile::DataObject*> meshes;
   for (const auto& o : doc.Objects()) Meshes(*o, meshes);
-  plat::MeshBudget budget(worth);
+  plat::MeshBudget budget(file.worth);
+  budget.Carry(file.held);
   std::string error;
   std::size_t triangles = 0;
   for (const plat::xfile::DataObject* m : meshes) {
@@ -65,14 +71,13 @@ std::size_t BuildMeshes(const plat::xfile::Document& doc, std::uint64_t worth, s
   return triangles;
 }
 
-// The document of the file, and what the file is worth to its reader.
-bool Read(const std::vector<std::uint8_t>& file, plat::xfile::Document& doc, std::uint64_t& worth,
+// The document of the file, and what the file is worth.
+bool Read(const std::vector<std::uint8_t>& file, plat::xfile::Document& doc, Worth& worth,
           benchmark::State& state) {
   std::string error;
   plat::xfile::ReadCost read;
-  worth = file.size();
   if (plat::xfile::Load(file, Standard(), &doc, &error, &read)) {
-    if (read.unpacked) worth = read.unpacked;
+    worth = {read.unpacked ? read.unpacked : file.size(), file.size() + read.document};
     return true;
   }
   state.SkipWithError(error.c_str());
@@ -82,7 +87,7 @@ bool Read(const std::vector<std::uint8_t>& file, plat::xfile::Document& doc, std
 // Reads the file and builds its meshes.
 std::size_t Build(const std::vector<std::uint8_t>& file, std::uint32_t palette, benchmark::State& state) {
   plat::xfile::Document doc;
-  std::uint64_t worth = 0;
+  Worth worth;
   return Read(file, doc, worth, state) ? BuildMeshes(doc, worth, palette) : 0;
 }
 
@@ -106,7 +111,7 @@ BENCHMARK(BM_XSampleScene)->Arg(0)->Arg(1);
 void BM_XSampleMeshes(benchmark::State& state) {
   const std::vector<std::uint8_t> file = SampleScene(state);
   plat::xfile::Document doc;
-  std::uint64_t worth = 0;
+  Worth worth;
   if (!Read(file, doc, worth, state)) return;
   for (auto _ : state) benchmark::DoNotOptimize(BuildMeshes(doc, worth, 0));
 }

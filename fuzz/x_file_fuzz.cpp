@@ -139,7 +139,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (error.empty() || !doc.Objects().empty()) __builtin_trap();
     return 0;
   }
+  // As a scene does: the file and its document are held beside the builds.
   plat::MeshBudget budget(read.unpacked ? read.unpacked : size);
+  budget.Carry(size + read.document);
   volatile std::size_t sum = 0;
   for (const auto& o : doc.Objects()) sum = sum + Walk(*o, 0, budget);
   return 0;

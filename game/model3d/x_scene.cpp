@@ -61,7 +61,7 @@ const char* kvrCXScene::LoadFromFile(const char* name, plat::Device* device) {
   // of it are held while the scene is built from them.
   kvrCXLoadBudget budget(read.unpacked ? read.unpacked : bytes.size());
   const std::uint64_t held = bytes.size() + read.document;
-  budget.mesh.cost.bytes = budget.mesh.cost.peak = held;
+  budget.mesh.Carry(held);
   const char* error = nullptr;
   for (const auto& object : document.Objects()) {
     if (object->GetType() == xids::Frame()) {

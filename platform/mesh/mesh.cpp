@@ -72,7 +72,9 @@ bool Fail(std::string& error, std::string text) {
 // refusal into the error. Scratch bytes are given back when the meter goes.
 class Meter {
  public:
-  explicit Meter(MeshBudget& budget) : cost_(budget.cost), read_(budget.read) {}
+  explicit Meter(MeshBudget& budget) : cost_(budget.cost), read_(budget.read), spent_(budget.spent) {
+    if (spent_) reason_ = kSpent;
+  }
   Meter(const Meter&) = delete;
   Meter& operator=(const Meter&) = delete;
   ~Meter() { cost_.bytes -= std::min(scratch_, cost_.bytes); }
@@ -132,14 +134,18 @@ class Meter {
     if (Over()) return false;
     if (n > allowed - std::min(used, allowed)) {
       reason_ = why;
+      spent_ = true;
       return false;
     }
     used += n;
     return true;
   }
 
+  static constexpr const char* kSpent = "the file's meshes took more than its size allows";
+
   MeshCost& cost_;
   std::unordered_set<const xfile::DataObject*>& read_;
+  bool& spent_;
   std::uint64_t scratch_ = 0;
   bool fresh_ = false;
   std::string reason_;
@@ -830,7 +836,9 @@ bool LoadSkinMesh(const xfile::DataObject& object, SkinMesh& out, std::vector<Ma
   bool ok;
   {
     Meter meter(budget);
-    ok = LoadWithin(object, out, materials, error, meter) && (!meter.Over() || meter.Fail(error, ""));
+    ok = meter.Over()
+             ? meter.Fail(error, "")
+             : LoadWithin(object, out, materials, error, meter) && (!meter.Over() || meter.Fail(error, ""));
   }
   out.cost = budget.cost;
   return ok;
@@ -840,6 +848,7 @@ bool ConvertToIndexedBlended(const SkinMesh& skin, std::uint32_t paletteSize, Me
                              std::vector<BoneCombination>& combinations, std::string& error,
                              MeshBudget& budget) {
   Meter meter(budget);
+  if (meter.Over()) return meter.Fail(error, "");
   return BlendWithin(skin, paletteSize, out, combinations, error, meter) &&
          (!meter.Over() || meter.Fail(error, ""));
 }

@@ -117,6 +117,12 @@ struct MeshBudget {
   // Work and bytes held only for a while, given back at once: false, spending nothing,
   // when they pass the allowance.
   bool Hold(std::uint64_t steps, std::uint64_t bytes);
+  // Bytes held before any build and beside them all, such as the file and its document:
+  // counted whether they pass the allowance or not.
+  void Carry(std::uint64_t bytes) {
+    cost.bytes += bytes;
+    cost.peak = std::max(cost.peak, cost.bytes);
+  }
   // Kept bytes freed.
   void GiveBack(std::uint64_t bytes) { cost.bytes -= std::min(bytes, cost.bytes); }
   // Another file's worth that the load reads, such as a texture, joins the allowance.
@@ -124,6 +130,9 @@ struct MeshBudget {
 
   MeshCost cost;
   std::unordered_set<const xfile::DataObject*> read;
+  // Set when a build ran past the allowance: as a scene that refuses the file, every later
+  // build is refused at once.
+  bool spent = false;
 };
 
 // Reads a Mesh data object with its normals, texture coordinates, materials and skin
@@ -132,8 +141,8 @@ struct MeshBudget {
 // (by reference or not) is read once: a material is one record however many times its list
 // names it, and only the first material list counts. False with the reason for anything
 // the object does not hold consistently, or when the build costs more than the file's
-// allowance (mesh_limits.h), which the file's other meshes share; out.cost is the budget's
-// cost after, either way.
+// allowance (mesh_limits.h), which the file's other meshes share, or another build of it
+// already did; out.cost is the budget's cost after, either way.
 bool LoadSkinMesh(const xfile::DataObject& mesh, SkinMesh& out, std::vector<MaterialRecord>& materials,
                   std::string& error, MeshBudget& budget);
 

@@ -134,3 +134,25 @@ TEST(MeshBudget, AFilesMeshesShareOneAllowanceAndCountASharedPartOnce) {
   EXPECT_EQ(shared.cost.bytes, before.bytes);
   EXPECT_TRUE(shared.Charge(1, 1));
 }
+
+// A file whose build has run past its allowance is refused, as a scene refuses it: the
+// meshes after it are refused at once, without reading the parts they share again.
+TEST(MeshBudget, ABuildPastTheAllowanceRefusesTheFilesLaterMeshes) {
+  plat::xfile::TemplateSet standard;
+  std::string error;
+  ASSERT_TRUE(standard.RegisterStandard(&error));
+  const kvrtest::XBytes file = kvrtest::XText(kvrtest::XOnePositionManyVerticesMesh(20000) +
+                                              "Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; }\n");
+  plat::xfile::Document doc;
+  ASSERT_TRUE(plat::xfile::Load(file, standard, &doc, &error)) << error;
+  ASSERT_EQ(doc.Objects().size(), 2u);
+  plat::MeshBudget budget(file.size());
+  plat::SkinMesh skin;
+  std::vector<plat::MaterialRecord> materials;
+  EXPECT_FALSE(plat::LoadSkinMesh(*doc.Objects()[0], skin, materials, error, budget));
+  const plat::MeshCost spent = budget.cost;
+  error.clear();
+  EXPECT_FALSE(plat::LoadSkinMesh(*doc.Objects()[1], skin, materials, error, budget));
+  EXPECT_NE(error.find("than its size allows"), std::string::npos) << error;
+  EXPECT_EQ(budget.cost.steps, spent.steps);
+}
