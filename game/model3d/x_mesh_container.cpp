@@ -209,7 +209,8 @@ const char* kvrCXMeshContainer::Load(const plat::xfile::DataObject& data, kvrCXF
       return "メッシュの最適化に失敗";
     budget.mesh.GiveBack(clone.HeldBytes());
     clone = plat::Mesh{};
-    if (budget.mesh.Hold(vertices + faces, 12ull * vertices)) plat::ComputeNormals(mesh_);
+    if (!budget.mesh.Hold(vertices + faces, 12ull * vertices)) return "ファイルが読めませんでした";
+    plat::ComputeNormals(mesh_);
     for (const plat::AttributeRange& range : mesh_.AttributeTable()) {
       // An attribute past the materials has nothing to draw it with.
       kvrCXMaterial* material = MaterialAt(range.attribId);
