@@ -40,32 +40,46 @@ void Meshes(const plat::xfile::DataObject& o, std::vector<const plat::xfile::Dat
   }
 }
 
+// What a file is worth to its reader, and what it and its document hold.
+struct Worth {
+  std::uint64_t worth = 0, held = 0;
+};
+
 // Builds every mesh of the document the way a scene does: loaded, then blended with a
-// palette of at most 25 bones. The triangles made.
-std::size_t BuildMeshes(const plat::xfile::Document& doc, std::uint32_t palette) {
+// palette of at most 25 bones, all against one allowance for the file, beside the file and
+// its document. The triangles made.
+std::size_t BuildMeshes(const plat::xfile::Document& doc, const Worth& file, std::uint32_t palette) {
   std::vector<const plat::xfile::DataObject*> meshes;
   for (const auto& o : doc.Objects()) Meshes(*o, meshes);
+  plat::MeshBudget budget(file.worth);
+  budget.Carry(file.held);
   std::string error;
   std::size_t triangles = 0;
   for (const plat::xfile::DataObject* m : meshes) {
     plat::SkinMesh skin;
     std::vector<plat::MaterialRecord> materials;
-    if (!plat::LoadSkinMesh(*m, skin, materials, error)) continue;
+    if (!plat::LoadSkinMesh(*m, skin, materials, error, budget)) continue;
     triangles += skin.original.FaceCount();
     if (skin.bones.empty()) continue;
     plat::Mesh blended;
     std::vector<plat::BoneCombination> combinations;
     const auto bones = static_cast<std::uint32_t>(skin.bones.size());
     plat::ConvertToIndexedBlended(skin, palette ? palette : std::min(bones, 25u), blended, combinations,
-                                  error);
+                                  error, budget);
     triangles += blended.FaceCount();
   }
   return triangles;
 }
 
-bool Read(const std::vector<std::uint8_t>& file, plat::xfile::Document& doc, benchmark::State& state) {
+// The document of the file, and what the file is worth.
+bool Read(const std::vector<std::uint8_t>& file, plat::xfile::Document& doc, Worth& worth,
+          benchmark::State& state) {
   std::string error;
-  if (plat::xfile::Load(file, Standard(), &doc, &error)) return true;
+  plat::xfile::ReadCost read;
+  if (plat::xfile::Load(file, Standard(), &doc, &error, &read)) {
+    worth = {read.unpacked ? read.unpacked : file.size(), file.size() + read.document};
+    return true;
+  }
   state.SkipWithError(error.c_str());
   return false;
 }
@@ -73,7 +87,8 @@ bool Read(const std::vector<std::uint8_t>& file, plat::xfile::Document& doc, ben
 // Reads the file and builds its meshes.
 std::size_t Build(const std::vector<std::uint8_t>& file, std::uint32_t palette, benchmark::State& state) {
   plat::xfile::Document doc;
-  return Read(file, doc, state) ? BuildMeshes(doc, palette) : 0;
+  Worth worth;
+  return Read(file, doc, worth, state) ? BuildMeshes(doc, worth, palette) : 0;
 }
 
 std::vector<std::uint8_t> SampleScene(benchmark::State& state) {
@@ -96,8 +111,9 @@ BENCHMARK(BM_XSampleScene)->Arg(0)->Arg(1);
 void BM_XSampleMeshes(benchmark::State& state) {
   const std::vector<std::uint8_t> file = SampleScene(state);
   plat::xfile::Document doc;
-  if (!Read(file, doc, state)) return;
-  for (auto _ : state) benchmark::DoNotOptimize(BuildMeshes(doc, 0));
+  Worth worth;
+  if (!Read(file, doc, worth, state)) return;
+  for (auto _ : state) benchmark::DoNotOptimize(BuildMeshes(doc, worth, 0));
 }
 BENCHMARK(BM_XSampleMeshes)->Arg(0)->Arg(1);
 

@@ -43,20 +43,21 @@ Frame { { <00000000-0000-0000-0000-0000000000A0> } { A4 } { Nobody } }
 
 std::string AsString(const kvrtest::XBytes& b) { return std::string(b.begin(), b.end()); }
 
-// Mesh objects go on through the mesh services, as a scene would take them.
-void Mesh(const plat::xfile::DataObject& o) {
+// Mesh objects go on through the mesh services, as a scene would take them: against the
+// one allowance of the file.
+void Mesh(const plat::xfile::DataObject& o, plat::MeshBudget& budget) {
   plat::SkinMesh skin;
   std::vector<plat::MaterialRecord> materials;
   std::string error;
-  if (!plat::LoadSkinMesh(o, skin, materials, error)) return;
+  if (!plat::LoadSkinMesh(o, skin, materials, error, budget)) return;
   if (skin.original.FaceCount() * 3 != skin.original.Indices().size()) __builtin_trap();
   plat::Mesh blended;
   std::vector<plat::BoneCombination> combinations;
-  if (!skin.bones.empty()) plat::ConvertToIndexedBlended(skin, 4, blended, combinations, error);
+  if (!skin.bones.empty()) plat::ConvertToIndexedBlended(skin, 4, blended, combinations, error, budget);
 }
 
-std::size_t Walk(const plat::xfile::DataObject& o, int depth) {
-  if (o.GetTemplate().name == "Mesh") Mesh(o);
+std::size_t Walk(const plat::xfile::DataObject& o, int depth, plat::MeshBudget& budget) {
+  if (o.GetTemplate().name == "Mesh") Mesh(o, budget);
   std::size_t sum = o.GetData().size() + o.GetName().size();
   for (std::uint8_t b : o.GetData()) sum += b;
   if (depth > 100) return sum;
@@ -65,7 +66,7 @@ std::size_t Walk(const plat::xfile::DataObject& o, int depth) {
       if (!c.reference) __builtin_trap();
       continue;
     }
-    if (!c.reference) sum += Walk(*c.object, depth + 1);
+    if (!c.reference) sum += Walk(*c.object, depth + 1, budget);
   }
   return sum;
 }
@@ -133,11 +134,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }();
   plat::xfile::Document doc;
   std::string error;
-  if (!plat::xfile::Load({data, size}, standard, &doc, &error)) {
+  plat::xfile::ReadCost read;
+  if (!plat::xfile::Load({data, size}, standard, &doc, &error, &read)) {
     if (error.empty() || !doc.Objects().empty()) __builtin_trap();
     return 0;
   }
+  // As a scene does: the file and its document are held beside the builds.
+  plat::MeshBudget budget(read.unpacked ? read.unpacked : size);
+  budget.Carry(size + read.document);
   volatile std::size_t sum = 0;
-  for (const auto& o : doc.Objects()) sum = sum + Walk(*o, 0);
+  for (const auto& o : doc.Objects()) sum = sum + Walk(*o, 0, budget);
   return 0;
 }

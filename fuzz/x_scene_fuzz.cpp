@@ -1,6 +1,7 @@
 // fuzz-deps: kvr_model3d z
-// Any bytes as an X-file scene on a small software device: the scene either refuses the
-// file with a reason or loads, is posed at a few times, draws one frame and is released.
+// Any bytes as an X-file scene on a small software device, with the textures its materials
+// may name: the scene either refuses the file with a reason or loads, is posed at a few
+// times, draws one frame and is released.
 // Run it with -dict=fuzz/x_scene_fuzz.dict for the format's keywords and tokens.
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +24,8 @@ namespace {
 
 constexpr const char* kSceneFile = "scene.x";
 constexpr const char* kSampleTexture = "resource/mesh/xsample_cloth.png";
+// A texture that unpacks to a hundred times its size, which the textured seeds name.
+constexpr const char* kPackedTexture = "cloth.tga";
 
 std::string AsString(const kvrtest::XBytes& b) { return std::string(b.begin(), b.end()); }
 std::string N(int i) { return std::to_string(i); }
@@ -123,7 +126,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   for (const std::string& body :
        {kvrtest::XSharedPartsMesh(40), kvrtest::XOnePositionManyVerticesMesh(200),
         kvrtest::XAlternatingBonesMesh(400), FramesNamedByAnimations(60), ManyKeys(300),
-        BonesOfManyFrames(200), EmptyMeshes(300), MaterialPerFace(300, false), MaterialPerFace(200, true)}) {
+        BonesOfManyFrames(200), EmptyMeshes(300), MaterialPerFace(300, false), MaterialPerFace(200, true),
+        kvrtest::XTexturedMaterialPerFace(300, kPackedTexture),
+        kvrtest::XSharedTexturedList(200, kPackedTexture)}) {
     const kvrtest::XBytes text = kvrtest::XText(body);
     seeds.push_back(AsString(text));
     seeds.push_back(AsString(kvrtest::XCompress(text, 512)));
@@ -143,9 +148,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static kvrfuzz::MemoryFiles& files = kvrfuzz::Install();
   // The sample scene's texture, when the run folder has it, so textured materials load.
   static const std::string texture = kvrfuzz::RunFile(kSampleTexture);
+  static const std::string packed = kvrtest::XRunLengthTexture();
   plat::Device& device = Device();
   files.files.clear();
   files.files[kSceneFile] = kvrfuzz::Bytes(data, size);
+  files.files[kPackedTexture] = std::vector<std::uint8_t>(packed.begin(), packed.end());
   if (!texture.empty()) {
     files.files[kSampleTexture] = std::vector<std::uint8_t>(texture.begin(), texture.end());
     files.files["xsample_cloth.png"] = files.files[kSampleTexture];

@@ -8,6 +8,7 @@
 #include "game/model3d/x_frame.h"
 #include "game/model3d/x_frame_index.h"
 #include "game/model3d/x_ids.h"
+#include "game/model3d/x_load_budget.h"
 #include "game/model3d/x_scene.h"
 #include "platform/xfile/x_file.h"
 
@@ -67,7 +68,8 @@ plat::Vector3 Lerp(const plat::Vector3& a, const plat::Vector3& b, float s) { re
 
 }  // namespace
 
-void kvrCXAnimation::Load(const plat::xfile::DataObject& data, kvrCXFrameIndex* frames) {
+void kvrCXAnimation::Load(const plat::xfile::DataObject& data, kvrCXFrameIndex* frames,
+                          kvrCXLoadBudget& budget) {
   for (const plat::xfile::Child& child : data.GetChildren()) {
     if (!child.object) continue;  // a reference to nothing
     const plat::xfile::DataObject& object = *child.object;
@@ -76,12 +78,22 @@ void kvrCXAnimation::Load(const plat::xfile::DataObject& data, kvrCXFrameIndex* 
       xids::CopyName(frameName_, object.GetName().c_str());
       if (frames) frames->Attach(frameName_, this);
     } else if (object.GetType() == xids::AnimationKey()) {
-      LoadKeys(object);
+      LoadKeys(object, budget);
     }
   }
 }
 
-void kvrCXAnimation::LoadKeys(const plat::xfile::DataObject& key) {
+namespace {
+
+// A kind's keys with their latest times.
+template <class Key>
+std::uint64_t KeptBytes(const std::vector<Key>& keys) {
+  return (sizeof(Key) + sizeof(std::uint32_t)) * keys.size();
+}
+
+}  // namespace
+
+void kvrCXAnimation::LoadKeys(const plat::xfile::DataObject& key, kvrCXLoadBudget& budget) {
   plat::xfile::DataCursor c(key.GetData());
   std::uint32_t type, count;
   if (!c.Dword(type) || !c.Dword(count)) return;
@@ -90,6 +102,20 @@ void kvrCXAnimation::LoadKeys(const plat::xfile::DataObject& key) {
   const std::uint32_t values = kValues[type];
   // Each key takes its time, its value count and its values.
   if (count > c.Left() / (8 + 4 * values)) return;
+  // Each key and its latest time are kept, and the values read first are held meanwhile.
+  static constexpr std::uint64_t kKeyBytes[5] = {sizeof(RotationKey), sizeof(VectorKey), sizeof(VectorKey), 0,
+                                                 sizeof(MatrixKey)};
+  const std::uint64_t kept = (kKeyBytes[type] + sizeof(std::uint32_t)) * count;
+  if (!budget.mesh.Charge(count, kept)) return;
+  if (!budget.mesh.Hold(count, (4ull + 4ull * values) * count)) {
+    budget.mesh.GiveBack(kept);
+    return;
+  }
+  // The block it replaces is freed.
+  budget.mesh.GiveBack(type == 0   ? KeptBytes(rotation_)
+                       : type == 1 ? KeptBytes(scale_)
+                       : type == 2 ? KeptBytes(position_)
+                                   : KeptBytes(matrix_));
   std::vector<float> v(values);
   std::vector<std::uint32_t> times(count);
   std::vector<float> all(static_cast<std::size_t>(count) * values);
@@ -167,17 +193,23 @@ std::uint64_t KeyVisits(const kvrCXList& animations) {
 }
 
 void kvrCXScene::LoadAnimationSets(const plat::xfile::DataObject& data) {
-  ReadAnimationSet(data);
+  // A set read on its own is allowed what a small file is.
+  kvrCXLoadBudget budget(0);
+  ReadAnimationSet(data, budget);
   frameIndex_.Apply();
 }
 
-void kvrCXScene::ReadAnimationSet(const plat::xfile::DataObject& data) {
+void kvrCXScene::ReadAnimationSet(const plat::xfile::DataObject& data, kvrCXLoadBudget& budget) {
+  // Beside each animation: its node in the list's walk and its place among the frames'
+  // names waiting for it.
+  constexpr std::uint64_t kEntry = 32;
   frameIndex_.Update(frames_);
   for (const plat::xfile::Child& child : data.GetChildren()) {
     if (child.reference || !child.object || child.object->GetType() != xids::Animation()) continue;
+    if (!budget.Keep(sizeof(kvrCXAnimation) + kEntry)) return;
     auto* animation = new kvrCXAnimation;
     animations_.PushBack(animation);
-    animation->Load(*child.object, &frameIndex_);
+    animation->Load(*child.object, &frameIndex_, budget);
   }
 }
 

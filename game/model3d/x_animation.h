@@ -8,6 +8,7 @@
 #include "platform/math/quaternion.h"
 
 class kvrCXFrameIndex;
+class kvrCXLoadBudget;
 
 class kvrCXAnimation : public kvrCXObject {
  public:
@@ -24,8 +25,9 @@ class kvrCXAnimation : public kvrCXObject {
     plat::Matrix m;
   };
 
-  // The frames named by the reference take this animation when the index applies it.
-  virtual void Load(const plat::xfile::DataObject& data, kvrCXFrameIndex* frames);
+  // The frames named by the reference take this animation when the index applies it. The
+  // keys are charged to `budget`; a block of keys past its allowance is skipped.
+  virtual void Load(const plat::xfile::DataObject& data, kvrCXFrameIndex* frames, kvrCXLoadBudget& budget);
   // Each returns the matrix its last call computed; identity without keys.
   virtual const plat::Matrix& MatrixAt(float time);
   virtual const plat::Matrix& ScaleAt(float time);
@@ -41,7 +43,7 @@ class kvrCXAnimation : public kvrCXObject {
   std::uint64_t KeyVisits() const { return keyVisits_; }
 
  private:
-  void LoadKeys(const plat::xfile::DataObject& key);
+  void LoadKeys(const plat::xfile::DataObject& key, kvrCXLoadBudget& budget);
 
   char frameName_[256] = {};
   std::vector<RotationKey> rotation_;

@@ -1,12 +1,24 @@
 #include "game/model3d/x_frame.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "game/model3d/x_ids.h"
+#include "game/model3d/x_load_budget.h"
 #include "game/model3d/x_mesh_container.h"
 #include "platform/xfile/x_file.h"
 
 kvrCXFrame::kvrCXFrame() = default;
+
+kvrCXFrame* kvrCXFrame::Make(const plat::xfile::DataObject& data, kvrCXLoadBudget& budget) {
+  // Beside the frame: its name's entry in the scene's index, and its place in the pose's
+  // walk (a set's node and a flag).
+  constexpr std::uint64_t kIndexEntry = 160, kPoseEntry = 64;
+  if (!budget.Keep(sizeof(kvrCXFrame) + kIndexEntry + kPoseEntry +
+                   std::min<std::size_t>(data.GetName().size(), 255)))
+    return nullptr;
+  return new kvrCXFrame;
+}
 
 void kvrCXFrame::LoadTransformMatrix(const plat::xfile::DataObject& data) {
   // A matrix object too short for 16 floats leaves the transform as it was.
@@ -20,7 +32,7 @@ bool kvrCXFrame::NameEquals(const char* name) const { return name && std::strcmp
 
 const char* kvrCXFrame::Load(const plat::xfile::DataObject& data, kvrCXFrame* parent, kvrCXList* frames,
                              kvrCXList* meshes, plat::Device* device, std::uint32_t software,
-                             plat::MeshBudget& budget) {
+                             kvrCXLoadBudget& budget) {
   parent_ = parent;
   SetName(data.GetName().c_str());
   for (const plat::xfile::Child& child : data.GetChildren()) {
@@ -29,7 +41,8 @@ const char* kvrCXFrame::Load(const plat::xfile::DataObject& data, kvrCXFrame* pa
     if (object.GetType() == xids::FrameTransformMatrix()) {
       LoadTransformMatrix(object);
     } else if (object.GetType() == xids::Frame()) {
-      auto* frame = new kvrCXFrame;
+      auto* frame = Make(object, budget);
+      if (!frame) return xids::kFileRefused;
       frames->PushBack(frame);
       if (const char* error = frame->Load(object, this, frames, meshes, device, software, budget))
         return error;

@@ -6,25 +6,27 @@
 #include "platform/math/matrix.h"
 
 class kvrCXAnimation;
-namespace plat {
-struct MeshBudget;
-}
+class kvrCXLoadBudget;
 
 class kvrCXFrame : public kvrCXObject {
  public:
   kvrCXFrame();
 
   virtual void LoadTransformMatrix(const plat::xfile::DataObject& data);
-  // Null, or the text of the first failure of a nested load. The meshes are built against
-  // `budget`, which the whole file's meshes share.
+  // Null, or the text of the first failure of a nested load. The nested frames and meshes
+  // are charged to `budget`, which the whole file's objects share.
   virtual const char* Load(const plat::xfile::DataObject& data, kvrCXFrame* parent, kvrCXList* frames,
                            kvrCXList* meshes, plat::Device* device, std::uint32_t software,
-                           plat::MeshBudget& budget);
+                           kvrCXLoadBudget& budget);
   virtual const char* GetName() const { return name_; }
   virtual plat::Matrix& GetCombinedMatrix() { return combined_; }
   virtual void SetName(const char* name);
   virtual bool NameEquals(const char* name) const;
   virtual void SetAnimation(kvrCXAnimation* animation) { animation_ = animation; }
+
+  // A new frame for `data`, charged to the budget at what the scene keeps of it; null past
+  // the allowance.
+  static kvrCXFrame* Make(const plat::xfile::DataObject& data, kvrCXLoadBudget& budget);
 
   kvrCXFrame* GetParent() const { return parent_; }
   const plat::Matrix& GetTransform() const { return transform_; }

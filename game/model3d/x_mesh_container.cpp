@@ -8,7 +8,7 @@
 #include "game/model3d/x_frame.h"
 #include "game/model3d/x_frame_index.h"
 #include "game/model3d/x_ids.h"
-#include "platform/image/image_file.h"
+#include "game/model3d/x_load_budget.h"
 #include "platform/render/device.h"
 #include "platform/render/vertex_format.h"
 #include "platform/render/vertex_program.h"
@@ -151,26 +151,30 @@ kvrCXMaterial* kvrCXMeshContainer::MaterialAt(std::uint32_t position) {
 }
 
 const char* kvrCXMeshContainer::Load(const plat::xfile::DataObject& data, kvrCXFrame* frame,
-                                     plat::Device* device, std::uint32_t software, plat::MeshBudget& budget) {
+                                     plat::Device* device, std::uint32_t software, kvrCXLoadBudget& budget) {
+  // The container and its program's slot on the device.
+  constexpr std::uint64_t kProgramSlot = 256;
   frame_ = frame;
   if (device) device_ = device->shared_from_this();
   xids::CopyName(name_, data.GetName().c_str());
   std::vector<plat::MaterialRecord> records;
   std::string why;
-  if (!device_ || !plat::LoadSkinMesh(data, skin_, records, why, budget)) return "ファイルが読めませんでした";
-  // The container, a material a record and, for every bone, its name, offset and matrix
-  // pointer: kept per mesh however many meshes share the parts they came from.
-  std::uint64_t kept = sizeof *this + records.size() * sizeof(kvrCXMaterial);
+  if (!device_ || !budget.Keep(sizeof *this + kProgramSlot) ||
+      !plat::LoadSkinMesh(data, skin_, records, why, budget.mesh))
+    return "ファイルが読めませんでした";
+  // A material a record, with its place in the index by position, and for every bone its
+  // name, offset and matrix pointer: kept per mesh however many meshes share the parts
+  // they came from.
+  std::uint64_t kept = records.size() * (sizeof(kvrCXMaterial) + sizeof(kvrCXMaterial*));
   for (const plat::Bone& bone : skin_.bones)
     kept += sizeof bone.name + bone.name.size() + sizeof bone.offset + sizeof(plat::Matrix*);
-  if (!budget.Charge(records.size() + skin_.bones.size(), kept)) return "ファイルが読めませんでした";
+  if (!budget.mesh.Charge(records.size() + skin_.bones.size(), kept)) return "ファイルが読めませんでした";
   for (const plat::MaterialRecord& record : records) {
     auto* material = new kvrCXMaterial;
     materials_.PushBack(material);
     if (!record.textureFile.empty()) {
       // Only the last part of a '\' path is looked for, in the current folder.
-      if (auto texture = plat::LoadTextureFile(LastPart(record.textureFile), nullptr))
-        material->SetTexture(texture);
+      if (auto texture = budget.Texture(LastPart(record.textureFile))) material->SetTexture(texture);
     }
     plat::Material copy = record.material;
     copy.ambient = copy.diffuse;
@@ -184,14 +188,28 @@ const char* kvrCXMeshContainer::Load(const plat::xfile::DataObject& data, kvrCXF
       boneNames_.push_back(bone.name);
       offsets_.push_back(bone.offset);
     }
-    if (!ConvertToIndexedBlended(software, budget)) return "メッシュの生成に失敗";
+    if (!ConvertToIndexedBlended(software, budget.mesh)) return "メッシュの生成に失敗";
   } else {
+    constexpr std::uint32_t kPlain = plat::kFvfXyz | plat::kFvfNormal | plat::FvfTex(1);
+    const plat::Mesh& original = skin_.original;
+    const std::uint32_t vertices = original.VertexCount(), faces = original.FaceCount();
     plat::Mesh clone;
-    if (!plat::CloneMeshFvf(skin_.original, plat::kFvfXyz | plat::kFvfNormal | plat::FvfTex(1), clone)) {
+    if (!budget.mesh.Charge(vertices + faces, plat::Mesh::BytesFor(kPlain, vertices, faces)) ||
+        !plat::CloneMeshFvf(original, kPlain, clone)) {
       return "メッシュのFVF変更に失敗";
     }
+    budget.mesh.GiveBack(original.HeldBytes() + 4ull * skin_.origin.size());
     skin_ = plat::SkinMesh{};
-    if (!plat::OptimizeByAttribute(clone, mesh_)) return "メッシュの最適化に失敗";
+    // The sorted copy, the order it is sorted by, and a range for each material at most.
+    const std::uint64_t sorted =
+        plat::Mesh::BytesFor(kPlain, vertices, faces) +
+        sizeof(plat::AttributeRange) * std::min<std::uint64_t>(faces, records.size());
+    if (!budget.mesh.Charge(2ull * faces + vertices, sorted) || !budget.mesh.Hold(0, 4ull * faces) ||
+        !plat::OptimizeByAttribute(clone, mesh_))
+      return "メッシュの最適化に失敗";
+    budget.mesh.GiveBack(clone.HeldBytes());
+    clone = plat::Mesh{};
+    if (!budget.mesh.Hold(vertices + faces, 12ull * vertices)) return "ファイルが読めませんでした";
     plat::ComputeNormals(mesh_);
     for (const plat::AttributeRange& range : mesh_.AttributeTable()) {
       // An attribute past the materials has nothing to draw it with.
@@ -206,6 +224,10 @@ const char* kvrCXMeshContainer::Load(const plat::xfile::DataObject& data, kvrCXF
       o = next;
     }
   }
+  // The device's copies of the vertices and indices, made at the first draw.
+  if (!budget.Keep(static_cast<std::uint64_t>(mesh_.Stride()) * mesh_.VertexCount() +
+                   2 * mesh_.Indices().size()))
+    return "ファイルが読めませんでした";
   if (!CreateVertexShader(software)) return "頂点シェーダーの生成に失敗";
   return nullptr;
 }
@@ -220,9 +242,14 @@ bool kvrCXMeshContainer::ConvertToIndexedBlended(std::uint32_t /*software*/, pla
   const std::uint32_t position = mesh_.Fvf() & plat::kFvfPositionMask;
   if (position != plat::kFvfXyz) shaderIndex_ = static_cast<std::int32_t>((position - 4) / 2);
   const std::uint32_t wanted = position | plat::kFvfNormal | plat::FvfTex(1) | plat::kFvfLastBetaUByte4;
-  if (mesh_.Fvf() != wanted) {
+  if (mesh_.Fvf() != wanted &&
+      budget.Charge(mesh_.VertexCount(),
+                    plat::Mesh::BytesFor(wanted, mesh_.VertexCount(), mesh_.FaceCount()))) {
     plat::Mesh clone;
-    if (plat::CloneMeshFvf(mesh_, wanted, clone)) mesh_ = std::move(clone);
+    if (plat::CloneMeshFvf(mesh_, wanted, clone)) {
+      budget.GiveBack(mesh_.HeldBytes());
+      mesh_ = std::move(clone);
+    }
   }
   return true;
 }

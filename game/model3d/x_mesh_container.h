@@ -14,6 +14,7 @@
 
 class kvrCXFrame;
 class kvrCXFrameIndex;
+class kvrCXLoadBudget;
 
 class kvrCXMaterial : public kvrCXObject {
  public:
@@ -55,10 +56,11 @@ class kvrCXMeshContainer : public kvrCXObject {
   kvrCXMeshContainer();
   ~kvrCXMeshContainer() override;
 
-  // Null, or the text of the first failure. The build, and what the container keeps of it,
-  // is charged to `budget`, which the file's other meshes share.
+  // Null, or the text of the first failure. The build, the copies it makes, its textures
+  // and what the container keeps of them are charged to `budget`, which the file's other
+  // objects share.
   virtual const char* Load(const plat::xfile::DataObject& data, kvrCXFrame* frame, plat::Device* device,
-                           std::uint32_t software, plat::MeshBudget& budget);
+                           std::uint32_t software, kvrCXLoadBudget& budget);
   virtual bool CreateVertexShader(std::uint32_t software);
   virtual bool ConvertToIndexedBlended(std::uint32_t software, plat::MeshBudget& budget);
   virtual void BindBoneMatrices(kvrCXFrameIndex* frames);

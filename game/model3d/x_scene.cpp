@@ -8,6 +8,7 @@
 #include "game/model3d/x_animation.h"
 #include "game/model3d/x_frame.h"
 #include "game/model3d/x_ids.h"
+#include "game/model3d/x_load_budget.h"
 #include "game/model3d/x_mesh_container.h"
 #include "platform/files.h"
 #include "platform/mesh/mesh.h"
@@ -31,9 +32,20 @@ const char* kvrCXScene::LoadFromFile(const char* name, plat::Device* device) {
   root_->SetName("MASTER_FRAME");
   frames_.PushBack(root_);
 
-  plat::xfile::TemplateSet templates;
+  // The standard templates never change: they are registered once for every scene.
+  struct Standard {
+    plat::xfile::TemplateSet templates;
+    bool registered = false;
+  };
+  static const Standard standard = [] {
+    Standard s;
+    std::string why;
+    s.registered = s.templates.RegisterStandard(&why);
+    return s;
+  }();
+  if (!standard.registered) return "D3DRMテンプレートの登録に失敗";
+  const plat::xfile::TemplateSet& templates = standard.templates;
   std::string why;
-  if (!templates.RegisterStandard(&why)) return "D3DRMテンプレートの登録に失敗";
   // There are no resources to fall back on: a file that cannot be read fails here.
   std::vector<std::uint8_t> bytes;
   plat::xfile::Document document;
@@ -42,16 +54,22 @@ const char* kvrCXScene::LoadFromFile(const char* name, plat::Device* device) {
       name && plat::ReadWholeFile(name, bytes) && plat::xfile::Load(bytes, templates, &document, &why, &read);
   cost_.readSteps += read.steps;
   cost_.readHeld = std::max(cost_.readHeld, read.held);
-  if (!loaded) {
-    return "列挙オブジェクトの作成に失敗\nファイルがないか無効な可能性があります。";
-  }
-  // Every mesh of the file is built against one allowance, sized from the file as the
-  // reader's is: a packed file by what it unpacked to, which the reader held to its worth.
-  plat::MeshBudget budget(read.unpacked ? read.unpacked : bytes.size());
+  if (!loaded) return xids::kFileRefused;
+  // Everything the scene makes of the file is charged against one allowance, sized from
+  // the file as the reader's is (a packed file by what it unpacked to, which the reader
+  // held to its worth), and from the textures it names. The file and what the reader made
+  // of it are held while the scene is built from them.
+  kvrCXLoadBudget budget(read.unpacked ? read.unpacked : bytes.size());
+  const std::uint64_t held = bytes.size() + read.document;
+  budget.mesh.Carry(held);
   const char* error = nullptr;
   for (const auto& object : document.Objects()) {
     if (object->GetType() == xids::Frame()) {
-      auto* frame = new kvrCXFrame;
+      auto* frame = kvrCXFrame::Make(*object, budget);
+      if (!frame) {
+        error = xids::kFileRefused;
+        break;
+      }
       frames_.PushBack(frame);
       error = frame->Load(*object, root_, &frames_, &meshes_, device_.get(), software_, budget);
     } else if (object->GetType() == xids::Mesh()) {
@@ -59,13 +77,14 @@ const char* kvrCXScene::LoadFromFile(const char* name, plat::Device* device) {
       meshes_.PushBack(mesh);
       error = mesh->Load(*object, root_, device_.get(), software_, budget);
     } else if (object->GetType() == xids::AnimationSet()) {
-      ReadAnimationSet(*object);
+      ReadAnimationSet(*object, budget);
     }
     if (error) break;
   }
-  cost_.meshSteps += budget.cost.steps;
-  cost_.meshBytes = std::max(cost_.meshBytes, budget.cost.peak);
-  cost_.keptBytes += budget.cost.bytes;
+  budget.mesh.GiveBack(held);
+  cost_.meshSteps += budget.mesh.cost.steps;
+  cost_.meshBytes = std::max(cost_.meshBytes, budget.mesh.cost.peak - held);
+  cost_.keptBytes += budget.mesh.cost.bytes;
   // The animations read before a failure still drive their frames.
   frameIndex_.Apply();
   if (error) return error;

@@ -10,15 +10,16 @@
 #include "platform/math/matrix.h"
 
 class kvrCXFrame;
+class kvrCXLoadBudget;
 
 // What a scene's load, poses and draws have cost so far, counted as the work was done, so
 // that a file's price can be held against its size without a clock.
 struct kvrXSceneCost {
   std::uint64_t readSteps = 0;          // the X reader's steps
   std::uint64_t readHeld = 0;           // the X reader's peak bytes held
-  std::uint64_t meshSteps = 0;          // the scene's mesh builds, one allowance for all
-  std::uint64_t meshBytes = 0;          // peak bytes those builds held
-  std::uint64_t keptBytes = 0;          // what the scene keeps of its meshes and bones
+  std::uint64_t meshSteps = 0;          // the scene's builds, one allowance for all
+  std::uint64_t meshBytes = 0;          // peak bytes the scene's builds held beside the document
+  std::uint64_t keptBytes = 0;          // what the scene keeps of its objects and textures
   std::uint64_t frameVisits = 0;        // entries visited finding frames by name
   std::uint64_t keyVisits = 0;          // keys visited finding an animation's key by time
   std::uint64_t programSlotVisits = 0;  // device program slots visited for a free one
@@ -59,8 +60,9 @@ class kvrCXScene : public kvrCXObject {
   kvrXSceneCost Cost() const;
 
  private:
-  // Reads one set's animations; the frames they name take them at the index's next Apply.
-  void ReadAnimationSet(const plat::xfile::DataObject& data);
+  // Reads one set's animations, each charged to the budget, and none past its allowance;
+  // the frames they name take them at the index's next Apply.
+  void ReadAnimationSet(const plat::xfile::DataObject& data, kvrCXLoadBudget& budget);
 
   std::shared_ptr<plat::Device> device_;  // a reference taken by LoadFromFile
   kvrCXFrame* root_ = nullptr;

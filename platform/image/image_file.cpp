@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -24,39 +25,123 @@ std::string ExtensionType(std::string_view gamePath) {
   return type;
 }
 
+bool SizeFits(long width, long height) {
+  return width >= 1 && height >= 1 && width <= Texture::kMaxSize && height <= Texture::kMaxSize;
+}
+
 // A TGA header whose size no texture can take is not decoded as one: a few bytes of
 // run-length data could otherwise ask for gigabytes.
 bool TgaSizeFits(const std::vector<std::uint8_t>& bytes) {
   if (bytes.size() < 18) return false;
-  const int width = bytes[12] | bytes[13] << 8, height = bytes[14] | bytes[15] << 8;
-  return width >= 1 && height >= 1 && width <= Texture::kMaxSize && height <= Texture::kMaxSize;
+  return SizeFits(bytes[12] | bytes[13] << 8, bytes[14] | bytes[15] << 8);
 }
 
-}  // namespace
+long Little(const std::vector<std::uint8_t>& b, std::size_t at, int n) {
+  unsigned long v = 0;
+  for (int i = n - 1; i >= 0; --i) v = v << 8 | b[at + static_cast<std::size_t>(i)];
+  return n == 4 ? static_cast<long>(static_cast<std::int32_t>(v)) : static_cast<long>(v);
+}
 
-std::shared_ptr<Texture> LoadTextureFile(std::string_view gamePath, std::string* error) {
-  auto fail = [&](std::string why) -> std::shared_ptr<Texture> {
-    if (error) *error = std::move(why);
-    return nullptr;
-  };
-  std::vector<std::uint8_t> bytes;
-  if (!ReadWholeFile(gamePath, bytes) || bytes.empty()) return fail("cannot read the file");
-  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-  if (!rw) return fail(SDL_GetError());
-  // TGA has no signature: only the extension tells it. A signature, where the bytes have
-  // one, still wins over the extension.
-  std::string type = ExtensionType(gamePath);
-  if (type == "TGA" && !TgaSizeFits(bytes)) type.clear();
-  SDL_Surface* loaded = IMG_LoadTyped_RW(rw, 1, type.empty() ? nullptr : type.c_str());
-  if (!loaded) return fail(IMG_GetError());
+long Big(const std::vector<std::uint8_t>& b, std::size_t at, int n) {
+  unsigned long v = 0;
+  for (int i = 0; i < n; ++i) v = v << 8 | b[at + static_cast<std::size_t>(i)];
+  return static_cast<long>(v);
+}
+
+enum class Kind { None, Png, Jpeg, Bmp, Tga };
+
+// The first frame header's size; the markers before it are stepped over by their lengths,
+// so a thumbnail inside one is never taken for the picture.
+bool JpegSize(const std::vector<std::uint8_t>& b, long& width, long& height) {
+  std::size_t at = 2;
+  while (at + 4 <= b.size()) {
+    if (b[at] != 0xFF) return false;
+    const std::uint8_t marker = b[at + 1];
+    if (marker == 0xFF) {
+      ++at;
+      continue;
+    }
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {
+      at += 2;
+      continue;
+    }
+    if (marker == 0xDA || marker == 0xD9) return false;  // pixels, or the end, before any frame
+    const auto length = static_cast<std::size_t>(Big(b, at + 2, 2));
+    const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    if (frame) {
+      if (length < 7 || at + 9 > b.size()) return false;
+      height = Big(b, at + 5, 2);
+      width = Big(b, at + 7, 2);
+      return true;
+    }
+    if (length < 2) return false;
+    at += 2 + length;
+  }
+  return false;
+}
+
+// The kind the image library will take the bytes for, and the size their header gives.
+Kind DeclaredSize(const std::vector<std::uint8_t>& b, std::string_view gamePath, long& width, long& height) {
+  static const std::uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (b.size() >= 24 && std::memcmp(b.data(), kPng, 8) == 0 && std::memcmp(&b[12], "IHDR", 4) == 0) {
+    width = Big(b, 16, 4);
+    height = Big(b, 20, 4);
+    return Kind::Png;
+  }
+  if (b.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF)
+    return JpegSize(b, width, height) ? Kind::Jpeg : Kind::None;
+  if (b.size() >= 26 && b[0] == 'B' && b[1] == 'M') {
+    if (Little(b, 14, 4) == 12) {
+      width = Little(b, 18, 2);
+      height = Little(b, 20, 2);
+    } else {
+      width = Little(b, 18, 4);
+      height = std::labs(Little(b, 22, 4));  // negative: rows from the top
+    }
+    return Kind::Bmp;
+  }
+  if (ExtensionType(gamePath) == "TGA" && b.size() >= 18) {
+    width = Little(b, 12, 2);
+    height = Little(b, 14, 2);
+    return Kind::Tga;
+  }
+  return Kind::None;
+}
+
+// The whole file, when it is not empty and holds no more than `maxBytes`.
+bool ReadUpTo(std::string_view gamePath, std::uint64_t maxBytes, std::vector<std::uint8_t>& out) {
+  std::FILE* f = GetFiles().Open(gamePath, "rb");
+  if (!f) return false;
+  bool ok = std::fseek(f, 0, SEEK_END) == 0;
+  const long size = ok ? std::ftell(f) : -1;
+  ok = size > 0 && static_cast<std::uint64_t>(size) <= maxBytes && std::fseek(f, 0, SEEK_SET) == 0;
+  if (ok) {
+    // One byte more than it said tells a file that grew since.
+    out.resize(static_cast<std::size_t>(size) + 1);
+    ok = std::fread(out.data(), 1, out.size(), f) == static_cast<std::size_t>(size) && !std::ferror(f);
+    out.pop_back();
+  }
+  std::fclose(f);
+  if (!ok) out.clear();
+  return ok;
+}
+
+std::shared_ptr<Texture> Fail(std::string* error, std::string why) {
+  if (error) *error = std::move(why);
+  return nullptr;
+}
+
+// The decoded picture as a texture of its own size.
+std::shared_ptr<Texture> ToTexture(SDL_Surface* loaded, std::string* error) {
+  if (!loaded) return Fail(error, IMG_GetError());
   SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
   SDL_FreeSurface(loaded);
-  if (!argb) return fail(SDL_GetError());
+  if (!argb) return Fail(error, SDL_GetError());
   std::shared_ptr<Texture> texture = Texture::Make(argb->w, argb->h);
   LockedRect rect{};
   if (!texture || !texture->Lock(rect)) {
     SDL_FreeSurface(argb);
-    return fail("image larger than a texture may be");
+    return Fail(error, "image larger than a texture may be");
   }
   for (int y = 0; y < argb->h; ++y) {
     std::memcpy(static_cast<std::uint8_t*>(rect.bits) + static_cast<std::ptrdiff_t>(y) * rect.pitch,
@@ -66,6 +151,57 @@ std::shared_ptr<Texture> LoadTextureFile(std::string_view gamePath, std::string*
   texture->Unlock();
   SDL_FreeSurface(argb);
   return texture;
+}
+
+}  // namespace
+
+bool ImageFile::Read(std::string_view gamePath, std::uint64_t maxBytes, std::string* error) {
+  auto refuse = [&](const char* why) {
+    Fail(error, why);
+    return false;
+  };
+  path_.assign(gamePath);
+  width_ = height_ = 0;
+  bytes_.clear();
+  if (!ReadUpTo(gamePath, maxBytes, bytes_)) return refuse("cannot read the file, or not all of it");
+  long width = 0, height = 0;
+  if (DeclaredSize(bytes_, gamePath, width, height) == Kind::None)
+    return refuse("an image whose size is not told before its pixels");
+  if (!SizeFits(width, height)) return refuse("image larger than a texture may be");
+  width_ = static_cast<int>(width);
+  height_ = static_cast<int>(height);
+  return true;
+}
+
+std::shared_ptr<Texture> ImageFile::Decode(std::string* error) const {
+  long width = 0, height = 0;
+  const Kind kind = DeclaredSize(bytes_, path_, width, height);
+  if (kind == Kind::None || width != width_ || height != height_) return Fail(error, "no image read");
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes_.data(), static_cast<int>(bytes_.size()));
+  if (!rw) return Fail(error, SDL_GetError());
+  // The decoder of the kind whose header was read, so the picture is the size it gave.
+  SDL_Surface* loaded = kind == Kind::Png    ? IMG_LoadPNG_RW(rw)
+                        : kind == Kind::Jpeg ? IMG_LoadJPG_RW(rw)
+                        : kind == Kind::Bmp  ? IMG_LoadBMP_RW(rw)
+                                             : IMG_LoadTGA_RW(rw);
+  SDL_RWclose(rw);
+  if (loaded && (loaded->w != width_ || loaded->h != height_)) {
+    SDL_FreeSurface(loaded);
+    return Fail(error, "an image of another size than its header gave");
+  }
+  return ToTexture(loaded, error);
+}
+
+std::shared_ptr<Texture> LoadTextureFile(std::string_view gamePath, std::string* error) {
+  std::vector<std::uint8_t> bytes;
+  if (!ReadWholeFile(gamePath, bytes) || bytes.empty()) return Fail(error, "cannot read the file");
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  if (!rw) return Fail(error, SDL_GetError());
+  // TGA has no signature: only the extension tells it. A signature, where the bytes have
+  // one, still wins over the extension.
+  std::string type = ExtensionType(gamePath);
+  if (type == "TGA" && !TgaSizeFits(bytes)) type.clear();
+  return ToTexture(IMG_LoadTyped_RW(rw, 1, type.empty() ? nullptr : type.c_str()), error);
 }
 
 }  // namespace plat

@@ -72,7 +72,9 @@ bool Fail(std::string& error, std::string text) {
 // refusal into the error. Scratch bytes are given back when the meter goes.
 class Meter {
  public:
-  explicit Meter(MeshBudget& budget) : cost_(budget.cost), read_(budget.read) {}
+  explicit Meter(MeshBudget& budget) : cost_(budget.cost), read_(budget.read), spent_(budget.spent) {
+    if (spent_) reason_ = kSpent;
+  }
   Meter(const Meter&) = delete;
   Meter& operator=(const Meter&) = delete;
   ~Meter() { cost_.bytes -= std::min(scratch_, cost_.bytes); }
@@ -93,6 +95,12 @@ class Meter {
   bool Scratch(std::uint64_t n) {
     if (!Keep(n)) return false;
     scratch_ += n;
+    return true;
+  }
+  // Bytes held only for a moment, such as a vector's old block while it moves.
+  bool Briefly(std::uint64_t n) {
+    if (!Keep(n)) return false;
+    cost_.bytes -= n;
     return true;
   }
   // False when this build has read the object before. Its size is added to what the
@@ -126,14 +134,18 @@ class Meter {
     if (Over()) return false;
     if (n > allowed - std::min(used, allowed)) {
       reason_ = why;
+      spent_ = true;
       return false;
     }
     used += n;
     return true;
   }
 
+  static constexpr const char* kSpent = "the file's meshes took more than its size allows";
+
   MeshCost& cost_;
   std::unordered_set<const xfile::DataObject*>& read_;
+  bool& spent_;
   std::uint64_t scratch_ = 0;
   bool fresh_ = false;
   std::string reason_;
@@ -239,22 +251,33 @@ bool ReadMaterialList(const xfile::DataObject& o, std::uint32_t faces, MeshParts
   if (!meter.Steps(indexes) || !meter.Scratch(4ull * indexes)) return meter.Fail(error, "");
   std::vector<std::uint32_t> list(indexes);
   for (auto& i : list) c.Dword(i);
-  // The list's n-th material to its record: one record per material object.
+  // The list's n-th material to its record: one record per material object, numbered
+  // first, so that the records and slots are held at their size and never regrown.
   std::unordered_map<const xfile::DataObject*, std::uint32_t> recordOf;
-  std::vector<std::uint32_t> slots;
+  std::size_t named = 0;
   for (const xfile::Child& child : o.GetChildren()) {
     if (!meter.Steps(1)) return meter.Fail(error, "");
     if (!child.object || child.object->GetTemplate().name != "Material") continue;
-    const auto [it, added] = recordOf.emplace(child.object, static_cast<std::uint32_t>(materials.size()));
     if (!meter.Scratch(4)) return meter.Fail(error, "");
-    if (added) {
-      MaterialRecord record;
-      if (!meter.Scratch(Meter::kSetEntry) || !meter.Keep(sizeof record) ||
-          !ReadMaterial(*child.object, record, meter))
+    ++named;
+    if (recordOf.emplace(child.object, static_cast<std::uint32_t>(recordOf.size())).second &&
+        !meter.Scratch(Meter::kSetEntry))
+      return meter.Fail(error, "");
+  }
+  if (!meter.Keep(sizeof(MaterialRecord) * recordOf.size())) return meter.Fail(error, "");
+  materials.reserve(recordOf.size());
+  std::vector<std::uint32_t> slots;
+  slots.reserve(named);
+  for (const xfile::Child& child : o.GetChildren()) {
+    if (!meter.Steps(1)) return meter.Fail(error, "");
+    if (!child.object || child.object->GetTemplate().name != "Material") continue;
+    const std::uint32_t record = recordOf.find(child.object)->second;
+    if (record == materials.size()) {
+      materials.emplace_back();
+      if (!ReadMaterial(*child.object, materials.back(), meter))
         return meter.Fail(error, "malformed material");
-      materials.push_back(std::move(record));
     }
-    slots.push_back(it->second);
+    slots.push_back(record);
   }
   if (slots.empty()) return Fail(error, "material list without materials");
   if (!meter.Steps(faces) || !meter.Scratch(4ull * faces)) return meter.Fail(error, "");
@@ -308,6 +331,17 @@ bool Mesh::Create(std::uint32_t fvf, std::uint32_t vertexCount, std::uint32_t fa
   vertexBuffer_.reset();
   indexBuffer_.reset();
   return true;
+}
+
+std::uint64_t Mesh::HeldBytes() const {
+  return vertices_.size() + 2 * indices_.size() + 4 * attributes_.size() +
+         sizeof(AttributeRange) * table_.size();
+}
+
+std::uint64_t Mesh::BytesFor(std::uint32_t fvf, std::uint32_t vertexCount, std::uint32_t faceCount) {
+  VertexLayout layout;
+  if (!ModelSpaceLayout(fvf, layout)) return 0;
+  return static_cast<std::uint64_t>(layout.size) * vertexCount + 10ull * faceCount;
 }
 
 std::shared_ptr<VertexBuffer> Mesh::GetVertexBuffer(Device& device) {
@@ -581,16 +615,6 @@ bool LoadWithin(const xfile::DataObject& object, SkinMesh& out, std::vector<Mate
   return true;
 }
 
-// The bytes a skin made in code holds, which is what its conversion may be measured by.
-std::uint64_t OwnSize(const SkinMesh& skin) {
-  const Mesh& m = skin.original;
-  std::uint64_t size = static_cast<std::uint64_t>(m.Stride()) * m.VertexCount() + 2 * m.Indices().size() +
-                       4 * m.Attributes().size() + 4 * skin.origin.size();
-  for (const Bone& b : skin.bones)
-    size += sizeof b + b.name.size() + 4 * (b.vertices.size() + b.weights.size());
-  return size;
-}
-
 struct Influence {
   std::uint32_t bone;
   float weight;
@@ -680,8 +704,16 @@ bool BlendWithin(const SkinMesh& skin, std::uint32_t paletteSize, Mesh& out,
   BoneCombination open;
   auto close = [&]() {
     if (open.faceCount == 0) return true;
-    if (!meter.Steps(paletteSize + open.boneId.size()) || !meter.Keep(sizeof open + 4ull * paletteSize))
-      return false;
+    if (!meter.Steps(paletteSize + open.boneId.size()) || !meter.Keep(4ull * paletteSize)) return false;
+    // The list grows as a vector does: what it keeps is its capacity, and the old block is
+    // held beside the new one while it moves.
+    if (combinations.size() == combinations.capacity()) {
+      const std::size_t capacity = std::max<std::size_t>(8, 2 * combinations.capacity());
+      if (!meter.Keep(sizeof open * (capacity - combinations.capacity())) ||
+          !meter.Briefly(sizeof open * capacity))
+        return false;
+      combinations.reserve(capacity);
+    }
     open.vertexCount = made - open.vertexStart;
     open.boneId.resize(paletteSize, kNoBone);
     for (std::uint32_t b : open.boneId) {
@@ -726,8 +758,15 @@ bool BlendWithin(const SkinMesh& skin, std::uint32_t paletteSize, Mesh& out,
       const std::uint16_t v = in.Indices()[3 * src + k];
       if (stampOf[v] != stamp) {
         if (made == Mesh::kMaxVertices) return Fail(error, "more vertices than 16-bit indices reach");
-        if (!meter.Steps(1) || !meter.Scratch(static_cast<std::uint64_t>(to.size)))
-          return meter.Fail(error, "");
+        if (!meter.Steps(1)) return meter.Fail(error, "");
+        const auto size = static_cast<std::size_t>(to.size);
+        if (vertices.size() + size > vertices.capacity()) {
+          // The new block, beside the old one while it moves.
+          const std::size_t capacity = std::max(2 * vertices.capacity(), 64 * size);
+          if (!meter.Scratch(capacity - vertices.capacity()) || !meter.Briefly(vertices.capacity()))
+            return meter.Fail(error, "");
+          vertices.reserve(capacity);
+        }
         FullVertex full;
         Decode(from, in.Vertex(v), full);
         FullVertex blended;
@@ -784,10 +823,10 @@ bool MeshBudget::Charge(std::uint64_t steps, std::uint64_t bytes) {
   return true;
 }
 
-bool LoadSkinMesh(const xfile::DataObject& object, SkinMesh& out, std::vector<MaterialRecord>& materials,
-                  std::string& error) {
-  MeshBudget budget;
-  return LoadSkinMesh(object, out, materials, error, budget);
+bool MeshBudget::Hold(std::uint64_t steps, std::uint64_t bytes) {
+  if (!Charge(steps, bytes)) return false;
+  GiveBack(bytes);
+  return true;
 }
 
 bool LoadSkinMesh(const xfile::DataObject& object, SkinMesh& out, std::vector<MaterialRecord>& materials,
@@ -797,23 +836,11 @@ bool LoadSkinMesh(const xfile::DataObject& object, SkinMesh& out, std::vector<Ma
   bool ok;
   {
     Meter meter(budget);
-    ok = LoadWithin(object, out, materials, error, meter) && (!meter.Over() || meter.Fail(error, ""));
+    ok = meter.Over()
+             ? meter.Fail(error, "")
+             : LoadWithin(object, out, materials, error, meter) && (!meter.Over() || meter.Fail(error, ""));
   }
   out.cost = budget.cost;
-  return ok;
-}
-
-bool ConvertToIndexedBlended(const SkinMesh& skin, std::uint32_t paletteSize, Mesh& out,
-                             std::vector<BoneCombination>& combinations, std::string& error, MeshCost* cost) {
-  MeshBudget budget;
-  budget.cost = skin.cost;
-  if (budget.cost.source == 0) {
-    budget.cost.source = OwnSize(skin);
-    budget.cost.bytes += budget.cost.source;
-    budget.cost.peak = std::max(budget.cost.peak, budget.cost.bytes);
-  }
-  const bool ok = ConvertToIndexedBlended(skin, paletteSize, out, combinations, error, budget);
-  if (cost) *cost = budget.cost;
   return ok;
 }
 
@@ -821,6 +848,7 @@ bool ConvertToIndexedBlended(const SkinMesh& skin, std::uint32_t paletteSize, Me
                              std::vector<BoneCombination>& combinations, std::string& error,
                              MeshBudget& budget) {
   Meter meter(budget);
+  if (meter.Over()) return meter.Fail(error, "");
   return BlendWithin(skin, paletteSize, out, combinations, error, meter) &&
          (!meter.Over() || meter.Fail(error, ""));
 }

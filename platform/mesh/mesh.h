@@ -54,6 +54,10 @@ class Mesh {
   // Filled by OptimizeByAttribute; empty before.
   const std::vector<AttributeRange>& AttributeTable() const { return table_; }
   std::vector<AttributeRange>& AttributeTable() { return table_; }
+  // What its vertices, faces and attribute table hold.
+  std::uint64_t HeldBytes() const;
+  // What the vertices and faces of such a mesh hold; 0 for a format Create refuses.
+  static std::uint64_t BytesFor(std::uint32_t fvf, std::uint32_t vertexCount, std::uint32_t faceCount);
 
   // The device's copies, made on first use; the mesh must not change after.
   std::shared_ptr<VertexBuffer> GetVertexBuffer(Device& device);
@@ -103,16 +107,32 @@ struct SkinMesh {
 
 // What the meshes built against it have cost, and the objects whose size it has counted.
 // A file's meshes share one, so a part that many of them name is counted once however
-// often it is read, and every copy a mesh makes of it is charged against the file.
+// often it is read, and every copy a mesh makes of it is charged against the file. What
+// else the file's load keeps or holds is charged to it too.
 struct MeshBudget {
-  MeshBudget() = default;  // a mesh alone: the allowance grows with the objects it reads
-  explicit MeshBudget(std::uint64_t fileBytes) { cost.file = fileBytes; }
+  explicit MeshBudget(std::uint64_t fileWorth) { cost.file = fileWorth; }
   // Work and bytes a caller spends keeping what was built; false, spending nothing, when
   // they pass the allowance.
   bool Charge(std::uint64_t steps, std::uint64_t bytes);
+  // Work and bytes held only for a while, given back at once: false, spending nothing,
+  // when they pass the allowance.
+  bool Hold(std::uint64_t steps, std::uint64_t bytes);
+  // Bytes held before any build and beside them all, such as the file and its document:
+  // counted whether they pass the allowance or not.
+  void Carry(std::uint64_t bytes) {
+    cost.bytes += bytes;
+    cost.peak = std::max(cost.peak, cost.bytes);
+  }
+  // Kept bytes freed.
+  void GiveBack(std::uint64_t bytes) { cost.bytes -= std::min(bytes, cost.bytes); }
+  // Another file's worth that the load reads, such as a texture, joins the allowance.
+  void Allow(std::uint64_t worth) { cost.file += worth; }
 
   MeshCost cost;
   std::unordered_set<const xfile::DataObject*> read;
+  // Set when a build ran past the allowance: as a scene that refuses the file, every later
+  // build is refused at once.
+  bool spent = false;
 };
 
 // Reads a Mesh data object with its normals, texture coordinates, materials and skin
@@ -120,11 +140,9 @@ struct MeshBudget {
 // position's first one gets a vertex of its own. An object the mesh names more than once
 // (by reference or not) is read once: a material is one record however many times its list
 // names it, and only the first material list counts. False with the reason for anything
-// the object does not hold consistently, or when the build costs more than the objects'
-// size allows (mesh_limits.h); out.cost holds what it took either way.
-bool LoadSkinMesh(const xfile::DataObject& mesh, SkinMesh& out, std::vector<MaterialRecord>& materials,
-                  std::string& error);
-// The same against a budget shared with other meshes; out.cost is the budget's cost after.
+// the object does not hold consistently, or when the build costs more than the file's
+// allowance (mesh_limits.h), which the file's other meshes share, or another build of it
+// already did; out.cost is the budget's cost after, either way.
 bool LoadSkinMesh(const xfile::DataObject& mesh, SkinMesh& out, std::vector<MaterialRecord>& materials,
                   std::string& error, MeshBudget& budget);
 
@@ -142,12 +160,7 @@ inline constexpr std::uint32_t kNoBone = 0xFFFFFFFFu;
 // gives each vertex its weights and palette slots: the format is XYZB2 to XYZB4 (the most
 // bones any vertex has, at least two) with the slots as the last beta's four bytes, then
 // normal and texture coordinates. False when a face needs more bones than the palette holds,
-// or when the build runs past its budget: the skin's own cost goes on (a skin made in code
-// is measured by its size), and ends up in `cost` when given.
-bool ConvertToIndexedBlended(const SkinMesh& skin, std::uint32_t paletteSize, Mesh& out,
-                             std::vector<BoneCombination>& combinations, std::string& error,
-                             MeshCost* cost = nullptr);
-// The same against a budget shared with other meshes, which the skin's own cost is in.
+// or when the build runs past the budget, which the skin's own cost is in.
 bool ConvertToIndexedBlended(const SkinMesh& skin, std::uint32_t paletteSize, Mesh& out,
                              std::vector<BoneCombination>& combinations, std::string& error,
                              MeshBudget& budget);

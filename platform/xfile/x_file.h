@@ -198,6 +198,7 @@ struct ReadCost {
   std::uint64_t steps = 0;     // tokens read, members, sizes and elements walked
   std::uint64_t held = 0;      // peak bytes held: the unpacked copy and the document
   std::uint64_t unpacked = 0;  // size of the plain file a compressed one unpacked to
+  std::uint64_t document = 0;  // bytes the document holds once read
 };
 
 // Reads a whole file. The registered templates are copied into the document, which then

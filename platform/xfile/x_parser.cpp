@@ -54,6 +54,7 @@ class Parser {
   const std::string& Error() const { return error_; }
   std::uint64_t Steps() const { return steps_ + lex_.Tokens(); }
   std::uint64_t Peak() const { return peak_; }
+  std::uint64_t Held() const { return held_; }
 
   bool Templates() {
     while (lex_.Peek().type != Tok::End) {
@@ -482,6 +483,7 @@ bool ParseFile(Lexer& lexer, std::size_t packed, TemplateSet& templates, Documen
   if (cost) {
     cost->steps = parser.Steps();
     cost->held += parser.Peak();
+    cost->document = parser.Held();
   }
   if (!ok && error) *error = parser.Error();
   return ok;

@@ -14,6 +14,7 @@
 #include "platform/image/png_writer.h"
 #include "platform/render/vertex_format.h"
 #include "tests/support/headless_device.h"
+#include "tests/support/heap_watch.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/tga_builder.h"
 #include "tests/support/x_file_builder.h"
@@ -266,6 +267,71 @@ Frame F { FrameTransformMatrix { 1,0,0,0,0,1,0,0,0,0,1,0,0,0,1.25,1;; }
     EXPECT_EQ(v.At(q.x, q.y) & 0xFFFFFF, q.texel & 0xFFFFFF)
         << q.x << "," << q.y << std::hex << " " << v.At(q.x, q.y);
   }
+}
+
+// A texture file is read once for the scene, however many materials of however many meshes
+// name it, by any folder; it goes with the scene. One whose texels pass what the file and
+// the texture are worth is never decoded, and its material is drawn untextured.
+TEST(XMeshContainer, ATextureIsReadOncePerSceneAndOnePastTheAllowanceIsLeftOut) {
+  kvrtest::TempFolder folder;
+  kvrtest::HeadlessDevice device(32, 32, true);
+  kvrtest::WriteFileBytes("tex.tga", kvrtest::TgaBytes({.width = 2, .height = 2, .pixels = {1, 2, 3, 4}}));
+  kvrtest::WriteFileBytes("other.tga", kvrtest::TgaBytes({.width = 1, .height = 1, .pixels = {5}}));
+  // 4096 x 4096 of one colour in some 50 KB: 64 MB of texels, more than a thousand times
+  // the file, which no texture of a model needs.
+  {
+    const std::vector<std::uint32_t> flat(4096 * 4096, 0xFF336699);
+    std::vector<std::uint8_t> png;
+    ASSERT_TRUE(plat::EncodePng(plat::PixelView{flat.data(), 4096, 4096, 4096 * 4}, png));
+    ASSERT_LT(png.size(), 64u << 10);
+    kvrtest::WriteFileBytes("huge.png", std::string(png.begin(), png.end()));
+  }
+  const std::string material = "Material { 1;1;1;1;; 1; 0;0;0;; 0;0;0;; TextureFilename { \"%s\"; } }";
+  auto named = [&](const char* file) {
+    std::string m = material;
+    return m.replace(m.find("%s"), 2, file);
+  };
+  const std::string mesh =
+      "Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 3; 3;0,1,2;, 3;0,1,2;, 3;0,1,2;; MeshMaterialList { 4; 3; 0,1,2;; " +
+      named("tex.tga") + named("a\\b\\tex.tga") + named("other.tga") + named("tex.tga") + " } }\n";
+  WriteX("shared.x", mesh + mesh);
+  std::weak_ptr<plat::Texture> kept;
+  {
+    Scene s;
+    const kvrtest::HeapWatch heap;
+    ASSERT_EQ(s->LoadFromFile("shared.x", device.device.get()), nullptr);
+    if (kvrtest::HeapWatch::Available()) {
+      EXPECT_LT(heap.Peak(), 1 << 20);
+    }
+    std::vector<std::shared_ptr<plat::Texture>> textures;
+    for (kvrCXObject* m = s->GetMeshContainers().GetFirst(); m; m = m->GetNext()) {
+      for (kvrCXObject* o = static_cast<kvrCXMeshContainer*>(m)->GetMaterials().GetFirst(); o;
+           o = o->GetNext())
+        textures.push_back(static_cast<kvrCXMaterial*>(o)->GetTexture());
+    }
+    // The fourth material names no face, and is gone.
+    ASSERT_EQ(textures.size(), 6u);
+    ASSERT_NE(textures[0], nullptr);
+    ASSERT_NE(textures[2], nullptr);
+    EXPECT_NE(textures[0], textures[2]);
+    for (std::size_t i : {1u, 3u, 4u}) EXPECT_EQ(textures[i], textures[0]) << i;
+    EXPECT_EQ(textures[5], textures[2]);
+    kept = textures[0];
+  }
+  EXPECT_TRUE(kept.expired());
+
+  // The huge texture: the scene loads, and its face draws untextured.
+  WriteX("huge.x", "Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; MeshMaterialList { 1; 1; 0;; " +
+                       named("huge.png") + " } }\n");
+  Scene s;
+  const kvrtest::HeapWatch heap;
+  ASSERT_EQ(s->LoadFromFile("huge.x", device.device.get()), nullptr);
+  if (kvrtest::HeapWatch::Available()) {
+    EXPECT_LT(heap.Peak(), 1 << 20);
+  }
+  auto* untextured = static_cast<kvrCXMaterial*>(FirstMesh(*s.scene)->GetMaterials().GetFirst());
+  ASSERT_NE(untextured, nullptr);
+  EXPECT_EQ(untextured->GetTexture(), nullptr);
 }
 
 // A bone that no frame is named after leaves its vertices where the model put them,

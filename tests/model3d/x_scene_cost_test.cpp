@@ -1,19 +1,23 @@
 // Scenes shaped to cost more than their size above the X reader: each is read, every mesh
 // built, the scene loaded on a small software device, posed three times and drawn once.
-// What that took is read from the scene's own counters, never from the clock, and every
-// counter must stay within a small multiple of what the file is worth to its reader.
+// What that took is read from the scene's own counters, never from the clock, and from the
+// heap itself where the sanitizer shows it: every counter, and the heap's peak, must stay
+// within a small multiple of what the file and the textures it names are worth.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "game/model3d/x_scene.h"
+#include "platform/image/image_file.h"
 #include "platform/math/matrix.h"
 #include "platform/render/device.h"
 #include "tests/support/headless_device.h"
+#include "tests/support/heap_watch.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/x_file_builder.h"
 #include "tests/support/x_hostile_shapes.h"
@@ -21,10 +25,12 @@
 
 namespace {
 
-// Loads, poses and draws the scene in `bytes` as the game would, and says what it cost.
-kvrXSceneCost RunScene(const kvrtest::XBytes& bytes, const char** error) {
+// Loads, poses and draws the scene in `bytes` as the game would, and says what it cost; the
+// heap's peak from the scene's making to its release goes to `heapPeak`.
+kvrXSceneCost RunScene(const kvrtest::XBytes& bytes, const char** error, std::int64_t* heapPeak = nullptr) {
   kvrtest::WriteFileBytes("scene.x", std::string(bytes.begin(), bytes.end()));
   kvrtest::HeadlessDevice device(64, 48, true);
+  const kvrtest::HeapWatch heap;
   auto* scene = new kvrCXScene;
   *error = scene->LoadFromFile("scene.x", device.device.get());
   scene->SetViewProjection(plat::Matrix::LookAt({0, 0, -10}, {0, 0, 0}, {0, 1, 0}),
@@ -36,13 +42,18 @@ kvrXSceneCost RunScene(const kvrtest::XBytes& bytes, const char** error) {
   }
   const kvrXSceneCost cost = scene->Cost();
   scene->Release();
+  if (heapPeak) *heapPeak = heap.Peak();
   return cost;
 }
+
+// The texture file the textured shapes name, written beside the scene.
+constexpr const char* kTexture = "cloth.tga";
 
 struct Shape {
   const char* what;
   kvrtest::XBytes (*bytes)();
-  bool loads;  // false: the scene is refused with a reason, within the same bounds
+  bool loads;             // false: the scene is refused with a reason, within the same bounds
+  bool textured = false;  // names kTexture
 };
 
 // Every counter's allowance for a file of `size` bytes: a small multiple of it.
@@ -60,6 +71,11 @@ std::size_t Worth(const kvrtest::XBytes& bytes) {
   std::uint32_t unpacked = 0;
   std::memcpy(&unpacked, &bytes[16], 4);
   return std::min<std::size_t>(unpacked, 8 * bytes.size());
+}
+
+// What a texture file is worth: its texels, but no more than its decoder may make of its size.
+std::size_t TextureWorth(const std::string& file, int width, int height) {
+  return std::min<std::size_t>(4ull * width * height, plat::kTextureWorthPerByte * file.size());
 }
 
 void ExpectWithinSize(const kvrXSceneCost& c, std::size_t size) {
@@ -97,6 +113,11 @@ AnimationSet { Animation { { Bone } AnimationKey { 2; 2; 0;3;0,0,0;;, 4800;3;0,1
 
 constexpr std::size_t kSize = 1u << 20;
 
+kvrtest::XBytes TexturedMaterialPerFace() {
+  return kvrtest::XText(kvrtest::XTexturedMaterialPerFace(2000, kTexture));
+}
+kvrtest::XBytes SharedTexturedList() { return kvrtest::XText(kvrtest::XSharedTexturedList(2000, kTexture)); }
+
 const Shape kShapes[] = {
     {"a small skinned scene", SmallSkinnedScene, true},
     // The reader's own shapes, read through the scene.
@@ -109,40 +130,64 @@ const Shape kShapes[] = {
      [] { return kvrtest::XSharedMaterialListScene(kSize); }, false},
     {"meshes that each keep a bone for every one of many skin-weights parts",
      [] { return kvrtest::XManyBonesPerMeshScene(kSize); }, false},
-    // Frames by name and keys by time.
+    // Frames by name and keys by time. A frame and an animation each keep some hundreds of
+    // bytes: these files hold more of them than their size allows, and are refused where
+    // the frames pass it.
     {"animations naming frames that all share one name",
-     [] { return kvrtest::XSceneFrameReferences(true, kSize); }, true},
-    {"animations naming many frames", [] { return kvrtest::XSceneFrameReferences(false, kSize); }, true},
+     [] { return kvrtest::XSceneFrameReferences(true, kSize); }, false},
+    {"animations naming many frames", [] { return kvrtest::XSceneFrameReferences(false, kSize); }, false},
     {"many keys over a deep chain of animated frames", [] { return kvrtest::XSceneManyKeysDeepChain(kSize); },
      true},
     {"more keys, packed, over a deep chain", [] { return kvrtest::XSceneManyKeysDeepChainPacked(3 * kSize); },
      true},
-    {"many bones over many frames", [] { return kvrtest::XSceneManyBonesManyFrames(kSize); }, true},
+    // Refused at the mesh, after the frames its bones are found in.
+    {"many bones over many frames", [] { return kvrtest::XSceneManyBonesManyFrames(kSize); }, false},
     // Vertex programs, materials by position and the vertices a draw shades.
     // More empty meshes than the scene may keep for the file's size: refused at the budget,
     // after as many programs as it took to get there.
     {"empty meshes, a vertex program each", [] { return kvrtest::XText(kvrtest::XEmptyMeshesText(kSize)); },
      false},
     {"empty meshes, packed", [] { return kvrtest::XEmptyMeshesPacked(2 * kSize); }, false},
+    // A material, its record and its place in the lists take more than its 36 bytes allow,
+    // once the document the file was read into is counted too.
     {"a material for each of 20,000 faces",
-     [] { return kvrtest::XText(kvrtest::XManyMaterialsMesh(20000, false)); }, true},
+     [] { return kvrtest::XText(kvrtest::XManyMaterialsMesh(20000, false)); }, false},
     {"a material and a bone combination for each of 12,000 faces",
-     [] { return kvrtest::XText(kvrtest::XManyMaterialsMesh(12000, true)); }, true},
+     [] { return kvrtest::XText(kvrtest::XManyMaterialsMesh(12000, true)); }, false},
     {"a 40,000-corner polygon and 7,000 triangles of their own materials",
      [] { return kvrtest::XText(kvrtest::XPolygonAndTrianglesMesh(40000, 7000, false)); }, true},
     {"a 50,000-corner polygon and 7,000 triangles across it, each of its own material",
      [] { return kvrtest::XText(kvrtest::XPolygonAndTrianglesMesh(50000, 7000, true)); }, true},
+    // Textures, read once for every material naming them, and objects of few bytes each.
+    {"2,000 faces, each in a material of its own naming one run-length texture", TexturedMaterialPerFace,
+     true, true},
+    // A mesh keeps more than its few bytes allow: refused at the budget, its texture read once.
+    {"2,000 meshes naming one list of a textured material", SharedTexturedList, false, true},
+    {"animations of one key each", [] { return kvrtest::XOneKeyAnimations(kSize); }, true},
+    {"frames holding only a transform", [] { return kvrtest::XTransformFrames(kSize); }, false},
+    {"meshes of one triangle without bones, converted for drawing",
+     [] { return kvrtest::XTriangleMeshesWithoutBones(kSize); }, false},
 };
 
 TEST(XSceneCost, HostileScenesCostWhatTheirSizeAllowsUpToTheDrawnFrame) {
   kvrtest::TempFolder folder;
+  const std::string texture = kvrtest::XRunLengthTexture();
+  kvrtest::WriteFileBytes(kTexture, texture);
+  // What the process makes once, for its first scene and texture, is not any file's cost.
+  const char* error = nullptr;
+  RunScene(kvrtest::XText(kvrtest::XTexturedMaterialPerFace(1, kTexture)), &error);
+  RunScene(SmallSkinnedScene(), &error);
   for (const Shape& shape : kShapes) {
     SCOPED_TRACE(shape.what);
     const kvrtest::XBytes bytes = shape.bytes();
-    const char* error = nullptr;
-    const kvrXSceneCost cost = RunScene(bytes, &error);
+    std::int64_t heapPeak = 0;
+    const kvrXSceneCost cost = RunScene(bytes, &error, &heapPeak);
     EXPECT_EQ(error == nullptr, shape.loads) << (error ? error : "loaded");
-    ExpectWithinSize(cost, Worth(bytes));
+    const std::size_t worth = Worth(bytes) + (shape.textured ? TextureWorth(texture, 256, 256) : 0);
+    ExpectWithinSize(cost, worth);
+    if (kvrtest::HeapWatch::Available()) {
+      EXPECT_LE(static_cast<std::uint64_t>(heapPeak), Bounds{}.For(worth)) << "heap peak";
+    }
   }
 }
 

@@ -1,5 +1,5 @@
-// Meshes whose shape makes them costly: each is built within its budget, in steps and
-// bytes that grow with the objects it is read from, or refused with the reason.
+// Meshes whose shape makes them costly: each is built within its file's budget, in steps
+// and bytes that grow with the objects it is read from, or refused with the reason.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -51,15 +51,16 @@ TEST(MeshBudget, CostlyShapesAreBuiltInProportionOrRefused) {
     plat::SkinMesh skin;
     std::vector<plat::MaterialRecord> materials;
     error.clear();
-    bool built = plat::LoadSkinMesh(*object, skin, materials, error);
-    plat::MeshCost cost = skin.cost;
+    plat::MeshBudget budget(file.size());
+    bool built = plat::LoadSkinMesh(*object, skin, materials, error, budget);
     plat::Mesh blended;
     std::vector<plat::BoneCombination> combinations;
     if (built && r.palette != kNotBlended) {
       EXPECT_EQ(materials.size(), r.materials);
       EXPECT_EQ(skin.bones.size(), r.bones);
-      built = plat::ConvertToIndexedBlended(skin, r.palette, blended, combinations, error, &cost);
+      built = plat::ConvertToIndexedBlended(skin, r.palette, blended, combinations, error, budget);
     }
+    const plat::MeshCost& cost = budget.cost;
     ASSERT_EQ(built, r.built) << error;
     if (built) {
       EXPECT_EQ(materials.size(), r.materials);
@@ -73,8 +74,8 @@ TEST(MeshBudget, CostlyShapesAreBuiltInProportionOrRefused) {
     // A few steps and bytes for each byte read, far below the budget's own figures, when
     // built; refused before the work or the memory is spent, when not.
     const std::uint64_t base = 1u << 20;
-    EXPECT_LE(cost.steps, (built ? 4 : plat::kMeshWorkPerByte) * cost.source + base);
-    EXPECT_LE(cost.peak, (built ? 8 : plat::kMeshMemoryPerByte) * cost.source + 4 * base);
+    EXPECT_LE(cost.steps, built ? 4 * cost.source + base : cost.AllowedSteps());
+    EXPECT_LE(cost.peak, built ? 8 * cost.source + 4 * base : cost.AllowedBytes());
     EXPECT_LE(cost.peak, cost.AllowedBytes());
   }
 }
@@ -132,4 +133,26 @@ TEST(MeshBudget, AFilesMeshesShareOneAllowanceAndCountASharedPartOnce) {
   EXPECT_EQ(shared.cost.steps, before.steps);
   EXPECT_EQ(shared.cost.bytes, before.bytes);
   EXPECT_TRUE(shared.Charge(1, 1));
+}
+
+// A file whose build has run past its allowance is refused, as a scene refuses it: the
+// meshes after it are refused at once, without reading the parts they share again.
+TEST(MeshBudget, ABuildPastTheAllowanceRefusesTheFilesLaterMeshes) {
+  plat::xfile::TemplateSet standard;
+  std::string error;
+  ASSERT_TRUE(standard.RegisterStandard(&error));
+  const kvrtest::XBytes file = kvrtest::XText(kvrtest::XOnePositionManyVerticesMesh(20000) +
+                                              "Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; }\n");
+  plat::xfile::Document doc;
+  ASSERT_TRUE(plat::xfile::Load(file, standard, &doc, &error)) << error;
+  ASSERT_EQ(doc.Objects().size(), 2u);
+  plat::MeshBudget budget(file.size());
+  plat::SkinMesh skin;
+  std::vector<plat::MaterialRecord> materials;
+  EXPECT_FALSE(plat::LoadSkinMesh(*doc.Objects()[0], skin, materials, error, budget));
+  const plat::MeshCost spent = budget.cost;
+  error.clear();
+  EXPECT_FALSE(plat::LoadSkinMesh(*doc.Objects()[1], skin, materials, error, budget));
+  EXPECT_NE(error.find("than its size allows"), std::string::npos) << error;
+  EXPECT_EQ(budget.cost.steps, spent.steps);
 }

@@ -21,6 +21,9 @@ const plat::xfile::DataObject& FirstMesh(const std::string& body, Document& doc)
   return *doc.Objects().at(0);
 }
 
+// The allowance of a small file, which every mesh here fits.
+constexpr std::uint64_t kSmallFile = 4096;
+
 plat::Vector3 Position(const plat::Mesh& m, std::uint32_t v) {
   plat::Vector3 p;
   std::memcpy(&p, m.Vertex(v), sizeof p);
@@ -43,7 +46,8 @@ TEST(MeshServices, LoadingTurnsPolygonsIntoFansAndSplitsCornersByNormal) {
   plat::SkinMesh skin;
   std::vector<plat::MaterialRecord> materials;
   std::string error;
-  ASSERT_TRUE(plat::LoadSkinMesh(FirstMesh(kQuadAndTriangle, doc), skin, materials, error)) << error;
+  plat::MeshBudget budget(kSmallFile);
+  ASSERT_TRUE(plat::LoadSkinMesh(FirstMesh(kQuadAndTriangle, doc), skin, materials, error, budget)) << error;
   const plat::Mesh& m = skin.original;
   EXPECT_EQ(m.Fvf(), plat::kFvfXyz | plat::kFvfNormal | plat::FvfTex(1));
   EXPECT_EQ(m.FaceCount(), 3u);  // the quad as two triangles
@@ -86,7 +90,8 @@ TEST(MeshServices, MalformedMeshesAreRefused) {
     plat::SkinMesh skin;
     std::vector<plat::MaterialRecord> materials;
     std::string error;
-    EXPECT_FALSE(plat::LoadSkinMesh(FirstMesh(r.body, doc), skin, materials, error)) << r.what;
+    plat::MeshBudget budget(kSmallFile);
+    EXPECT_FALSE(plat::LoadSkinMesh(FirstMesh(r.body, doc), skin, materials, error, budget)) << r.what;
     EXPECT_FALSE(error.empty()) << r.what;
   }
 }
@@ -143,7 +148,9 @@ TEST(MeshServices, IndexedBlendingSplitsFacesIntoPalettes) {
     plat::Mesh out;
     std::vector<plat::BoneCombination> combinations;
     std::string error;
-    ASSERT_EQ(plat::ConvertToIndexedBlended(skin, r.palette, out, combinations, error), r.ok) << error;
+    plat::MeshBudget budget(kSmallFile);
+    ASSERT_EQ(plat::ConvertToIndexedBlended(skin, r.palette, out, combinations, error, budget), r.ok)
+        << error;
     if (!r.ok) continue;
     EXPECT_EQ(out.Fvf(), plat::kFvfXyzB2 | plat::kFvfLastBetaUByte4 | plat::kFvfNormal | plat::FvfTex(1));
     ASSERT_EQ(combinations.size(), r.combinations);
@@ -176,12 +183,13 @@ TEST(MeshServices, CloneSortAndNormals) {
   plat::SkinMesh skin;
   std::vector<plat::MaterialRecord> materials;
   std::string error;
+  plat::MeshBudget budget(kSmallFile);
   ASSERT_TRUE(plat::LoadSkinMesh(
       FirstMesh(
           "Mesh { 4; 0;0;0;, 0;1;0;, 1;0;0;, 1;1;0;; 2; 3;0,1,2;, 3;2,1,3;; MeshMaterialList { 2; 2; 1,0;; "
           "Material { 1;1;1;1;; 1; 0;0;0;; 0;0;0;; } Material { 1;1;1;1;; 1; 0;0;0;; 0;0;0;; } } }",
           doc),
-      skin, materials, error))
+      skin, materials, error, budget))
       << error;
   // No normals in the file: they are computed, facing -z for these clockwise faces.
   plat::Mesh colours;

@@ -217,4 +217,75 @@ inline std::string XPolygonAndTrianglesMesh(int corners, int triangles, bool spa
   return s + "}}\n";
 }
 
+// Textures, and the objects a scene makes of few bytes.
+
+// A run-length TGA of 256 x 256 in about 2 KB: each row two runs of colours that change
+// from row to row, so it unpacks to a hundred times its size.
+inline std::string XRunLengthTexture() {
+  constexpr int kSide = 256;
+  std::string out;
+  auto u16 = [&](int v) {
+    out.push_back(static_cast<char>(v & 0xFF));
+    out.push_back(static_cast<char>(v >> 8));
+  };
+  out += std::string("\0\0\x0A", 3);  // no id, no palette, run-length true colour
+  out += std::string(9, '\0');
+  u16(kSide);
+  u16(kSide);
+  out += std::string("\x18\x20", 2);  // 24 bits, rows from the top
+  for (int y = 0; y < kSide; ++y) {
+    for (int half = 0; half < 2; ++half) {
+      out.push_back(static_cast<char>(0x80 | 127));
+      out += {static_cast<char>(y), static_cast<char>(255 - y), static_cast<char>(half * 200)};
+    }
+  }
+  return out;
+}
+
+// A material naming texture `file`.
+inline std::string XTexturedMaterial(const std::string& file) {
+  return "Material{1;1;1;1;;1;0;0;0;;0;0;0;;TextureFilename{\"" + file + "\";}}";
+}
+
+// One mesh of `count` triangles over three vertices, triangle i in a material of its own
+// that names texture `file`, as every other material does.
+inline std::string XTexturedMaterialPerFace(int count, const std::string& file) {
+  std::string faces, indexes, materials;
+  for (int i = 0; i < count; ++i) {
+    const char* end = i + 1 < count ? "," : ";";
+    faces += std::string("3;0,1,2;") + end;
+    indexes += std::to_string(i) + end;
+    materials += XTexturedMaterial(file);
+  }
+  return "Mesh Textured{3;0;0;0;,1;0;0;,0;1;0;;" + std::to_string(count) + ";" + faces +
+         "MeshTextureCoords{3;0;0;,1;0;,0;1;;}MeshMaterialList{" + std::to_string(count) + ";" +
+         std::to_string(count) + ";" + indexes + materials + "}}\n";
+}
+
+// One material list of one material naming texture `file`, and `meshes` triangle meshes
+// that each name the list by reference.
+inline std::string XSharedTexturedList(int meshes, const std::string& file) {
+  std::string s = "MeshMaterialList SharedTexturedList{1;1;0;;" + XTexturedMaterial(file) + "}\n";
+  for (int i = 0; i < meshes; ++i) s += XTriangleMesh("{SharedTexturedList}");
+  return s;
+}
+
+// An animation set of animations of one key each, about `size` bytes: each makes a whole
+// animation of a few bytes. (Empty ones cost the reader's document more than this shape
+// costs the scene.)
+inline XBytes XOneKeyAnimations(std::size_t size) {
+  return XText("AnimationSet{" + XRepeatWhole("Animation{AnimationKey{2;1;0;3;0,0,0;;;}}", size - 40) + "}");
+}
+
+// Frames holding only a transform, about `size` bytes: each makes a whole frame.
+inline XBytes XTransformFrames(std::size_t size) {
+  return XText(XRepeatWhole("Frame{FrameTransformMatrix{1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1;;}}", size - 16));
+}
+
+// Meshes of one triangle and no bones, about `size` bytes: each is cloned to the drawn
+// format, sorted by material, given normals and copied to the device.
+inline XBytes XTriangleMeshesWithoutBones(std::size_t size) {
+  return XText(XRepeatWhole(XTriangleMesh(""), size - 16));
+}
+
 }  // namespace kvrtest
