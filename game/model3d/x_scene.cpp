@@ -50,8 +50,11 @@ const char* kvrCXScene::LoadFromFile(const char* name, plat::Device* device) {
   std::vector<std::uint8_t> bytes;
   plat::xfile::Document document;
   plat::xfile::ReadCost read;
-  const bool loaded =
-      name && plat::ReadWholeFile(name, bytes) && plat::xfile::Load(bytes, templates, &document, &why, &read);
+  // The document is held in the scene's one allowance: it may grow only as that allowance
+  // does, over a small base, so that a file of empty objects is refused while it is read.
+  constexpr plat::xfile::MemoryRule kSceneRead{plat::kFileMeshMemoryPerByte, 64u << 10};
+  const bool loaded = name && plat::ReadWholeFile(name, bytes) &&
+                      plat::xfile::Load(bytes, templates, &document, &why, &read, kSceneRead);
   cost_.readSteps += read.steps;
   cost_.readHeld = std::max(cost_.readHeld, read.held);
   if (!loaded) return xids::kFileRefused;

@@ -11,7 +11,7 @@
 namespace plat::xfile {
 
 bool Load(std::span<const std::uint8_t> bytes, const TemplateSet& registered, Document* out,
-          std::string* error, ReadCost* cost) {
+          std::string* error, ReadCost* cost, MemoryRule memory) {
   *out = Document();
   ReadCost spent;
   if (!cost) cost = &spent;
@@ -51,7 +51,7 @@ bool Load(std::span<const std::uint8_t> bytes, const TemplateSet& registered, Do
   } else {
     return fail("unknown X file format");
   }
-  if (!ParseFile(*lexer, packed, out->templates_, out, &why, cost)) return fail(why);
+  if (!ParseFile(*lexer, packed, out->templates_, out, &why, cost, memory)) return fail(why);
   return true;
 }
 

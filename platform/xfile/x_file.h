@@ -14,6 +14,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/xfile/x_limits.h"
+
 namespace plat::xfile {
 
 struct Guid {
@@ -153,7 +155,8 @@ class Document {
 
  private:
   friend class Parser;
-  friend bool Load(std::span<const std::uint8_t>, const TemplateSet&, Document*, std::string*, ReadCost*);
+  friend bool Load(std::span<const std::uint8_t>, const TemplateSet&, Document*, std::string*, ReadCost*,
+                   MemoryRule);
   TemplateSet templates_;
   std::vector<std::unique_ptr<DataObject>> objects_;
   std::vector<std::string> unresolved_;
@@ -205,9 +208,10 @@ struct ReadCost {
 // also holds those the file declares. On failure the document is left empty and the
 // reason is in `error`. A file whose reading would take more memory or work than its size
 // allows (x_limits.h) is refused as it reaches the limit. `cost`, when given, receives
-// what the read cost, whether it succeeded or not.
+// what the read cost, whether it succeeded or not. `memory` is how the memory allowed grows
+// with the bytes read.
 bool Load(std::span<const std::uint8_t> bytes, const TemplateSet& registered, Document* out,
-          std::string* error, ReadCost* cost = nullptr);
+          std::string* error, ReadCost* cost = nullptr, MemoryRule memory = {});
 
 // Unpacks the compressed forms' blocks into the plain file they hold (header included,
 // with its format changed to "txt " or "bin "); other files are returned as they are.

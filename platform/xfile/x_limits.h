@@ -40,13 +40,20 @@ constexpr std::uint64_t kMaxWork = 1u << 30;
 // kPackedWorth * n times the figures above in any encoding.
 constexpr std::uint64_t kPackedWorth = 8;
 
+// How the memory allowance grows: so many bytes for each byte read, above a base. A
+// caller that holds more than the document while it reads (a scene) may ask for less.
+struct MemoryRule {
+  std::uint64_t perByte = kMemoryPerByte;
+  std::uint64_t base = kMemoryBase;
+};
+
 struct Budget {
   std::uint64_t memory;
   std::uint64_t work;
 };
 
-inline Budget BudgetFor(std::size_t bytesRead) {
-  return {std::min(kMaxMemory, kMemoryPerByte * bytesRead + kMemoryBase),
+inline Budget BudgetFor(std::size_t bytesRead, MemoryRule memory = {}) {
+  return {std::min(kMaxMemory, memory.perByte * bytesRead + memory.base),
           std::min(kMaxWork, kWorkPerByte * bytesRead + kWorkBase)};
 }
 

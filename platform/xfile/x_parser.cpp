@@ -48,8 +48,12 @@ class Parser {
  public:
   // `packed`: the bytes the body took in the file, less than the lexer's when it was
   // compressed.
-  Parser(Lexer& lexer, TemplateSet& templates, std::size_t packed)
-      : lex_(lexer), templates_(templates), size_(lexer.Remaining()), packed_(std::min(packed, size_)) {}
+  Parser(Lexer& lexer, TemplateSet& templates, std::size_t packed, MemoryRule memory = {})
+      : lex_(lexer),
+        templates_(templates),
+        size_(lexer.Remaining()),
+        packed_(std::min(packed, size_)),
+        memory_(memory) {}
 
   const std::string& Error() const { return error_; }
   std::uint64_t Steps() const { return steps_ + lex_.Tokens(); }
@@ -95,8 +99,9 @@ class Parser {
   // the bytes it takes more than for those it unpacks to (x_limits.h).
   Budget Allowed() const {
     const std::uint64_t read = size_ - lex_.Remaining();
-    return BudgetFor(packed_ == size_ ? read
-                                      : std::min<std::uint64_t>(read, read * kPackedWorth * packed_ / size_));
+    return BudgetFor(
+        packed_ == size_ ? read : std::min<std::uint64_t>(read, read * kPackedWorth * packed_ / size_),
+        memory_);
   }
   // Memory the document takes for what is being stored, charged before it is taken; a
   // charge that would pass the budget is refused and not taken.
@@ -459,6 +464,7 @@ class Parser {
   std::vector<PendingRef> pending_;
   const std::size_t size_;
   const std::size_t packed_;
+  const MemoryRule memory_;
   std::uint64_t held_ = 0;
   std::uint64_t peak_ = 0;
   std::uint64_t steps_ = 0;
@@ -477,8 +483,8 @@ bool ParseTemplates(Lexer& lexer, TemplateSet& templates, std::string* error) {
 }
 
 bool ParseFile(Lexer& lexer, std::size_t packed, TemplateSet& templates, Document* doc, std::string* error,
-               ReadCost* cost) {
-  Parser parser(lexer, templates, packed);
+               ReadCost* cost, MemoryRule memory) {
+  Parser parser(lexer, templates, packed, memory);
   const bool ok = parser.File(doc);
   if (cost) {
     cost->steps = parser.Steps();

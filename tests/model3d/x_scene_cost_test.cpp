@@ -163,7 +163,13 @@ const Shape kShapes[] = {
      true, true},
     // A mesh keeps more than its few bytes allow: refused at the budget, its texture read once.
     {"2,000 meshes naming one list of a textured material", SharedTexturedList, false, true},
-    {"animations of one key each", [] { return kvrtest::XOneKeyAnimations(kSize); }, true},
+    // Objects of a few bytes each: refused, within the bounds, while the file is read (its
+    // document grows past what the scene allows) or at the budget.
+    {"100 KB of empty animations", [] { return kvrtest::XEmptyAnimations(kSize / 10); }, false},
+    {"a megabyte of empty animations", [] { return kvrtest::XEmptyAnimations(kSize); }, false},
+    {"100 KB of empty frames", [] { return kvrtest::XEmptyFrames(kSize / 10); }, false},
+    {"a megabyte of empty frames", [] { return kvrtest::XEmptyFrames(kSize); }, false},
+    {"animations of one key each", [] { return kvrtest::XOneKeyAnimations(kSize); }, false},
     {"frames holding only a transform", [] { return kvrtest::XTransformFrames(kSize); }, false},
     {"meshes of one triangle without bones, converted for drawing",
      [] { return kvrtest::XTriangleMeshesWithoutBones(kSize); }, false},

@@ -277,6 +277,13 @@ inline XBytes XOneKeyAnimations(std::size_t size) {
   return XText("AnimationSet{" + XRepeatWhole("Animation{AnimationKey{2;1;0;3;0,0,0;;;}}", size - 40) + "}");
 }
 
+// Empty animations and empty frames, about `size` bytes: a few bytes of the file each,
+// and some hundreds of bytes in the document and in the scene.
+inline XBytes XEmptyAnimations(std::size_t size) {
+  return XText("AnimationSet{" + XRepeatWhole("Animation{}", size - 40) + "}");
+}
+inline XBytes XEmptyFrames(std::size_t size) { return XText(XRepeatWhole("Frame{}", size - 16)); }
+
 // Frames holding only a transform, about `size` bytes: each makes a whole frame.
 inline XBytes XTransformFrames(std::size_t size) {
   return XText(XRepeatWhole("Frame{FrameTransformMatrix{1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1;;}}", size - 16));
