@@ -77,7 +77,7 @@ bool Read(const std::vector<std::uint8_t>& file, plat::xfile::Document& doc, Wor
   std::string error;
   plat::xfile::ReadCost read;
   if (plat::xfile::Load(file, Standard(), &doc, &error, &read)) {
-    worth = {read.unpacked ? read.unpacked : file.size(), file.size() + read.document};
+    worth = {read.Worth(file.size()), file.size() + read.document};
     return true;
   }
   state.SkipWithError(error.c_str());

@@ -140,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   // As a scene does: the file and its document are held beside the builds.
-  plat::MeshBudget budget(read.unpacked ? read.unpacked : size);
+  plat::MeshBudget budget(read.Worth(size));
   budget.Carry(size + read.document);
   volatile std::size_t sum = 0;
   for (const auto& o : doc.Objects()) sum = sum + Walk(*o, 0, budget);

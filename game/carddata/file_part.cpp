@@ -1,6 +1,8 @@
 #include "game/carddata/file_part.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <string_view>
 
 #include "platform/files.h"
 
@@ -21,8 +23,6 @@ bool ReadFilePart(const std::string& path, std::int64_t offset, std::size_t maxB
 }
 
 namespace {
-
-const char kAsideMark[] = ".unread";
 
 // FNV-1a: cheap, and a copy of the game has no adversary among its own files.
 constexpr std::uint64_t kDigestStart = 0xcbf29ce484222325u;
@@ -104,6 +104,14 @@ std::string AsideNameFor(const std::string& path) {
   for (int n = 1; n < 1000; ++n)
     if (std::string aside = AsideName(path, n); !fs.Exists(aside)) return aside;
   return {};
+}
+
+std::string KeptFileOf(const std::string& aside) {
+  const std::size_t mark = aside.rfind(kAsideMark);
+  if (mark == std::string::npos || mark == 0) return {};
+  const std::string_view number = std::string_view(aside).substr(mark + sizeof kAsideMark - 1);
+  if (!std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; })) return {};
+  return aside.substr(0, mark);
 }
 
 std::vector<std::string> TakenAsideNames(const std::string& path) {

@@ -34,9 +34,13 @@ FileLook LookAtFile(const std::string& path);
 // The look of a file that holds these bytes.
 FileLook LookOfBytes(const std::vector<std::uint8_t>& bytes);
 
+// What a kept name adds to its file's: "<path>.unread", "<path>.unread2", ...
+inline constexpr char kAsideMark[] = ".unread";
 // The name to keep the file at `path` under: the first free one of
 // "<path>.unread", "<path>.unread2", ... "<path>.unread999"; empty when none is.
 std::string AsideNameFor(const std::string& path);
+// The file whose kept name `aside` is, by the name alone; empty when it is none.
+std::string KeptFileOf(const std::string& aside);
 // The kept names of `path` that exist before the first free one.
 std::vector<std::string> TakenAsideNames(const std::string& path);
 // Removes what stopped saves left beside the player file at `path`: its

@@ -279,8 +279,7 @@ void CGameDataPart::ReadJournal(std::vector<std::string>& notes) {
 // is written in place. The bytes are still under the file's own name.
 void CGameDataPart::RemoveSecondNames() {
   plat::FileSystem& fs = plat::GetFiles();
-  std::vector<std::string> paths{CSaveJournal::kPath};
-  for (const PlayerFile& file : playerFiles_) paths.push_back(file.path);
+  const std::vector<std::string> paths = KeptFiles();
   std::vector<std::string> removed;
   auto check = [&](const std::string& path, const std::string& aside) {
     if (fs.SameFile(path, aside) && fs.Remove(aside)) {
@@ -292,36 +291,35 @@ void CGameDataPart::RemoveSecondNames() {
   // exist, or in the journal.
   for (const std::string& path : paths)
     for (const std::string& aside : TakenAsideNames(path)) check(path, aside);
-  for (const std::string& aside : journal_.Paths(CSaveJournal::kAside)) {
-    const std::size_t mark = aside.rfind(".unread");
-    if (mark != std::string::npos &&
-        std::find(paths.begin(), paths.end(), aside.substr(0, mark)) != paths.end())
-      check(aside.substr(0, mark), aside);
-  }
+  for (const std::string& aside : journal_.Paths(CSaveJournal::kAside))
+    if (const std::string path = KeptFileOf(aside);
+        std::find(paths.begin(), paths.end(), path) != paths.end())
+      check(path, aside);
   journal_.Remove(CSaveJournal::kAside, removed);
+}
+
+// The files the game keeps aside: the journal and the player's files.
+std::vector<std::string> CGameDataPart::KeptFiles() const {
+  std::vector<std::string> paths{CSaveJournal::kPath};
+  for (const PlayerFile& file : playerFiles_) paths.push_back(file.path);
+  return paths;
 }
 
 // Files an earlier run kept aside and named in no box, because it ended first.
 void CGameDataPart::NameLeftAsides() {
   plat::FileSystem& fs = plat::GetFiles();
+  const std::vector<std::string> paths = KeptFiles();
   std::vector<std::string> gone;
   for (const std::string& aside : journal_.Paths(CSaveJournal::kAside)) {
-    // Only the names this game gives the files it keeps: "<player file>.unread<n>".
-    const std::size_t mark = aside.rfind(".unread");
-    if (mark == std::string::npos ||
-        !std::all_of(aside.begin() + static_cast<std::ptrdiff_t>(mark) + 7, aside.end(),
-                     [](char c) { return c >= '0' && c <= '9'; }) ||
-        (std::none_of(
-             playerFiles_.begin(), playerFiles_.end(),
-             [&](const PlayerFile& f) { return f.path.size() == mark && aside.starts_with(f.path); }) &&
-         aside.compare(0, mark, CSaveJournal::kPath) != 0))
-      continue;
+    // Only the names this game gives the files it keeps.
+    const std::string path = KeptFileOf(aside);
+    if (std::find(paths.begin(), paths.end(), path) == paths.end()) continue;
     if (std::find(namedAsides_.begin(), namedAsides_.end(), aside) != namedAsides_.end()) continue;
     if (!fs.Exists(aside)) {
       gone.push_back(aside);
       continue;
     }
-    leftAsideNotes_.push_back(KeptAsLine(aside.substr(0, mark), aside));
+    leftAsideNotes_.push_back(KeptAsLine(path, aside));
     namedAsides_.push_back(aside);
   }
   journal_.Remove(CSaveJournal::kAside, gone);

@@ -103,6 +103,7 @@ class CGameDataPart {
   void KeepInPlace(PlayerFile& file, const char* note);
   void ReadJournal(std::vector<std::string>& notes);
   void RemoveSecondNames();
+  std::vector<std::string> KeptFiles() const;
   void NameLeftAsides();
   void ForgetAsides();
   void TopUpStartingCards();

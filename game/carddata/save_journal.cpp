@@ -13,7 +13,8 @@ std::string Line(const std::string& kind, const std::string& path) { return kind
 // The entries of all 999 kept names of one file: "aside <path>.unread<n>\n",
 // no number for the first.
 std::size_t AsideEntries(const std::string& path) {
-  const std::size_t each = std::string(CSaveJournal::kAside).size() + 1 + path.size() + 7 + 1;
+  const std::size_t each =
+      std::string(CSaveJournal::kAside).size() + 1 + path.size() + sizeof kAsideMark - 1 + 1;
   std::size_t digits = 0;
   for (int n = 2; n < 1000; ++n) digits += n < 10 ? 1 : n < 100 ? 2 : 3;
   return 999 * each + digits;

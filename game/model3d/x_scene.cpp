@@ -62,7 +62,7 @@ const char* kvrCXScene::LoadFromFile(const char* name, plat::Device* device) {
   // the file as the reader's is (a packed file by what it unpacked to, which the reader
   // held to its worth), and from the textures it names. The file and what the reader made
   // of it are held while the scene is built from them.
-  kvrCXLoadBudget budget(read.unpacked ? read.unpacked : bytes.size());
+  kvrCXLoadBudget budget(read.Worth(bytes.size()));
   const std::uint64_t held = bytes.size() + read.document;
   budget.mesh.Carry(held);
   const char* error = nullptr;

@@ -202,6 +202,10 @@ struct ReadCost {
   std::uint64_t held = 0;      // peak bytes held: the unpacked copy and the document
   std::uint64_t unpacked = 0;  // size of the plain file a compressed one unpacked to
   std::uint64_t document = 0;  // bytes the document holds once read
+
+  // What a file of these bytes is worth to what is built of it: a packed one, what it
+  // unpacked to (which the reader held to what the packed bytes are worth).
+  std::uint64_t Worth(std::uint64_t fileBytes) const { return unpacked ? unpacked : fileBytes; }
 };
 
 // Reads a whole file. The registered templates are copied into the document, which then
