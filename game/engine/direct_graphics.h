@@ -1,6 +1,7 @@
 #pragma once
 // The graphics holder: the graphics system, the device made for the game's window
-// and the text font. Every part that draws or makes textures reaches the device here.
+// and the text font. Every part that draws reaches the device here, and every texture
+// but an X scene's (decoded straight from its file) is made on it.
 #include <cstdint>
 #include <memory>
 

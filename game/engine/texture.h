@@ -1,6 +1,6 @@
 #pragma once
-// The one texture object of the game: an A8R8G8B8 surface of power-of-two size whose
-// top-left holds the image; every texel outside the image is transparent black.
+// The one texture object of the game: an A8R8G8B8 surface of power-of-two size (a bitmap
+// past 512 keeps its own) whose top-left holds the image; every texel outside it is transparent black.
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -6,8 +6,9 @@
 
 #include "game/ui/widget.h"
 
-// Segments of the 12-segment hit-point gauge lit for `hp` of `maxHp`: twelfths of the
-// maximum, all twelve from eleven twelfths on; none without hit points or a maximum.
+// Segments of the 12-segment hit-point gauge lit for `hp` of `maxHp`: one more than its
+// whole twelfths of the maximum, all twelve from eleven twelfths on; none below one twelfth
+// or without a maximum.
 int LitGaugeSegments(std::int32_t hp, std::uint16_t maxHp);
 
 class CBoardCellWidget : public CCardWidget {

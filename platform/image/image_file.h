@@ -1,6 +1,7 @@
 #pragma once
-// Image files (PNG, BMP, TGA, JPEG and the other formats of the image library) read into
-// textures, for the textures that models and X-file materials name.
+// Image files read into textures through the image library, for the textures X-file
+// materials name: ImageFile takes PNG, JPEG, BMP and TGA. Models load theirs as bitmaps
+// (kvrCDib), not through here.
 #include <algorithm>
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,7 @@
 #pragma once
 // An A8R8G8B8 texture of one level, written by the CPU through Lock and read by the
-// rasterizer. Made by Device::CreateTexture; shared so that a bound texture outlives its owner's release.
+// rasterizer. Made by Device::CreateTexture, or by Make for a decoded image file; shared so
+// that a bound texture outlives its owner's release.
 #include <cstdint>
 #include <memory>
 #include <vector>
