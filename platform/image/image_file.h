@@ -1,7 +1,7 @@
 #pragma once
 // Image files read into textures through the image library, for the textures X-file
-// materials name: ImageFile takes PNG, JPEG, BMP and TGA. Models load theirs as bitmaps
-// (kvrCDib), not through here.
+// materials name: ImageFile takes PNG, JPEG, BMP and TGA. The game's own models load
+// theirs as bitmaps, not through here.
 #include <algorithm>
 #include <cstdint>
 #include <memory>
