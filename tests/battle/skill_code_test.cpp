@@ -908,8 +908,8 @@ TEST(SkillCode, ResolverPassesOverProgramBytes) {
     if (row.attackerHp != kAny) {
       EXPECT_EQ(f.attacker->GetHitPoints(), row.attackerHp);
     }
-    EXPECT_EQ(f.turn.GetAttackerEffect(), row.attackerEffect);
-    EXPECT_EQ(f.turn.GetDefenderEffect(), row.defenderEffect);
+    EXPECT_EQ(static_cast<int>(f.turn.GetAttackerEffect()), row.attackerEffect);
+    EXPECT_EQ(static_cast<int>(f.turn.GetDefenderEffect()), row.defenderEffect);
     if (row.draws != kAny) {
       EXPECT_EQ(static_cast<int>(f.env.random.Draws() - drawsBefore), row.draws);
     }
