@@ -703,7 +703,7 @@ void COneTurn::LexingIfDam(CTurnSkillList& list, IfDamMode mode) {
   list.SetPc(pc + 2 + operands);
   if (list.GetRole() != (op.attackerActs ? kRoleAttacker : kRoleDefender)) return;
 
-  const PostHitStatement& s = *FindPostHit(subOp);
+  const PostHitStatement& s = kPostHitStatements[PostHitRow(subOp)];
   const bool onActing = s.on == PostHitOn::Acting;
   const PostHitOperandBytes operand = {at(pc + 2), at(pc + 3), at(pc + 4)};
   if (!RunPostHit(s, onActing ? *acting : *other, onActing ? *actingSide : *otherSide, operand)) return;

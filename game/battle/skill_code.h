@@ -2,6 +2,7 @@
 // Byte values of the three skill programs: the cost sentence, the target sentence
 // and the effect program.
 #include <cstdint>
+#include <iterator>
 
 namespace skillcode {
 
@@ -219,18 +220,18 @@ inline constexpr PostHitStatement kPostHitStatements[] = {
      EffectCode::None},
 };
 
-// The row of a sub-op byte; null for a byte no statement has.
-constexpr const PostHitStatement* FindPostHit(std::uint8_t subOp) {
-  for (const PostHitStatement& s : kPostHitStatements)
-    if (static_cast<std::uint8_t>(s.subOp) == subOp) return &s;
-  return nullptr;
+// The place in the table of a sub-op byte; -1 for a byte no statement has.
+constexpr int PostHitRow(std::uint8_t subOp) {
+  for (int i = 0; i < static_cast<int>(std::size(kPostHitStatements)); ++i)
+    if (static_cast<std::uint8_t>(kPostHitStatements[i].subOp) == subOp) return i;
+  return -1;
 }
 
 // Bytes after the sub-op byte that a post-hit statement reads; -1 for a byte no
 // statement has.
 constexpr int PostHitOperands(std::uint8_t subOp) {
-  const PostHitStatement* s = FindPostHit(subOp);
-  return s ? s->operands : -1;
+  const int row = PostHitRow(subOp);
+  return row < 0 ? -1 : kPostHitStatements[row].operands;
 }
 
 }  // namespace skillcode
