@@ -42,6 +42,7 @@ constexpr std::uint8_t kSideOther = 11;
 constexpr std::uint8_t kSideEither = 12;
 constexpr std::uint8_t kKindServant = 13;
 constexpr std::uint8_t kKindCastle = 14;
+constexpr std::uint8_t kKindEvery = 0;  // any byte but the two above
 
 // Condition block: its opcode, its combiners and its conditions.
 constexpr std::uint8_t kCondition = 250;
@@ -58,9 +59,13 @@ constexpr std::uint8_t kStatLower = 41;
 constexpr std::uint8_t kSideSame = 4;
 constexpr std::uint8_t kSideDiffers = 5;
 
+// The byte written after a condition block or a base damage; none is read as a code.
+constexpr std::uint8_t kEnd = 0;
+
 // Base damage and its kinds; any kind not named is a plain hit.
 constexpr std::uint8_t kBaseDamage = 253;
 constexpr std::uint8_t kDamagePlain = 0;
+constexpr std::uint8_t kDamageOrdinary = 1;  // not named by the resolver either: a plain hit
 constexpr std::uint8_t kDamagePiercing = 102;
 constexpr std::uint8_t kDamageDrain = 103;
 constexpr std::uint8_t kDamageDrainToo = 104;
@@ -164,8 +169,9 @@ enum class PostHitAction : std::uint8_t {
 
 enum class PostHitOn : std::uint8_t { Acting, Other };
 
-// One post-hit statement: its operand bytes after the sub-op, what it does and
-// on whom, the sign of its amount and the effect code it leaves.
+// One post-hit statement: its name (the word the card source writes), its operand
+// bytes after the sub-op, what it does and on whom, the sign of its amount and the
+// effect code it leaves.
 struct PostHitStatement {
   PostHit subOp;
   const char* name;
@@ -177,46 +183,45 @@ struct PostHitStatement {
 };
 
 inline constexpr PostHitStatement kPostHitStatements[] = {
-    {PostHit::RaiseOwnStat, "raise own stat", 3, PostHitAction::AddStat, PostHitOn::Acting, 1,
+    {PostHit::RaiseOwnStat, "raise-own-stat", 3, PostHitAction::AddStat, PostHitOn::Acting, 1,
      EffectCode::StatRaised},
-    {PostHit::LowerOwnStat, "lower own stat", 3, PostHitAction::AddStat, PostHitOn::Acting, -1,
+    {PostHit::LowerOwnStat, "lower-own-stat", 3, PostHitAction::AddStat, PostHitOn::Acting, -1,
      EffectCode::StatLowered},
-    {PostHit::RaiseOtherStat, "raise other stat", 3, PostHitAction::AddStat, PostHitOn::Other, 1,
+    {PostHit::RaiseOtherStat, "raise-other-stat", 3, PostHitAction::AddStat, PostHitOn::Other, 1,
      EffectCode::StatRaised},
-    {PostHit::LowerOtherStat, "lower other stat", 3, PostHitAction::AddStat, PostHitOn::Other, -1,
+    {PostHit::LowerOtherStat, "lower-other-stat", 3, PostHitAction::AddStat, PostHitOn::Other, -1,
      EffectCode::StatLowered},
-    {PostHit::RaiseOwnHp, "raise own hit points", 1, PostHitAction::RaiseHp, PostHitOn::Acting, 1,
+    {PostHit::RaiseOwnHp, "raise-own-hp", 1, PostHitAction::RaiseHp, PostHitOn::Acting, 1,
      EffectCode::HpRestored},
-    {PostHit::SendOwnBack, "send own unit back", 0, PostHitAction::SendBack, PostHitOn::Acting, 1,
+    {PostHit::SendOwnBack, "send-own-back", 0, PostHitAction::SendBack, PostHitOn::Acting, 1,
      EffectCode::SentBack},
-    {PostHit::GainMana, "gain mana", 1, PostHitAction::AddMana, PostHitOn::Acting, 1, EffectCode::ManaGained},
-    {PostHit::LoseMana, "lose mana", 1, PostHitAction::AddMana, PostHitOn::Acting, -1, EffectCode::ManaLost},
-    {PostHit::GainElement, "gain element", 2, PostHitAction::AddElement, PostHitOn::Acting, 1,
+    {PostHit::GainMana, "gain-mana", 1, PostHitAction::AddMana, PostHitOn::Acting, 1, EffectCode::ManaGained},
+    {PostHit::LoseMana, "lose-mana", 1, PostHitAction::AddMana, PostHitOn::Acting, -1, EffectCode::ManaLost},
+    {PostHit::GainElement, "gain-element", 2, PostHitAction::AddElement, PostHitOn::Acting, 1,
      EffectCode::ElementGained},
-    {PostHit::LoseElement, "lose element", 2, PostHitAction::AddElement, PostHitOn::Acting, -1,
+    {PostHit::LoseElement, "lose-element", 2, PostHitAction::AddElement, PostHitOn::Acting, -1,
      EffectCode::ElementLost},
-    {PostHit::DrawCards, "draw cards", 1, PostHitAction::DrawCards, PostHitOn::Acting, 1,
+    {PostHit::DrawCards, "draw-cards", 1, PostHitAction::DrawCards, PostHitOn::Acting, 1,
      EffectCode::CardsDrawn},
-    {PostHit::DiscardCards, "discard cards", 1, PostHitAction::DiscardCards, PostHitOn::Acting, 1,
+    {PostHit::DiscardCards, "discard-cards", 1, PostHitAction::DiscardCards, PostHitOn::Acting, 1,
      EffectCode::CardsDiscarded},
-    {PostHit::OtherDraws, "other side draws", 1, PostHitAction::DrawCards, PostHitOn::Other, 1,
+    {PostHit::OtherDraws, "other-draws", 1, PostHitAction::DrawCards, PostHitOn::Other, 1,
      EffectCode::CardsDrawn},
-    {PostHit::OtherDiscards, "other side discards", 1, PostHitAction::DiscardCards, PostHitOn::Other, 1,
+    {PostHit::OtherDiscards, "other-discards", 1, PostHitAction::DiscardCards, PostHitOn::Other, 1,
      EffectCode::CardsDiscarded},
-    {PostHit::SendOtherBack, "send other unit back", 0, PostHitAction::SendBack, PostHitOn::Other, 1,
+    {PostHit::SendOtherBack, "send-other-back", 0, PostHitAction::SendBack, PostHitOn::Other, 1,
      EffectCode::SentBack},
-    {PostHit::RecoverHp, "recover hit points", 1, PostHitAction::RecoverHp, PostHitOn::Acting, 1,
+    {PostHit::RecoverHp, "recover-hp", 1, PostHitAction::RecoverHp, PostHitOn::Acting, 1,
      EffectCode::HpRestored},
-    {PostHit::LoseHp, "lose hit points", 1, PostHitAction::ReduceHp, PostHitOn::Acting, 1,
+    {PostHit::LoseHp, "lose-hp", 1, PostHitAction::ReduceHp, PostHitOn::Acting, 1, EffectCode::HpLost},
+    {PostHit::OtherLosesHp, "other-loses-hp", 1, PostHitAction::ReduceHp, PostHitOn::Other, 1,
      EffectCode::HpLost},
-    {PostHit::OtherLosesHp, "other loses hit points", 1, PostHitAction::ReduceHp, PostHitOn::Other, 1,
-     EffectCode::HpLost},
-    {PostHit::ChanceKill, "chance kill", 1, PostHitAction::ChanceKill, PostHitOn::Other, 1,
+    {PostHit::ChanceKill, "chance-kill", 1, PostHitAction::ChanceKill, PostHitOn::Other, 1,
      EffectCode::KilledOutright},
-    {PostHit::GainPoints, "gain points", 1, PostHitAction::AddPoints, PostHitOn::Acting, 1,
+    {PostHit::GainPoints, "gain-points", 1, PostHitAction::AddPoints, PostHitOn::Acting, 1,
      EffectCode::PointsGained},
-    {PostHit::AddLosses, "add losses", 1, PostHitAction::AddLosses, PostHitOn::Acting, 1, EffectCode::None},
-    {PostHit::RemoveLosses, "remove losses", 1, PostHitAction::AddLosses, PostHitOn::Acting, -1,
+    {PostHit::AddLosses, "add-losses", 1, PostHitAction::AddLosses, PostHitOn::Acting, 1, EffectCode::None},
+    {PostHit::RemoveLosses, "remove-losses", 1, PostHitAction::AddLosses, PostHitOn::Acting, -1,
      EffectCode::None},
 };
 

@@ -25,7 +25,7 @@ class Code {
   operator const Program&() const { return bytes_; }
 
   Code& Byte(std::uint8_t b) { return Put({b}); }
-  Code& End() { return Put({kEndByte}); }
+  Code& End() { return Put({kEnd}); }
 
   // Condition block: the combiner, the conditions, then End().
   Code& Conditions(std::uint8_t combiner) { return Put({kCondition, combiner}); }
@@ -71,7 +71,6 @@ class Code {
   }
 
  private:
-  static constexpr std::uint8_t kEndByte = 0;
   static constexpr std::uint8_t kUnread = 0;
   Code& Put(std::initializer_list<std::uint8_t> b) {
     bytes_.insert(bytes_.end(), b);
