@@ -65,7 +65,7 @@ constexpr std::uint8_t kEnd = 0;
 // Base damage and its kinds; any kind not named is a plain hit.
 constexpr std::uint8_t kBaseDamage = 253;
 constexpr std::uint8_t kDamagePlain = 0;
-constexpr std::uint8_t kDamageOrdinary = 1;  // not named by the resolver either: a plain hit
+constexpr std::uint8_t kDamageOrdinary = 1;  // what the sample programs write for a plain hit
 constexpr std::uint8_t kDamagePiercing = 102;
 constexpr std::uint8_t kDamageDrain = 103;
 constexpr std::uint8_t kDamageDrainToo = 104;
