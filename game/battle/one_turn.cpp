@@ -40,7 +40,7 @@ void COneTurn::StartOneTurn(CCard* attacker, CCard* defender, CTurnSkillList& li
   defenderStats_.clear();
   changeAmounts_.clear();
   changeKinds_.clear();
-  attackerEffect_ = defenderEffect_ = 0;
+  attackerEffect_ = defenderEffect_ = skillcode::EffectCode::None;
   for (std::int32_t& r : rates_) r = kRateUnset;
   damage_ = 0;
   // A hit without a base-damage statement is an ordinary one, not whatever the last hit was.

@@ -2,10 +2,12 @@
 // The one-hit resolver: the two units of a hit, their working stats, the damage,
 // the result kind, the effect codes and the hit-rate accumulators. Its statement
 // handlers interpret the skills' effect programs pass by pass.
+#include <array>
 #include <cstdint>
 #include <vector>
 
 #include "game/battle/player.h"
+#include "game/battle/skill_code.h"
 #include "game/battle/turn_skill_list.h"
 
 // Outcome of the last hit.
@@ -65,8 +67,8 @@ class COneTurn {
 
   std::int32_t GetResultKind() const { return resultKind_; }
   std::int32_t GetDamage() const { return damage_; }
-  std::int32_t GetDefenderEffect() const { return defenderEffect_; }
-  std::int32_t GetAttackerEffect() const { return attackerEffect_; }
+  skillcode::EffectCode GetDefenderEffect() const { return defenderEffect_; }
+  skillcode::EffectCode GetAttackerEffect() const { return attackerEffect_; }
   const CSkill* GetAttackerSkill() const { return attacker_ ? attacker_->GetSelectedSkill() : nullptr; }
   // Working stat 0..3 of a side of the hit; 0 when it was not taken.
   std::uint16_t GetAttackerStat(int i) const { return StatAt(attackerStats_, i); }
@@ -94,8 +96,8 @@ class COneTurn {
   // Nothing sets it, so conditions on the attacker's speed compare 0.
   std::int16_t conditionPassSpeed_ = 0;
   std::int32_t resultKind_ = 0;
-  std::int32_t attackerEffect_ = 0;
-  std::int32_t defenderEffect_ = 0;
+  skillcode::EffectCode attackerEffect_ = skillcode::EffectCode::None;
+  skillcode::EffectCode defenderEffect_ = skillcode::EffectCode::None;
   std::int32_t damage_ = 0;
   std::int32_t rates_[4] = {kRateUnset, kRateUnset, kRateUnset, kRateUnset};
   std::int32_t firstAttackPoints_ = 0;
@@ -119,6 +121,15 @@ class COneTurn {
   std::int32_t LivingCastlesOfBoth() const;
   CPlayer* EntrySide(const CTurnSkillList& list) const;
   std::uint16_t* WorkingStat(std::vector<std::uint16_t>& stats, int number);
+
+  // Pieces of the statement handlers.
+  using PostHitOperandBytes = std::array<std::uint8_t, 3>;
+  bool ReadCondition(const CTurnSkillList& list, std::int32_t& p, int& group, bool& holds);
+  bool StatAmount(const CTurnSkillList& list, std::int32_t& p, std::vector<std::uint16_t>& stats,
+                  const std::uint16_t* stat, std::int64_t& amount);
+  std::int32_t CountedBaseDamage(const CTurnSkillList& list, std::int32_t pc, std::int64_t& damage) const;
+  bool RunPostHit(const skillcode::PostHitStatement& s, CCard& unit, CPlayer& side,
+                  const PostHitOperandBytes& operand);
 
   // Skills whose malformed target sentence has been reported: the box comes once
   // per skill, however often the sentence is read.

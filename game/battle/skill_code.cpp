@@ -99,7 +99,7 @@ namespace {
 std::size_t CostFormAt(const CSkill& skill, std::size_t pos) {
   if (skill.GetCostByte(pos) != kCostElements) return pos + 1;
   std::size_t p = pos + 1;
-  while (skill.GetCostByte(p) == 1) p += 2;
+  while (skill.GetCostByte(p) == kCostElementPair) p += 2;
   return p;
 }
 
@@ -242,59 +242,96 @@ bool COneTurn::NeedsBoardTarget(const CCard* unit, int slot) const {
 
 // --- effect program ---------------------------------------------------------
 
+namespace {
+
+// Conditions come in groups, each only before the later ones.
+enum ConditionGroup { kAttributeGroup, kElementGroup, kStatGroup };
+
+constexpr int kCriticalOdds = 20;  // one default hit in this many is critical
+constexpr int kPercentDraw = 100;
+constexpr std::int32_t kKillingBlow = 255;
+
+bool Combined(std::uint8_t combiner, int held, int total) {
+  switch (combiner) {
+    case kCombineAll: return held == total;
+    case kCombineAny: return held > 0;
+    case kCombineNone: return held == 0;
+    default: return true;
+  }
+}
+
+// A counted form's amount: the count scaled by a multiplier in tenths.
+std::int64_t CountedAmount(std::int64_t multiplier, std::int64_t count) {
+  return multiplier * count * 10 / 100;
+}
+
+std::int32_t ResultOfDamageKind(std::uint8_t kind) {
+  switch (kind) {
+    case kDamageHeal: return ResultKind::Heal;
+    case kDamageDrain:
+    case kDamageDrainToo: return ResultKind::Drain;
+    default: return ResultKind::Hit;
+  }
+}
+
+}  // namespace
+
+// One condition at p: whether it holds, with p moved past it; false when the
+// byte at p ends the list.
+bool COneTurn::ReadCondition(const CTurnSkillList& list, std::int32_t& p, int& group, bool& holds) {
+  const Reader at{list};
+  const std::uint8_t code = at(p);
+  if (code == kCondAttribute && group <= kAttributeGroup) {
+    const CSkill* skill = list.GetAttackerAttackSkill();
+    holds = !skill || skill->GetAttribute() == at(p + 1);
+    p += 2;
+    return true;
+  }
+  if (code == kCondElement && group <= kElementGroup) {
+    group = kElementGroup;
+    const int e = ElementIndex(at(p + 1));
+    const std::uint8_t unit = at(p + 2);
+    if (unit == kAttackerUnit) {
+      holds = attacker_ && attacker_->GetElement(e) != 0;
+    } else if (unit == kDefenderUnit) {
+      holds = defender_ && defender_->GetElement(e) != 0;
+    } else {
+      holds = true;
+    }
+    p += 3;
+    return true;
+  }
+  if (code != kCondStat || group > kStatGroup) return false;
+  group = kStatGroup;
+  const int s = at(p + 1);
+  const std::uint8_t unit = at(p + 2), compare = at(p + 3), v = at(p + 4);
+  p += 5;
+  const std::uint16_t* stat = nullptr;
+  std::uint16_t zero = 0;
+  if (unit == kAttackerUnit) {
+    stat = WorkingStat(attackerStats_, s);
+  } else if (unit == kDefenderUnit) {
+    stat = defender_ ? WorkingStat(defenderStats_, s) : nullptr;
+  } else if (s >= 1 && s <= kWorkingStats) {
+    stat = &zero;
+  }
+  holds = stat && (compare == kAtLeast ? *stat >= v : *stat <= v);
+  return true;
+}
+
 void COneTurn::LexingCondition(CTurnSkillList& list) {
   const Reader at{list};
   const std::int32_t pc = list.GetPc();
   if (at(pc) != kCondition) return;
   const std::uint8_t combiner = at(pc + 1);
   std::int32_t p = pc + 2;
-  int group = 0;  // attribute, element, stat: each group only before the later ones
+  int group = kAttributeGroup;
   int total = 0, held = 0;
-  for (;;) {
-    const std::uint8_t code = at(p);
-    bool holds = false;
-    if (code == kCondAttribute && group <= 0) {
-      const CSkill* skill = list.GetAttackerAttackSkill();
-      holds = !skill || skill->GetAttribute() == at(p + 1);
-      p += 2;
-    } else if (code == kCondElement && group <= 1) {
-      group = 1;
-      const int e = ElementIndex(at(p + 1));
-      const std::uint8_t unit = at(p + 2);
-      if (unit == kAttackerUnit) {
-        holds = attacker_ && attacker_->GetElement(e) != 0;
-      } else if (unit == kDefenderUnit) {
-        holds = defender_ && defender_->GetElement(e) != 0;
-      } else {
-        holds = true;
-      }
-      p += 3;
-    } else if (code == kCondStat && group <= 2) {
-      group = 2;
-      const int s = at(p + 1);
-      const std::uint8_t unit = at(p + 2), compare = at(p + 3), v = at(p + 4);
-      p += 5;
-      const std::uint16_t* stat = nullptr;
-      std::uint16_t zero = 0;
-      if (unit == kAttackerUnit) {
-        stat = WorkingStat(attackerStats_, s);
-      } else if (unit == kDefenderUnit) {
-        stat = defender_ ? WorkingStat(defenderStats_, s) : nullptr;
-      } else if (s >= 1 && s <= kWorkingStats) {
-        stat = &zero;
-      }
-      holds = stat && (compare == kAtLeast ? *stat >= v : *stat <= v);
-    } else {
-      break;
-    }
+  for (bool holds = false; ReadCondition(list, p, group, holds);) {
     ++total;
     held += holds ? 1 : 0;
   }
-  bool pass = true;
-  if (combiner == 1) pass = held == total;
-  if (combiner == 2) pass = held > 0;
-  if (combiner == 3) pass = held == 0;
-  if (pass) {
+  if (Combined(combiner, held, total)) {
     list.SetPc(p + 1);
     return;
   }
@@ -324,6 +361,34 @@ Count StatCounter(const Reader& at, std::int32_t p, std::int32_t servantsWithEle
 
 }  // namespace
 
+bool COneTurn::StatAmount(const CTurnSkillList& list, std::int32_t& p, std::vector<std::uint16_t>& stats,
+                          const std::uint16_t* stat, std::int64_t& amount) {
+  const Reader at{list};
+  const std::uint8_t form = at(p);
+  amount = 0;
+  if (form == kFixed || form == kPercent) {
+    amount = form == kFixed ? at(p + 1) : (stat ? *stat : 0) * std::int64_t{at(p + 1)} / 100;
+    p += 2;
+    return true;
+  }
+  if (form != kCounted) return false;
+  std::int32_t resourcesNext = p + 1;
+  std::int64_t resources = 0;
+  while (at(resourcesNext) == kCountResources) {
+    resources += ElementResourcesOfBoth(at(resourcesNext + 1));
+    resourcesNext += 2;
+  }
+  const Count c =
+      StatCounter(at, p + 1, ServantsWithElement(at(p + 2)), ServantsOfBoth(), LivingCastlesOfBoth(),
+                  EntrySide(list), WorkingStat(stats, at(p + 2)), ClampToInt32(resources), resourcesNext);
+  p = c.next;
+  if (c.known) {
+    amount = CountedAmount(at(p), c.value);
+    ++p;
+  }
+  return true;
+}
+
 void COneTurn::LexingStatMod(CTurnSkillList& list) {
   const Reader at{list};
   for (;;) {
@@ -347,36 +412,14 @@ void COneTurn::LexingStatMod(CTurnSkillList& list) {
       changedSide = defender_ ? defender_->GetSide() : 0;
     }
     const std::uint8_t sideTest = at(p);
-    if (sideTest == 4 || sideTest == 5) {
+    if (sideTest == kSideSame || sideTest == kSideDiffers) {
       const bool same = list.GetSide() == (changedSide != 0);
-      counts = counts && (sideTest == 4 ? same : !same);
+      counts = counts && (sideTest == kSideSame ? same : !same);
       ++p;
     }
     std::uint16_t* stat = WorkingStat(*stats, statNumber);
-    const std::uint8_t form = at(p);
     std::int64_t amount = 0;
-    if (form == kFixed) {
-      amount = at(p + 1);
-      p += 2;
-    } else if (form == kPercent) {
-      amount = (stat ? *stat : 0) * std::int64_t{at(p + 1)} / 100;
-      p += 2;
-    } else if (form == kCounted) {
-      std::int32_t resourcesNext = p + 1;
-      std::int64_t resources = 0;
-      while (at(resourcesNext) == kCountResources) {
-        resources += ElementResourcesOfBoth(at(resourcesNext + 1));
-        resourcesNext += 2;
-      }
-      const Count c = StatCounter(at, p + 1, ServantsWithElement(at(p + 2)), ServantsOfBoth(),
-                                  LivingCastlesOfBoth(), EntrySide(list), WorkingStat(*stats, at(p + 2)),
-                                  ClampToInt32(resources), resourcesNext);
-      p = c.next;
-      if (c.known) {
-        amount = std::int64_t{at(p)} * c.value * 10 / 100;
-        ++p;
-      }
-    } else {
+    if (!StatAmount(list, p, *stats, stat, amount)) {
       list.SetPc(p + 1);
       continue;
     }
@@ -389,6 +432,33 @@ void COneTurn::LexingStatMod(CTurnSkillList& list) {
   }
 }
 
+// Counted base damage at pc (the statement's opcode); the position of its end byte.
+std::int32_t COneTurn::CountedBaseDamage(const CTurnSkillList& list, std::int32_t pc,
+                                         std::int64_t& damage) const {
+  const Reader at{list};
+  const std::uint8_t counter = at(pc + 4);
+  std::int64_t m = 0;
+  std::int32_t end = pc + 6;
+  damage = 0;
+  if (counter == kCountStat) {
+    damage = attacker_ ? attacker_->GetStat(at(pc + 5) - 1) : 0;
+    m = at(pc + 6);
+    end = pc + 8;
+  } else if (counter == kCountElement) {
+    std::int32_t q = pc + 4;
+    while (at(q) == kCountElement) {
+      damage += ElementResourcesOfBoth(at(q + 1));
+      q += 2;
+    }
+    m = at(q);
+    end = q + 2;
+  } else {
+    m = counter;
+  }
+  damage = m * damage / 10;
+  return end;
+}
+
 void COneTurn::LexingAttack(CTurnSkillList& list, AttackMode mode) {
   const Reader at{list};
   const std::int32_t pc = list.GetPc();
@@ -399,14 +469,8 @@ void COneTurn::LexingAttack(CTurnSkillList& list, AttackMode mode) {
   const std::int64_t attack = attackerStats_[StatAttack];
   std::int64_t defence = defenderStats_[StatDefence];
   if (compute) {
-    if (kind == 102) defence = 0;
-    if (kind == 105) {
-      resultKind_ = ResultKind::Heal;
-    } else if (kind == 103 || kind == 104) {
-      resultKind_ = ResultKind::Drain;
-    } else {
-      resultKind_ = ResultKind::Hit;
-    }
+    if (kind == kDamagePiercing) defence = 0;
+    resultKind_ = ResultOfDamageKind(kind);
   }
   std::int64_t damage = 0;
   std::int32_t end = pc + 3;  // the default: the form byte is the end byte
@@ -423,31 +487,10 @@ void COneTurn::LexingAttack(CTurnSkillList& list, AttackMode mode) {
       damage = attack - defence - at(pc + 3);
       end = pc + 5;
       break;
-    case kCounted: {
-      const std::uint8_t counter = at(pc + 4);
-      std::int64_t m = 0;
-      if (counter == kCountStat) {
-        damage = attacker_ ? attacker_->GetStat(at(pc + 5) - 1) : 0;
-        m = at(pc + 6);
-        end = pc + 8;
-      } else if (counter == kCountElement) {
-        std::int32_t q = pc + 4;
-        while (at(q) == kCountElement) {
-          damage += ElementResourcesOfBoth(at(q + 1));
-          q += 2;
-        }
-        m = at(q);
-        end = q + 2;
-      } else {
-        m = counter;
-        end = pc + 6;
-      }
-      damage = m * damage / 10;
-      break;
-    }
+    case kCounted: end = CountedBaseDamage(list, pc, damage); break;
     default:
       damage = attack - defence;
-      if (compute && defender_ && plat::Rand() % 20 == 0) {
+      if (compute && defender_ && plat::Rand() % kCriticalOdds == 0) {
         damage = 2 * attack - defence;
         resultKind_ = ResultKind::Critical;
       }
@@ -497,7 +540,7 @@ void COneTurn::LexingDamageMod(CTurnSkillList& list) {
   const std::int64_t m = at(c.next);
   list.SetPc(c.next + 1);
   if (!counts) return;
-  const std::int64_t delta = sign * (m * c.value * 10 / 100);
+  const std::int64_t delta = sign * CountedAmount(m, c.value);
   damage_ = ClampToInt32(damage_ + delta);
   Record(ClampToInt32(delta), ChangeKind::Amount);
 }
@@ -559,7 +602,7 @@ void COneTurn::LexingHitRate(CTurnSkillList& list) {
   if (op < kRate2 || op > kRate5) return;
   const std::int32_t n = at(pc + 1);
   list.SetPc(pc + 2);
-  const std::int32_t role = (op - kRate2) % 2 == 0 ? kRoleAttacker : kRoleDefender;
+  const std::int32_t role = op == kRate2 || op == kRate4 ? kRoleAttacker : kRoleDefender;
   if (list.GetRole() != role) return;
   std::int32_t& rate = rates_[op - kRate2];
   rate = std::min(rate + n, kRateCeiling);
@@ -584,35 +627,6 @@ bool PostHitOpOf(std::uint8_t op, PostHitOp& out) {
   }
 }
 
-// Bytes after the sub-op byte that each sub-op reads.
-int PostHitOperands(std::uint8_t sub) {
-  switch (sub) {
-    case 40:
-    case 41:
-    case 42:
-    case 43: return 3;
-    case 63:
-    case 64: return 2;
-    case 58:
-    case 69: return 0;
-    case 57:
-    case 59:
-    case 60:
-    case 65:
-    case 66:
-    case 67:
-    case 68:
-    case 70:
-    case 71:
-    case 72:
-    case 82:
-    case 85:
-    case 86:
-    case 87: return 1;
-    default: return -1;
-  }
-}
-
 void DiscardRandomCards(CPlayer& side, int n) {
   for (int k = 0; k < n && DiscardRandomHandCard(side); ++k) {
   }
@@ -628,6 +642,45 @@ bool SendBack(CCard& unit, CPlayer& side) {
 
 }  // namespace
 
+bool COneTurn::RunPostHit(const PostHitStatement& s, CCard& unit, CPlayer& side,
+                          const PostHitOperandBytes& operand) {
+  const std::uint8_t a = operand[0], b = operand[1], c = operand[2];
+  switch (s.action) {
+    case PostHitAction::AddStat:
+      // Card stats count from 1 to 6.
+      if (b < 1 || b > kCardStats) return false;
+      unit.AddStat(b - 1, s.sign * c);
+      return true;
+    case PostHitAction::RaiseHp:
+      if (unit.GetHitPoints() == 0) return false;
+      unit.RaiseHp(a);
+      return true;
+    case PostHitAction::SendBack: return SendBack(unit, side);
+    case PostHitAction::AddMana: side.AddMana(s.sign * a); return true;
+    case PostHitAction::AddElement:
+      if (ElementIndex(a) < 0) return false;
+      side.AddElement(ElementIndex(a), s.sign * b);
+      return true;
+    case PostHitAction::DrawCards:
+      for (int k = 0; k < a; ++k) side.DrawCard();
+      return true;
+    case PostHitAction::DiscardCards: DiscardRandomCards(side, a); return true;
+    case PostHitAction::RecoverHp: unit.RecoverHp(a); return true;
+    case PostHitAction::ReduceHp: unit.ReduceHp(a); return true;
+    case PostHitAction::ChanceKill:
+      if (plat::Rand() % kPercentDraw >= a) return false;
+      unit.ReduceHp(kKillingBlow);
+      return true;
+    case PostHitAction::AddPoints: {
+      std::int32_t& points = unit.GetSide() != 0 ? firstAttackPoints_ : secondAttackPoints_;
+      points = SaturatingAdd(points, a);
+      return true;
+    }
+    case PostHitAction::AddLosses: side.AddLosses(s.sign * a); return true;
+  }
+  return false;
+}
+
 void COneTurn::LexingIfDam(CTurnSkillList& list, IfDamMode mode) {
   const Reader at{list};
   const std::int32_t pc = list.GetPc();
@@ -641,8 +694,8 @@ void COneTurn::LexingIfDam(CTurnSkillList& list, IfDamMode mode) {
     LogEntry(kIfDamNull);
     return;
   }
-  const std::uint8_t sub = at(pc + 1);
-  const int operands = PostHitOperands(sub);
+  const std::uint8_t subOp = at(pc + 1);
+  const int operands = PostHitOperands(subOp);
   if (operands < 0) {
     list.SetPc(pc + 1);
     return;
@@ -650,95 +703,12 @@ void COneTurn::LexingIfDam(CTurnSkillList& list, IfDamMode mode) {
   list.SetPc(pc + 2 + operands);
   if (list.GetRole() != (op.attackerActs ? kRoleAttacker : kRoleDefender)) return;
 
-  std::int32_t& actingCode = op.attackerActs ? attackerEffect_ : defenderEffect_;
-  std::int32_t& otherCode = op.attackerActs ? defenderEffect_ : attackerEffect_;
-  const std::uint8_t a = at(pc + 2), b = at(pc + 3), c = at(pc + 4);
-  // Card stats count from 1 to 6.
-  const bool statOk = b >= 1 && b <= kCardStats;
-  switch (sub) {
-    case 40:
-    case 41:
-      if (statOk) {
-        acting->AddStat(b - 1, sub == 40 ? c : -c);
-        actingCode = sub == 40 ? 11 : 12;
-      }
-      break;
-    case 42:
-    case 43:
-      if (statOk) {
-        other->AddStat(b - 1, sub == 42 ? c : -c);
-        otherCode = sub == 42 ? 11 : 12;
-      }
-      break;
-    case 57:
-      if (acting->GetHitPoints() != 0) {
-        acting->RaiseHp(a);
-        actingCode = 7;
-      }
-      break;
-    case 58:
-      if (SendBack(*acting, *actingSide)) actingCode = 8;
-      break;
-    case 59:
-      actingSide->AddMana(a);
-      actingCode = 1;
-      break;
-    case 60:
-      actingSide->AddMana(-a);
-      actingCode = 2;
-      break;
-    case 63:
-    case 64:
-      if (ElementIndex(a) >= 0) {
-        actingSide->AddElement(ElementIndex(a), sub == 63 ? b : -b);
-        actingCode = sub == 63 ? 3 : 4;
-      }
-      break;
-    case 65:
-      for (int k = 0; k < a; ++k) actingSide->DrawCard();
-      actingCode = 5;
-      break;
-    case 66:
-      DiscardRandomCards(*actingSide, a);
-      actingCode = 6;
-      break;
-    case 67:
-      for (int k = 0; k < a; ++k) otherSide->DrawCard();
-      otherCode = 5;
-      break;
-    case 68:
-      DiscardRandomCards(*otherSide, a);
-      otherCode = 6;
-      break;
-    case 69:
-      if (SendBack(*other, *otherSide)) otherCode = 8;
-      break;
-    case 70:
-      acting->RecoverHp(a);
-      actingCode = 7;
-      break;
-    case 71:
-      acting->ReduceHp(a);
-      actingCode = 16;
-      break;
-    case 72:
-      other->ReduceHp(a);
-      otherCode = 16;
-      break;
-    case 82:
-      if (plat::Rand() % 100 < a) {
-        other->ReduceHp(255);
-        otherCode = 9;
-      }
-      break;
-    case 85: {
-      std::int32_t& points = acting->GetSide() != 0 ? firstAttackPoints_ : secondAttackPoints_;
-      points = SaturatingAdd(points, a);
-      actingCode = 14;
-      break;
-    }
-    case 86: actingSide->AddLosses(a); break;
-    case 87: actingSide->AddLosses(-a); break;
-    default: break;
-  }
+  const PostHitStatement& s = kPostHitStatements[PostHitRow(subOp)];
+  const bool onActing = s.on == PostHitOn::Acting;
+  const PostHitOperandBytes operand = {at(pc + 2), at(pc + 3), at(pc + 4)};
+  if (!RunPostHit(s, onActing ? *acting : *other, onActing ? *actingSide : *otherSide, operand)) return;
+  if (s.code == EffectCode::None) return;
+  EffectCode& actingCode = op.attackerActs ? attackerEffect_ : defenderEffect_;
+  EffectCode& otherCode = op.attackerActs ? defenderEffect_ : attackerEffect_;
+  (onActing ? actingCode : otherCode) = s.code;
 }

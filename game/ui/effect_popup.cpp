@@ -49,7 +49,10 @@ bool StartDigit(kvrCResource* game, CGameData* data, float x, float y, std::int1
   return true;
 }
 
-void StartBattleEffect(kvrCResource* game, CGameData* data, float x, float y, std::int32_t image) {
+// A unit's effect code shows the battle-effect image one below it; None shows none.
+void StartBattleEffect(kvrCResource* game, CGameData* data, float x, float y, skillcode::EffectCode code) {
+  if (code == skillcode::EffectCode::None) return;
+  const std::int32_t image = static_cast<std::int32_t>(code) - 1;
   Task* t = StartTask(BattleEffectTaskProc);
   if (!t) return;
   BattleEffectState s{};
@@ -154,8 +157,8 @@ void CEffectTask::ShowEffect(std::int32_t type, CGameData* gameData, kvrCResourc
   const std::int32_t kind = gameData->GetResultKind();
   if (!StartDigit(game, gameData, x, y, HitDigitCount(kind, gameData->GetDamage()))) return;
   game->PlaySound(HitSound(kind));
-  if (const std::int32_t e = gameData->GetDefenderEffect()) StartBattleEffect(game, gameData, x, y, e - 1);
-  if (const std::int32_t e = gameData->GetAttackerEffect()) StartBattleEffect(game, gameData, x, y, e - 1);
+  StartBattleEffect(game, gameData, x, y, gameData->GetDefenderEffect());
+  StartBattleEffect(game, gameData, x, y, gameData->GetAttackerEffect());
   StartEventIcon(game, gameData, x, y);
 }
 

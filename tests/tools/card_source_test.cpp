@@ -4,7 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <set>
 #include <string>
+#include <string_view>
+#include <utility>
+
+#include "game/battle/skill_code.h"
+#include "tools/carddata_gen/program_words.h"
 
 namespace {
 
@@ -123,6 +130,9 @@ TEST(CardSource, RefusesBadSourcesAndSaysWhere) {
       {u8"\"253 0 0\"", u8"\"253 0 256\"", u8"is not a list of byte values 0..255"},
       {u8"\"253 0 0\"", u8"\"253 x 0\"", u8"is not a list of byte values"},
       {u8"\"4 11 2\"", u8"\"4 11 2-\"", u8"is not a list of byte values"},
+      {u8"\"253 0 0\"", u8"\"base-damage plane end\"",
+       u8"skills[0].effect: \"base-damage plane end\" is not a list of byte values 0..255 and program words "
+       u8"(\"plane\" is neither)"},
       {u8"\"....#+.....\", \"...........\"]", u8"\"....#+.....\"]", u8"is not a list of 3 rows"},
       {u8"\"....#+.....\"", u8"\"....#+....\"", u8"skills[0].range[1]: is not a row of 11 cells"},
       {u8"\"....#+.....\"", u8"\"....#+...x.\"", u8"cell 'x' is none of"},
@@ -151,6 +161,44 @@ TEST(CardSource, RefusesBadSourcesAndSaysWhere) {
     for (const std::string& e : errors) all += e + "\n";
     EXPECT_NE(all.find(message), std::string::npos) << to << "\n" << all;
   }
+}
+
+// The words give the bytes the resolver reads: the small source in words reads as in numbers.
+TEST(CardSource, ProgramsInWordsReadAsTheirBytes) {
+  const std::pair<const char8_t*, const char8_t*> words[] = {
+      {u8"\"4 11 2\"", u8"\"pay-mana fixed 2\""},
+      {u8"\"1 11 0\"", u8"\"one other-side every-kind\""},
+      {u8"\"253 0 0\"", u8"\"base-damage plain end\""},
+      {u8"\"31 7 11 3\"", u8"\"lower-damage  defender fixed 3\""},
+  };
+  std::string source = Utf8(kSmall);
+  for (auto [from, to] : words) {
+    const std::size_t at = source.find(Utf8(from));
+    ASSERT_NE(at, std::string::npos) << Utf8(from);
+    source.replace(at, Utf8(from).size(), Utf8(to));
+  }
+  cardgen::CardSet numbers, named;
+  std::vector<std::string> errors;
+  ASSERT_TRUE(cardgen::ParseCardSet(Utf8(kSmall), numbers, errors));
+  ASSERT_TRUE(cardgen::ParseCardSet(source, named, errors)) << (errors.empty() ? "" : errors[0]);
+  EXPECT_EQ(named.skills[0].costSentence, numbers.skills[0].costSentence);
+  EXPECT_EQ(named.skills[0].targetSentence, numbers.skills[0].targetSentence);
+  EXPECT_EQ(named.skills[0].effectProgram, numbers.skills[0].effectProgram);
+  EXPECT_EQ(named.natures[0].effectProgram, numbers.natures[0].effectProgram);
+}
+
+TEST(ProgramWords, EachWordIsOneByteAndEveryPostHitStatementHasItsName) {
+  const std::vector<cardgen::ProgramWord>& words = cardgen::ProgramWords();
+  std::set<std::string_view> seen;
+  for (const cardgen::ProgramWord& w : words) {
+    EXPECT_TRUE(seen.insert(w.word).second) << w.word;
+    EXPECT_EQ(w.word.find(' '), std::string_view::npos) << w.word;
+    EXPECT_FALSE(std::isdigit(static_cast<unsigned char>(w.word.front()))) << w.word;
+  }
+  for (const skillcode::PostHitStatement& s : skillcode::kPostHitStatements)
+    EXPECT_EQ(cardgen::ProgramWordByte(s.name), static_cast<std::uint8_t>(s.subOp)) << s.name;
+  EXPECT_EQ(cardgen::ProgramWordByte("base-damage"), skillcode::kBaseDamage);
+  EXPECT_FALSE(cardgen::ProgramWordByte("Base-damage"));
 }
 
 TEST(CardSource, ALackingListIsNamed) {

@@ -45,7 +45,9 @@ void CountHit(const CGameData& g, Tally& t) {
   if (g.NeedsBoardTarget(unit, slot)) ++t.area;
   if (std::abs(target->GetCol() - unit->GetCol()) > 1 || std::abs(target->GetRow() - unit->GetRow()) > 1)
     ++t.ranged;
-  if (g.GetAttackerEffect() != 0 || g.GetDefenderEffect() != 0) ++t.postHit;
+  if (g.GetAttackerEffect() != skillcode::EffectCode::None ||
+      g.GetDefenderEffect() != skillcode::EffectCode::None)
+    ++t.postHit;
 }
 
 kvrtest::MatchResult Play(CGameData& g, int enemy, std::uint32_t seed, Tally& t) {

@@ -80,7 +80,7 @@ TEST_F(BuiltArtMatch, AMatchInTheGamesArt) {
   unit.target = &enemy;
   data->GameState = 7;
   Refresh();
-  data->SetHit(ResultKind::Critical, 14, 1, 2);
+  data->SetHit(ResultKind::Critical, 14, skillcode::EffectCode::ManaGained, skillcode::EffectCode::ManaLost);
   CEffectTask::ShowEffect(kEffectStepBanner, data.get(), game.get());
   CEffectTask::ShowEffect(kEffectHit, data.get(), game.get());
   const ScreenPoint at = Centre(Cell(1, 5));

@@ -14,6 +14,7 @@ namespace {
 using kvrtest::ArtColour;
 using kvrtest::NearColour;
 using kvrtest::Scaled;
+using skillcode::EffectCode;
 
 // The callbacks of the live tasks, head first.
 std::vector<TaskProc> LiveProcs() {
@@ -60,7 +61,8 @@ struct ShowRow {
   std::int32_t type;
   std::int32_t gameState = 7;
   bool aimed = true;
-  std::int32_t kind = 1, damage = 0, attackerEffect = 0, defenderEffect = 0;
+  std::int32_t kind = 1, damage = 0;
+  EffectCode attackerEffect = EffectCode::None, defenderEffect = EffectCode::None;
   std::vector<TaskProc> tasks = {};
   std::vector<int> sounds = {};
   // Banner: its image; hit: the images of the battle effects, in task order.
@@ -87,15 +89,15 @@ TEST_F(PopupTest, EachTypeStartsItsTasksAndSound) {
        .type = 5,
        .kind = 8,
        .damage = 9,
-       .attackerEffect = 3,
-       .defenderEffect = 2,
+       .attackerEffect = EffectCode::ElementGained,
+       .defenderEffect = EffectCode::ManaLost,
        .tasks = {kDigit, kEffect, kEffect, kIcon},
        .sounds = {8},
        .images = {1, 2}},
       {.name = "attacker effect only",
        .type = 5,
        .damage = 9,
-       .attackerEffect = 1,
+       .attackerEffect = EffectCode::ManaGained,
        .tasks = {kDigit, kEffect, kIcon},
        .sounds = {8},
        .images = {0}},
@@ -267,7 +269,7 @@ TEST_F(PopupTest, WithoutAnIconTheIconTaskEndsOnItsThirdCall) {
 
 TEST_F(PopupTest, BattleEffectDrawsNineteenFrames) {
   AimAtTarget();
-  data->SetHit(ResultKind::Hit, 5, 0, 4);
+  data->SetHit(ResultKind::Hit, 5, EffectCode::None, EffectCode::ElementLost);
   CEffectTask::ShowEffect(kEffectHit, data.get(), game.get());
   // Image 3 (64 x 64) at the target's cell plus (40, 20); the digit lies above it.
   const int x = static_cast<int>(kTargetX) + 40 + 32, y = static_cast<int>(kTargetY) + 20 + 40;
@@ -289,7 +291,7 @@ int StayAlive(Task*) { return 0; }
 
 TEST_F(PopupTest, WithEveryTaskRecordLiveAPopupStartsNothing) {
   AimAtTarget();
-  data->SetHit(ResultKind::Critical, 123, 2, 2);
+  data->SetHit(ResultKind::Critical, 123, EffectCode::ManaLost, EffectCode::ManaLost);
   for (int i = 0; i < kvrCTask::kPoolSize; ++i) ASSERT_NE(kvrCTask::CreateTask(1, StayAlive), nullptr);
   for (std::int32_t type : {1, 2, 3, 4, 5}) CEffectTask::ShowEffect(type, data.get(), game.get());
   EXPECT_EQ(Live(StayAlive), kvrCTask::kPoolSize);
@@ -309,7 +311,7 @@ TEST_F(PopupTest, WithEveryTaskRecordLiveAPopupStartsNothing) {
 TEST_F(PopupTest, MidAnimationPicture) {
   AimAtTarget();
   data->GameState = 6;
-  data->SetHit(ResultKind::Critical, 87, 2, 1);
+  data->SetHit(ResultKind::Critical, 87, EffectCode::ManaLost, EffectCode::ManaGained);
   CEffectTask::ShowEffect(kEffectStepBanner, data.get(), game.get());
   CEffectTask::ShowEffect(kEffectHit, data.get(), game.get());
   for (int f = 0; f < 12; ++f) Frame(0x203040);

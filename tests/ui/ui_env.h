@@ -156,8 +156,8 @@ inline std::string ShotPath(const std::string& name) {
 // The game data with a way to set the last hit's result, which the resolver keeps.
 struct TestGameData : CGameData {
   TestGameData() : CGameData(1) {}
-  void SetHit(std::int32_t kind, std::int32_t damage, std::int32_t attackerEffect = 0,
-              std::int32_t defenderEffect = 0) {
+  void SetHit(std::int32_t kind, std::int32_t damage, skillcode::EffectCode attackerEffect = {},
+              skillcode::EffectCode defenderEffect = {}) {
     resultKind_ = kind;
     damage_ = damage;
     attackerEffect_ = attackerEffect;

@@ -1,13 +1,16 @@
 #include "tools/carddata_gen/card_source.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "platform/text.h"
+#include "tools/carddata_gen/program_words.h"
 
 namespace cardgen {
 namespace {
@@ -28,6 +31,17 @@ class QuietDomParser : public nlohmann::detail::json_sax_dom_parser<Json> {
 
 const char* const kElementNames[kCardElements] = {"fire", "water", "wind", "earth", "light", "dark"};
 const char* const kStatNames[kCardStats] = {"hp", "attack", "defence", "speed", "hold", "death"};
+
+// A decimal byte or a word of the skill code.
+std::optional<std::uint8_t> ProgramByte(std::string_view token) {
+  unsigned v = 0;
+  const auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), v);
+  if (ec == std::errc() && end == token.data() + token.size()) {
+    if (v > 255) return std::nullopt;
+    return static_cast<std::uint8_t>(v);
+  }
+  return ProgramWordByte(token);
+}
 
 std::string Indexed(const std::string& where, std::size_t i) { return where + "[" + std::to_string(i) + "]"; }
 
@@ -146,7 +160,7 @@ class SourceReader {
     }
   }
 
-  // Decimal bytes separated by blanks.
+  // Decimal bytes and words of the skill code, separated by blanks.
   void Program(const Json& obj, const char* key, const std::string& where, std::vector<std::uint8_t>& out) {
     out.clear();
     const Json* j = Member(obj, key, where, false);
@@ -163,15 +177,16 @@ class SourceReader {
         ++i;
         continue;
       }
-      unsigned v = 0;
-      const auto [end, ec] = std::from_chars(s.data() + i, s.data() + s.size(), v);
-      const std::size_t used = static_cast<std::size_t>(end - (s.data() + i));
-      if (ec != std::errc() || used == 0 || v > 255 || (end != s.data() + s.size() && *end != ' ')) {
-        Fail(at, "\"" + s + "\" is not a list of byte values 0..255");
+      const std::size_t used = std::min(s.find(' ', i), s.size()) - i;
+      const std::string_view token(s.data() + i, used);
+      const std::optional<std::uint8_t> byte = ProgramByte(token);
+      if (!byte) {
+        Fail(at, "\"" + s + "\" is not a list of byte values 0..255 and program words (\"" +
+                     std::string(token) + "\" is neither)");
         out.clear();
         return;
       }
-      out.push_back(static_cast<std::uint8_t>(v));
+      out.push_back(*byte);
       i += used;
     }
   }
