@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,8 @@
 #include "game/model3d/x_load_budget.h"
 #include "game/model3d/x_mesh_container.h"
 #include "platform/files.h"
-#include "platform/mesh/mesh.h"
+#include "platform/mesh/file_build.h"
+#include "platform/mesh/mesh_limits.h"
 #include "platform/render/device.h"
 #include "platform/xfile/x_file.h"
 
@@ -23,6 +25,30 @@ kvrCXScene::~kvrCXScene() {
   meshes_.Clear();
   device_.reset();
 }
+
+namespace {
+
+// The whole file when it holds no more than `maxBytes`: its size is asked first, so a larger
+// one is refused before any of it is read.
+bool ReadUpTo(const char* name, std::uint64_t maxBytes, std::vector<std::uint8_t>& out) {
+  out.clear();
+  std::FILE* f = plat::GetFiles().Open(name, "rb");
+  if (!f) return false;
+  bool ok = std::fseek(f, 0, SEEK_END) == 0;
+  const long size = ok ? std::ftell(f) : -1;
+  ok = size >= 0 && static_cast<std::uint64_t>(size) <= maxBytes && std::fseek(f, 0, SEEK_SET) == 0;
+  if (ok) {
+    // One byte more than it said tells a file that grew since.
+    out.resize(static_cast<std::size_t>(size) + 1);
+    ok = std::fread(out.data(), 1, out.size(), f) == static_cast<std::size_t>(size) && !std::ferror(f);
+    out.pop_back();
+  }
+  std::fclose(f);
+  if (!ok) out.clear();
+  return ok;
+}
+
+}  // namespace
 
 const char* kvrCXScene::LoadFromFile(const char* name, plat::Device* device) {
   if (!device) return "Xファイルインスタンスの作成に失敗";
@@ -44,50 +70,29 @@ const char* kvrCXScene::LoadFromFile(const char* name, plat::Device* device) {
     return s;
   }();
   if (!standard.registered) return "D3DRMテンプレートの登録に失敗";
-  const plat::xfile::TemplateSet& templates = standard.templates;
-  std::string why;
-  // There are no resources to fall back on: a file that cannot be read fails here.
+  // There are no resources to fall back on: a file that cannot be read fails here. The
+  // file is held in the scene's allowance, which never passes the ceiling, so a larger one
+  // is refused by its size. Its document is read by the rule of that allowance, which then
+  // carries both while the scene is built from them.
   std::vector<std::uint8_t> bytes;
-  plat::xfile::Document document;
-  plat::xfile::ReadCost read;
-  // The document is held in the scene's one allowance: it may grow only as that allowance
-  // does, over a small base, so that a file of empty objects is refused while it is read.
-  constexpr plat::xfile::MemoryRule kSceneRead{plat::kFileMeshMemoryPerByte, 64u << 10};
-  const bool loaded = name && plat::ReadWholeFile(name, bytes) &&
-                      plat::xfile::Load(bytes, templates, &document, &why, &read, kSceneRead);
-  cost_.readSteps += read.steps;
-  cost_.readHeld = std::max(cost_.readHeld, read.held);
+  plat::FileBuild file;
+  std::string why;
+  const bool loaded = name && ReadUpTo(name, plat::kMaxMeshMemory, bytes) &&
+                      plat::ReadForBuild(bytes, standard.templates, file, &why);
+  cost_.readSteps += file.read.steps;
+  cost_.readHeld = std::max(cost_.readHeld, file.read.held);
   if (!loaded) return xids::kFileRefused;
-  // Everything the scene makes of the file is charged against one allowance, sized from
-  // the file as the reader's is (a packed file by what it unpacked to, which the reader
-  // held to its worth), and from the textures it names. The file and what the reader made
-  // of it are held while the scene is built from them.
-  kvrCXLoadBudget budget(read.Worth(bytes.size()));
-  const std::uint64_t held = bytes.size() + read.document;
-  budget.mesh.Carry(held);
+  kvrCXLoadBudget budget(std::move(file.budget));
   const char* error = nullptr;
-  for (const auto& object : document.Objects()) {
-    if (object->GetType() == xids::Frame()) {
-      auto* frame = kvrCXFrame::Make(*object, budget);
-      if (!frame) {
-        error = xids::kFileRefused;
-        break;
-      }
-      frames_.PushBack(frame);
-      error = frame->Load(*object, root_, &frames_, &meshes_, device_.get(), software_, budget);
-    } else if (object->GetType() == xids::Mesh()) {
-      auto* mesh = new kvrCXMeshContainer;
-      meshes_.PushBack(mesh);
-      error = mesh->Load(*object, root_, device_.get(), software_, budget);
-    } else if (object->GetType() == xids::AnimationSet()) {
-      ReadAnimationSet(*object, budget);
-    }
+  for (const auto& object : file.document.Objects()) {
+    error = LoadObject(*object, budget);
+    // Past the allowance, whichever object ran past it, the file is refused.
+    if (budget.Spent()) error = xids::kFileRefused;
     if (error) break;
   }
-  budget.mesh.GiveBack(held);
-  cost_.meshSteps += budget.mesh.cost.steps;
-  cost_.meshBytes = std::max(cost_.meshBytes, budget.mesh.cost.peak - held);
-  cost_.keptBytes += budget.mesh.cost.bytes;
+  cost_.meshSteps += budget.Steps();
+  cost_.meshBytes = std::max(cost_.meshBytes, budget.PeakBesideFile());
+  cost_.keptBytes += budget.Kept();
   // The animations read before a failure still drive their frames.
   frameIndex_.Apply();
   if (error) return error;
@@ -95,6 +100,22 @@ const char* kvrCXScene::LoadFromFile(const char* name, plat::Device* device) {
   for (kvrCXObject* o = meshes_.GetFirst(); o; o = o->GetNext()) {
     static_cast<kvrCXMeshContainer*>(o)->BindBoneMatrices(&frameIndex_);
   }
+  return nullptr;
+}
+
+const char* kvrCXScene::LoadObject(const plat::xfile::DataObject& object, kvrCXLoadBudget& budget) {
+  if (object.GetType() == xids::Frame()) {
+    auto* frame = kvrCXFrame::Make(object, budget);
+    if (!frame) return xids::kFileRefused;
+    frames_.PushBack(frame);
+    return frame->Load(object, root_, &frames_, &meshes_, device_.get(), software_, budget);
+  }
+  if (object.GetType() == xids::Mesh()) {
+    auto* mesh = new kvrCXMeshContainer;
+    meshes_.PushBack(mesh);
+    return mesh->Load(object, root_, device_.get(), software_, budget);
+  }
+  if (object.GetType() == xids::AnimationSet()) ReadAnimationSet(object, budget);
   return nullptr;
 }
 
@@ -112,8 +133,6 @@ kvrXSceneCost kvrCXScene::Cost() const {
 }
 
 void kvrCXScene::SetViewProjection(const plat::Matrix& view, const plat::Matrix& projection) {
-  view_ = view;
-  projection_ = projection;
   viewProjection_ = view * projection;
 }
 
