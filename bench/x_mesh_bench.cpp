@@ -159,7 +159,8 @@ void BM_XCostlyMesh(benchmark::State& state) {
 BENCHMARK(BM_XCostlyMesh)
     ->Args({0, 20})
     ->Args({0, 40})
-    ->Args({0, 10000})
+    // The most levels of shared parts a scene reads: at 10,000 the document outgrows its rule.
+    ->Args({0, 8000})
     ->Args({1, 1000})
     ->Args({1, 2000})
     ->Args({1, 20000})

@@ -1,6 +1,7 @@
 // fuzz-deps: kvr_platform z
-// Any bytes as an X file, plain or compressed: the read either fails with a reason and
-// an empty document, or every object's data and children can be walked. Run it with
+// Any bytes as an X file, plain or compressed, read as a scene reads it: the read either
+// fails with a reason and an empty document, or every object's data and children can be
+// walked and every mesh built against the budget a scene gives the file. Run it with
 // -dict=fuzz/x_file_fuzz.dict for the format's keywords and tokens.
 #include <cstddef>
 #include <cstdint>

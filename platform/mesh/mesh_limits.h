@@ -15,9 +15,9 @@ namespace plat {
 // so the sum of the builds, and what the scene keeps of them, is what the file's size must
 // cover. A packed file is allowed for the bytes it unpacks to, which its reader holds to
 // what the packed bytes are worth; a texture the file names adds what it is worth. The
-// memory counts the file and its document too, all a scene holds while it loads: 16 bytes
-// a byte in all, less what no count sees (allocators' slack, the device's draw buffers).
-// The base covers the fixed costs of a small file.
+// memory counts the file and its document too, all a scene holds while it loads: 14 bytes
+// a byte, leaving what no count sees (allocators' slack, the device's draw buffers) room
+// below the 16 a scene may take in all. The base covers the fixed costs of a small file.
 constexpr std::uint64_t kFileMeshWorkPerByte = 12;
 constexpr std::uint64_t kFileMeshMemoryPerByte = 14;
 constexpr std::uint64_t kFileMeshBase = 1u << 20;
