@@ -141,8 +141,9 @@ bool CGameDataPart::LoadForMode(int mode) {
 void CGameDataPart::LoadPlayerFiles(int mode) {
   HeldBoxes held;
   plat::FileSystem& fs = plat::GetFiles();
-  // A first start makes the folder, so that it too runs under the lock.
-  fs.MakeFolder("save");
+  // A first start makes the folder, so that it too runs under the lock; where it
+  // cannot be made, the lock is not held.
+  static_cast<void>(fs.MakeFolder("save"));
   plat::FolderLock lock("save");
   journalWritable_ = lock.Held();
   ResetPlayerFiles(mode);
@@ -533,7 +534,7 @@ CGameDataPart::Replaced CGameDataPart::Replace(std::size_t i, const Outcome& o) 
 bool CGameDataPart::SaveAll() {
   if (!loaded_) return false;
   if (playerFiles_.size() != 1 + kDeckSlots) ResetPlayerFiles(rulesMode_);
-  plat::GetFiles().MakeFolder("save");
+  static_cast<void>(plat::GetFiles().MakeFolder("save"));  // a missing folder fails each write
   SaveReport report;
   {
     HeldBoxes held;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -11,7 +10,7 @@
 #include "game/model3d/x_ids.h"
 #include "game/model3d/x_load_budget.h"
 #include "game/model3d/x_mesh_container.h"
-#include "platform/files.h"
+#include "platform/file_reader.h"
 #include "platform/mesh/file_build.h"
 #include "platform/mesh/mesh_limits.h"
 #include "platform/render/device.h"
@@ -25,30 +24,6 @@ kvrCXScene::~kvrCXScene() {
   meshes_.Clear();
   device_.reset();
 }
-
-namespace {
-
-// The whole file when it holds no more than `maxBytes`: its size is asked first, so a larger
-// one is refused before any of it is read.
-bool ReadUpTo(const char* name, std::uint64_t maxBytes, std::vector<std::uint8_t>& out) {
-  out.clear();
-  std::FILE* f = plat::GetFiles().Open(name, "rb");
-  if (!f) return false;
-  bool ok = std::fseek(f, 0, SEEK_END) == 0;
-  const long size = ok ? std::ftell(f) : -1;
-  ok = size >= 0 && static_cast<std::uint64_t>(size) <= maxBytes && std::fseek(f, 0, SEEK_SET) == 0;
-  if (ok) {
-    // One byte more than it said tells a file that grew since.
-    out.resize(static_cast<std::size_t>(size) + 1);
-    ok = std::fread(out.data(), 1, out.size(), f) == static_cast<std::size_t>(size) && !std::ferror(f);
-    out.pop_back();
-  }
-  std::fclose(f);
-  if (!ok) out.clear();
-  return ok;
-}
-
-}  // namespace
 
 const char* kvrCXScene::LoadFromFile(const char* name, plat::Device* device) {
   if (!device) return "Xファイルインスタンスの作成に失敗";
@@ -72,12 +47,12 @@ const char* kvrCXScene::LoadFromFile(const char* name, plat::Device* device) {
   if (!standard.registered) return "D3DRMテンプレートの登録に失敗";
   // There are no resources to fall back on: a file that cannot be read fails here. The
   // file is held in the scene's allowance, which never passes the ceiling, so a larger one
-  // is refused by its size. Its document is read by the rule of that allowance, which then
-  // carries both while the scene is built from them.
+  // is refused by its size before any of it is read. Its document is read by the rule of
+  // that allowance, which then carries both while the scene is built from them.
   std::vector<std::uint8_t> bytes;
   plat::FileBuild file;
   std::string why;
-  const bool loaded = name && ReadUpTo(name, plat::kMaxMeshMemory, bytes) &&
+  const bool loaded = name && plat::ReadWholeFile(name, plat::kMaxMeshMemory, bytes) &&
                       plat::ReadForBuild(bytes, standard.templates, file, &why);
   cost_.readSteps += file.read.steps;
   cost_.readHeld = std::max(cost_.readHeld, file.read.held);
