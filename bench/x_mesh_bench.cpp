@@ -14,6 +14,7 @@
 
 #include "game/model3d/x_scene.h"
 #include "platform/math/matrix.h"
+#include "platform/mesh/file_build.h"
 #include "platform/mesh/mesh.h"
 #include "platform/render/device.h"
 #include "platform/xfile/x_file.h"
@@ -40,55 +41,42 @@ void Meshes(const plat::xfile::DataObject& o, std::vector<const plat::xfile::Dat
   }
 }
 
-// What a file is worth to its reader, and what it and its document hold.
-struct Worth {
-  std::uint64_t worth = 0, held = 0;
-};
-
-// Builds every mesh of the document the way a scene does: loaded, then blended with a
-// palette of at most 25 bones, all against one allowance for the file, beside the file and
+// Builds every mesh of the file the way a scene does: loaded, then blended with a palette
+// of at most 25 bones, all against the one allowance of the file, which carries the file and
 // its document. The triangles made.
-std::size_t BuildMeshes(const plat::xfile::Document& doc, const Worth& file, std::uint32_t palette) {
+std::size_t BuildMeshes(plat::FileBuild& file, std::uint32_t palette) {
   std::vector<const plat::xfile::DataObject*> meshes;
-  for (const auto& o : doc.Objects()) Meshes(*o, meshes);
-  plat::MeshBudget budget(file.worth);
-  budget.Carry(file.held);
+  for (const auto& o : file.document.Objects()) Meshes(*o, meshes);
   std::string error;
   std::size_t triangles = 0;
   for (const plat::xfile::DataObject* m : meshes) {
     plat::SkinMesh skin;
     std::vector<plat::MaterialRecord> materials;
-    if (!plat::LoadSkinMesh(*m, skin, materials, error, budget)) continue;
+    if (!plat::LoadSkinMesh(*m, skin, materials, error, file.budget)) continue;
     triangles += skin.original.FaceCount();
     if (skin.bones.empty()) continue;
     plat::Mesh blended;
     std::vector<plat::BoneCombination> combinations;
     const auto bones = static_cast<std::uint32_t>(skin.bones.size());
     plat::ConvertToIndexedBlended(skin, palette ? palette : std::min(bones, 25u), blended, combinations,
-                                  error, budget);
+                                  error, file.budget);
     triangles += blended.FaceCount();
   }
   return triangles;
 }
 
-// The document of the file, and what the file is worth.
-bool Read(const std::vector<std::uint8_t>& file, plat::xfile::Document& doc, Worth& worth,
-          benchmark::State& state) {
+// The file read as a scene reads it, with its budget.
+bool Read(const std::vector<std::uint8_t>& bytes, plat::FileBuild& file, benchmark::State& state) {
   std::string error;
-  plat::xfile::ReadCost read;
-  if (plat::xfile::Load(file, Standard(), &doc, &error, &read)) {
-    worth = {read.Worth(file.size()), file.size() + read.document};
-    return true;
-  }
+  if (plat::ReadForBuild(bytes, Standard(), file, &error)) return true;
   state.SkipWithError(error.c_str());
   return false;
 }
 
 // Reads the file and builds its meshes.
-std::size_t Build(const std::vector<std::uint8_t>& file, std::uint32_t palette, benchmark::State& state) {
-  plat::xfile::Document doc;
-  Worth worth;
-  return Read(file, doc, worth, state) ? BuildMeshes(doc, worth, palette) : 0;
+std::size_t Build(const std::vector<std::uint8_t>& bytes, std::uint32_t palette, benchmark::State& state) {
+  plat::FileBuild file;
+  return Read(bytes, file, state) ? BuildMeshes(file, palette) : 0;
 }
 
 std::vector<std::uint8_t> SampleScene(benchmark::State& state) {
@@ -109,11 +97,15 @@ BENCHMARK(BM_XSampleScene)->Arg(0)->Arg(1);
 
 // The meshes alone, from a document read once.
 void BM_XSampleMeshes(benchmark::State& state) {
-  const std::vector<std::uint8_t> file = SampleScene(state);
-  plat::xfile::Document doc;
-  Worth worth;
-  if (!Read(file, doc, worth, state)) return;
-  for (auto _ : state) benchmark::DoNotOptimize(BuildMeshes(doc, worth, 0));
+  const std::vector<std::uint8_t> bytes = SampleScene(state);
+  plat::FileBuild file;
+  if (!Read(bytes, file, state)) return;
+  // Each round builds against a fresh copy of the file's budget, as the first did.
+  const plat::MeshBudget fresh = file.budget;
+  for (auto _ : state) {
+    file.budget = fresh;
+    benchmark::DoNotOptimize(BuildMeshes(file, 0));
+  }
 }
 BENCHMARK(BM_XSampleMeshes)->Arg(0)->Arg(1);
 
@@ -167,7 +159,8 @@ void BM_XCostlyMesh(benchmark::State& state) {
 BENCHMARK(BM_XCostlyMesh)
     ->Args({0, 20})
     ->Args({0, 40})
-    ->Args({0, 10000})
+    // The most levels of shared parts a scene reads: at 10,000 the document outgrows its rule.
+    ->Args({0, 8000})
     ->Args({1, 1000})
     ->Args({1, 2000})
     ->Args({1, 20000})

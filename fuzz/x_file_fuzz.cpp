@@ -1,6 +1,7 @@
 // fuzz-deps: kvr_platform z
-// Any bytes as an X file, plain or compressed: the read either fails with a reason and
-// an empty document, or every object's data and children can be walked. Run it with
+// Any bytes as an X file, plain or compressed, read as a scene reads it: the read either
+// fails with a reason and an empty document, or every object's data and children can be
+// walked and every mesh built against the budget a scene gives the file. Run it with
 // -dict=fuzz/x_file_fuzz.dict for the format's keywords and tokens.
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "fuzz/seeds.h"
+#include "platform/mesh/file_build.h"
 #include "platform/mesh/mesh.h"
 #include "platform/xfile/x_file.h"
 #include "tests/support/x_file_builder.h"
@@ -43,8 +45,8 @@ Frame { { <00000000-0000-0000-0000-0000000000A0> } { A4 } { Nobody } }
 
 std::string AsString(const kvrtest::XBytes& b) { return std::string(b.begin(), b.end()); }
 
-// Mesh objects go on through the mesh services, as a scene would take them: against the
-// one allowance of the file.
+// Mesh objects go on through the mesh services, as a scene takes them: against the one
+// allowance of the file.
 void Mesh(const plat::xfile::DataObject& o, plat::MeshBudget& budget) {
   plat::SkinMesh skin;
   std::vector<plat::MaterialRecord> materials;
@@ -132,17 +134,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!s.RegisterStandard(&error)) __builtin_trap();
     return s;
   }();
-  plat::xfile::Document doc;
+  // Read as a scene reads it: the document grows as the builds' allowance does, and that
+  // allowance carries the file and the document while the meshes are built.
+  plat::FileBuild file;
   std::string error;
-  plat::xfile::ReadCost read;
-  if (!plat::xfile::Load({data, size}, standard, &doc, &error, &read)) {
-    if (error.empty() || !doc.Objects().empty()) __builtin_trap();
+  if (!plat::ReadForBuild({data, size}, standard, file, &error)) {
+    if (error.empty() || !file.document.Objects().empty()) __builtin_trap();
     return 0;
   }
-  // As a scene does: the file and its document are held beside the builds.
-  plat::MeshBudget budget(read.Worth(size));
-  budget.Carry(size + read.document);
   volatile std::size_t sum = 0;
-  for (const auto& o : doc.Objects()) sum = sum + Walk(*o, 0, budget);
+  for (const auto& o : file.document.Objects()) sum = sum + Walk(*o, 0, file.budget);
   return 0;
 }

@@ -78,79 +78,76 @@ void kvrCXAnimation::Load(const plat::xfile::DataObject& data, kvrCXFrameIndex* 
       xids::CopyName(frameName_, object.GetName().c_str());
       if (frames) frames->Attach(frameName_, this);
     } else if (object.GetType() == xids::AnimationKey()) {
-      LoadKeys(object, budget);
+      if (!LoadKeys(object, budget)) return;
     }
   }
 }
 
 namespace {
 
-// A kind's keys with their latest times.
-template <class Key>
-std::uint64_t KeptBytes(const std::vector<Key>& keys) {
-  return (sizeof(Key) + sizeof(std::uint32_t)) * keys.size();
+// `count` keys of `values` values each, made by `make` from a key's time and values; false,
+// leaving `out` as it was, for a block whose keys do not all hold that many values.
+template <class Key, class Make>
+bool ReadKeys(plat::xfile::DataCursor& c, std::uint32_t count, std::uint32_t values, std::vector<Key>& out,
+              Make make) {
+  std::vector<Key> keys;
+  keys.reserve(count);
+  float v[16] = {};
+  for (std::uint32_t k = 0; k < count; ++k) {
+    std::uint32_t time, n;
+    if (!c.Dword(time) || !c.Dword(n) || n != values) return false;
+    for (std::uint32_t j = 0; j < values; ++j) c.Float(v[j]);
+    keys.push_back(make(time, v));
+  }
+  out = std::move(keys);
+  return true;
 }
 
 }  // namespace
 
-void kvrCXAnimation::LoadKeys(const plat::xfile::DataObject& key, kvrCXLoadBudget& budget) {
+bool kvrCXAnimation::LoadKeys(const plat::xfile::DataObject& key, kvrCXLoadBudget& budget) {
   plat::xfile::DataCursor c(key.GetData());
   std::uint32_t type, count;
-  if (!c.Dword(type) || !c.Dword(count)) return;
+  if (!c.Dword(type) || !c.Dword(count)) return true;
   static constexpr std::uint32_t kValues[5] = {4, 3, 3, 0, 16};
-  if (type > 4 || kValues[type] == 0) return;
+  if (type > 4 || kValues[type] == 0) return true;
   const std::uint32_t values = kValues[type];
   // Each key takes its time, its value count and its values.
-  if (count > c.Left() / (8 + 4 * values)) return;
-  // Each key and its latest time are kept, and the values read first are held meanwhile.
-  static constexpr std::uint64_t kKeyBytes[5] = {sizeof(RotationKey), sizeof(VectorKey), sizeof(VectorKey), 0,
-                                                 sizeof(MatrixKey)};
-  const std::uint64_t kept = (kKeyBytes[type] + sizeof(std::uint32_t)) * count;
-  if (!budget.mesh.Charge(count, kept)) return;
-  if (!budget.mesh.Hold(count, (4ull + 4ull * values) * count)) {
-    budget.mesh.GiveBack(kept);
-    return;
-  }
-  // The block it replaces is freed.
-  budget.mesh.GiveBack(type == 0   ? KeptBytes(rotation_)
-                       : type == 1 ? KeptBytes(scale_)
-                       : type == 2 ? KeptBytes(position_)
-                                   : KeptBytes(matrix_));
-  std::vector<float> v(values);
-  std::vector<std::uint32_t> times(count);
-  std::vector<float> all(static_cast<std::size_t>(count) * values);
-  for (std::uint32_t k = 0; k < count; ++k) {
-    std::uint32_t n;
-    if (!c.Dword(times[k]) || !c.Dword(n) || n != values) return;  // a malformed block is skipped whole
-    for (std::uint32_t j = 0; j < values; ++j) c.Float(all[static_cast<std::size_t>(k) * values + j]);
-  }
-  auto at = [&](std::uint32_t k, std::uint32_t j) { return all[static_cast<std::size_t>(k) * values + j]; };
+  if (count > c.Left() / (8 + 4 * values)) return true;
+  if (!budget.Keys(type, count)) return false;
+  const std::size_t before = type == 0   ? rotation_.size()
+                             : type == 1 ? scale_.size()
+                             : type == 2 ? position_.size()
+                                         : matrix_.size();
+  bool read = false;
   switch (type) {
     case 0:
-      rotation_.clear();
-      for (std::uint32_t k = 0; k < count; ++k) {
-        rotation_.push_back({times[k], {at(k, 1), at(k, 2), at(k, 3), at(k, 0)}});
-      }
-      rotationLatest_ = LatestTimes(rotation_, keyVisits_);
+      read = ReadKeys(c, count, values, rotation_, [](std::uint32_t t, const float* v) {
+        return RotationKey{t, {v[1], v[2], v[3], v[0]}};
+      });
+      if (read) rotationLatest_ = LatestTimes(rotation_, keyVisits_);
       break;
     case 1:
     case 2: {
       std::vector<VectorKey>& keys = type == 1 ? scale_ : position_;
-      keys.clear();
-      for (std::uint32_t k = 0; k < count; ++k) keys.push_back({times[k], {at(k, 0), at(k, 1), at(k, 2)}});
-      (type == 1 ? scaleLatest_ : positionLatest_) = LatestTimes(keys, keyVisits_);
+      read = ReadKeys(c, count, values, keys, [](std::uint32_t t, const float* v) {
+        return VectorKey{t, {v[0], v[1], v[2]}};
+      });
+      if (read) (type == 1 ? scaleLatest_ : positionLatest_) = LatestTimes(keys, keyVisits_);
       break;
     }
     default:
-      matrix_.clear();
-      for (std::uint32_t k = 0; k < count; ++k) {
-        MatrixKey m{times[k], {}};
-        for (int j = 0; j < 16; ++j) m.m.m[j / 4][j % 4] = at(k, static_cast<std::uint32_t>(j));
-        matrix_.push_back(m);
-      }
-      matrixLatest_ = LatestTimes(matrix_, keyVisits_);
+      read = ReadKeys(c, count, values, matrix_, [](std::uint32_t t, const float* v) {
+        MatrixKey m{t, {}};
+        for (int j = 0; j < 16; ++j) m.m.m[j / 4][j % 4] = v[j];
+        return m;
+      });
+      if (read) matrixLatest_ = LatestTimes(matrix_, keyVisits_);
       break;
   }
+  // The block it replaced is freed; a malformed block is skipped whole.
+  budget.FreeKeys(type, read ? before : count);
+  return true;
 }
 
 const plat::Matrix& kvrCXAnimation::MatrixAt(float time) {
@@ -194,22 +191,20 @@ std::uint64_t KeyVisits(const kvrCXList& animations) {
 
 void kvrCXScene::LoadAnimationSets(const plat::xfile::DataObject& data) {
   // A set read on its own is allowed what a small file is.
-  kvrCXLoadBudget budget(0);
+  kvrCXLoadBudget budget{plat::MeshBudget(0)};
   ReadAnimationSet(data, budget);
   frameIndex_.Apply();
 }
 
 void kvrCXScene::ReadAnimationSet(const plat::xfile::DataObject& data, kvrCXLoadBudget& budget) {
-  // Beside each animation: its node in the list's walk and its place among the frames'
-  // names waiting for it.
-  constexpr std::uint64_t kEntry = 32;
   frameIndex_.Update(frames_);
   for (const plat::xfile::Child& child : data.GetChildren()) {
     if (child.reference || !child.object || child.object->GetType() != xids::Animation()) continue;
-    if (!budget.Keep(sizeof(kvrCXAnimation) + kEntry)) return;
+    if (!budget.Animation()) return;
     auto* animation = new kvrCXAnimation;
     animations_.PushBack(animation);
     animation->Load(*child.object, &frameIndex_, budget);
+    if (budget.Spent()) return;
   }
 }
 

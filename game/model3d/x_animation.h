@@ -26,7 +26,8 @@ class kvrCXAnimation : public kvrCXObject {
   };
 
   // The frames named by the reference take this animation when the index applies it. The
-  // keys are charged to `budget`; a block of keys past its allowance is skipped.
+  // keys are charged to `budget`; past its allowance the rest is not read, and the scene
+  // refuses the file.
   virtual void Load(const plat::xfile::DataObject& data, kvrCXFrameIndex* frames, kvrCXLoadBudget& budget);
   // Each returns the matrix its last call computed; identity without keys.
   virtual const plat::Matrix& MatrixAt(float time);
@@ -43,7 +44,8 @@ class kvrCXAnimation : public kvrCXObject {
   std::uint64_t KeyVisits() const { return keyVisits_; }
 
  private:
-  void LoadKeys(const plat::xfile::DataObject& key, kvrCXLoadBudget& budget);
+  // False past the allowance; a malformed block is skipped.
+  bool LoadKeys(const plat::xfile::DataObject& key, kvrCXLoadBudget& budget);
 
   char frameName_[256] = {};
   std::vector<RotationKey> rotation_;

@@ -1,6 +1,5 @@
 #include "game/model3d/x_frame.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "game/model3d/x_ids.h"
@@ -11,13 +10,7 @@
 kvrCXFrame::kvrCXFrame() = default;
 
 kvrCXFrame* kvrCXFrame::Make(const plat::xfile::DataObject& data, kvrCXLoadBudget& budget) {
-  // Beside the frame: its name's entry in the scene's index, and its place in the pose's
-  // walk (a set's node and a flag).
-  constexpr std::uint64_t kIndexEntry = 160, kPoseEntry = 64;
-  if (!budget.Keep(sizeof(kvrCXFrame) + kIndexEntry + kPoseEntry +
-                   std::min<std::size_t>(data.GetName().size(), 255)))
-    return nullptr;
-  return new kvrCXFrame;
+  return budget.Frame(data) ? new kvrCXFrame : nullptr;
 }
 
 void kvrCXFrame::LoadTransformMatrix(const plat::xfile::DataObject& data) {

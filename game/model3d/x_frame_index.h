@@ -32,6 +32,13 @@ class kvrCXFrameIndex {
   // Entries visited: names compared, frames indexed and frames given an animation.
   std::uint64_t Visits() const { return visits_; }
 
+  // A name's frames, as the index keeps them.
+  struct Named {
+    std::vector<kvrCXFrame*> frames;
+    kvrCXAnimation* animation = nullptr;  // the last attachment not yet applied
+    std::size_t covered = 0;              // how many of the frames it reaches
+  };
+
  private:
   struct Less {
     using is_transparent = void;
@@ -40,11 +47,6 @@ class kvrCXFrameIndex {
       ++*visits;
       return a < b;
     }
-  };
-  struct Named {
-    std::vector<kvrCXFrame*> frames;
-    kvrCXAnimation* animation = nullptr;  // the last attachment not yet applied
-    std::size_t covered = 0;              // how many of the frames it reaches
   };
   Named* Find(const char* name);
 

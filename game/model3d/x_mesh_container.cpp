@@ -152,23 +152,21 @@ kvrCXMaterial* kvrCXMeshContainer::MaterialAt(std::uint32_t position) {
 
 const char* kvrCXMeshContainer::Load(const plat::xfile::DataObject& data, kvrCXFrame* frame,
                                      plat::Device* device, std::uint32_t software, kvrCXLoadBudget& budget) {
-  // The container and its program's slot on the device.
-  constexpr std::uint64_t kProgramSlot = 256;
   frame_ = frame;
   if (device) device_ = device->shared_from_this();
   xids::CopyName(name_, data.GetName().c_str());
+  const char* error = Build(data, software, budget);
+  // Whatever step ran past the allowance, the file is refused as one the scene cannot load.
+  return error && budget.Spent() ? xids::kFileRefused : error;
+}
+
+const char* kvrCXMeshContainer::Build(const plat::xfile::DataObject& data, std::uint32_t software,
+                                      kvrCXLoadBudget& budget) {
   std::vector<plat::MaterialRecord> records;
   std::string why;
-  if (!device_ || !budget.Keep(sizeof *this + kProgramSlot) ||
-      !plat::LoadSkinMesh(data, skin_, records, why, budget.mesh))
+  if (!device_ || !budget.MeshContainer() || !budget.LoadSkinMesh(data, skin_, records, why) ||
+      !budget.Materials(records.size(), skin_.bones))
     return "ファイルが読めませんでした";
-  // A material a record, with its place in the index by position, and for every bone its
-  // name, offset and matrix pointer: kept per mesh however many meshes share the parts
-  // they came from.
-  std::uint64_t kept = records.size() * (sizeof(kvrCXMaterial) + sizeof(kvrCXMaterial*));
-  for (const plat::Bone& bone : skin_.bones)
-    kept += sizeof bone.name + bone.name.size() + sizeof bone.offset + sizeof(plat::Matrix*);
-  if (!budget.mesh.Charge(records.size() + skin_.bones.size(), kept)) return "ファイルが読めませんでした";
   for (const plat::MaterialRecord& record : records) {
     auto* material = new kvrCXMaterial;
     materials_.PushBack(material);
@@ -184,72 +182,60 @@ const char* kvrCXMeshContainer::Load(const plat::xfile::DataObject& data, kvrCXF
   if (bones > 0) {
     hasSkin_ = true;
     boneMatrices_.assign(bones, nullptr);
+    boneNames_.reserve(bones);
+    offsets_.reserve(bones);
     for (const plat::Bone& bone : skin_.bones) {
       boneNames_.push_back(bone.name);
       offsets_.push_back(bone.offset);
     }
-    if (!ConvertToIndexedBlended(software, budget.mesh)) return "メッシュの生成に失敗";
-  } else {
-    constexpr std::uint32_t kPlain = plat::kFvfXyz | plat::kFvfNormal | plat::FvfTex(1);
-    const plat::Mesh& original = skin_.original;
-    const std::uint32_t vertices = original.VertexCount(), faces = original.FaceCount();
-    plat::Mesh clone;
-    if (!budget.mesh.Charge(vertices + faces, plat::Mesh::BytesFor(kPlain, vertices, faces)) ||
-        !plat::CloneMeshFvf(original, kPlain, clone)) {
-      return "メッシュのFVF変更に失敗";
-    }
-    budget.mesh.GiveBack(original.HeldBytes() + 4ull * skin_.origin.size());
-    skin_ = plat::SkinMesh{};
-    // The sorted copy, the order it is sorted by, and a range for each material at most.
-    const std::uint64_t sorted =
-        plat::Mesh::BytesFor(kPlain, vertices, faces) +
-        sizeof(plat::AttributeRange) * std::min<std::uint64_t>(faces, records.size());
-    if (!budget.mesh.Charge(2ull * faces + vertices, sorted) || !budget.mesh.Hold(0, 4ull * faces) ||
-        !plat::OptimizeByAttribute(clone, mesh_))
-      return "メッシュの最適化に失敗";
-    budget.mesh.GiveBack(clone.HeldBytes());
-    clone = plat::Mesh{};
-    if (!budget.mesh.Hold(vertices + faces, 12ull * vertices)) return "ファイルが読めませんでした";
-    plat::ComputeNormals(mesh_);
-    for (const plat::AttributeRange& range : mesh_.AttributeTable()) {
-      // An attribute past the materials has nothing to draw it with.
-      kvrCXMaterial* material = MaterialAt(range.attribId);
-      if (!material) continue;
-      material->SetFaceRange(range.faceStart * 3, range.faceCount);
-      material->SetVertexRange(range.vertexStart, range.vertexCount);
-    }
-    for (kvrCXObject* o = materials_.GetFirst(); o;) {
-      kvrCXObject* next = o->GetNext();
-      if (static_cast<kvrCXMaterial*>(o)->GetFaceCount() == 0) o->Release();
-      o = next;
-    }
+    if (!ConvertToIndexedBlended(software, budget)) return "メッシュの生成に失敗";
+  } else if (const char* error = Plain(records.size(), budget)) {
+    return error;
   }
-  // The device's copies of the vertices and indices, made at the first draw.
-  if (!budget.Keep(static_cast<std::uint64_t>(mesh_.Stride()) * mesh_.VertexCount() +
-                   2 * mesh_.Indices().size()))
-    return "ファイルが読めませんでした";
+  if (!budget.DeviceCopy(mesh_)) return "ファイルが読めませんでした";
   if (!CreateVertexShader(software)) return "頂点シェーダーの生成に失敗";
   return nullptr;
 }
 
-bool kvrCXMeshContainer::ConvertToIndexedBlended(std::uint32_t /*software*/, plat::MeshBudget& budget) {
+const char* kvrCXMeshContainer::Plain(std::size_t materials, kvrCXLoadBudget& budget) {
+  constexpr std::uint32_t kPlain = plat::kFvfXyz | plat::kFvfNormal | plat::FvfTex(1);
+  plat::Mesh clone;
+  if (!budget.CloneMeshFvf(skin_.original, kPlain, clone)) return "メッシュのFVF変更に失敗";
+  budget.Free(skin_);
+  skin_ = plat::SkinMesh{};
+  if (!budget.OptimizeByAttribute(clone, materials, mesh_)) return "メッシュの最適化に失敗";
+  budget.Free(clone);
+  clone = plat::Mesh{};
+  if (!budget.ComputeNormals(mesh_)) return "ファイルが読めませんでした";
+  for (const plat::AttributeRange& range : mesh_.AttributeTable()) {
+    // An attribute past the materials has nothing to draw it with.
+    kvrCXMaterial* material = MaterialAt(range.attribId);
+    if (!material) continue;
+    material->SetFaceRange(range.faceStart * 3, range.faceCount);
+    material->SetVertexRange(range.vertexStart, range.vertexCount);
+  }
+  for (kvrCXObject* o = materials_.GetFirst(); o;) {
+    kvrCXObject* next = o->GetNext();
+    if (static_cast<kvrCXMaterial*>(o)->GetFaceCount() == 0) o->Release();
+    o = next;
+  }
+  return nullptr;
+}
+
+bool kvrCXMeshContainer::ConvertToIndexedBlended(std::uint32_t /*software*/, kvrCXLoadBudget& budget) {
   // The palette also has to fit the device's constant registers, three per entry after c20.
   const auto registers =
       static_cast<std::uint32_t>(std::max(0, device_->Caps().maxVertexShaderConst - kRegPalette));
   paletteSize_ = std::min({GetBoneCount(), kMaxPalette, registers / 3});
   std::string why;
-  if (!plat::ConvertToIndexedBlended(skin_, paletteSize_, mesh_, combinations_, why, budget)) return false;
+  if (!budget.ConvertToIndexedBlended(skin_, paletteSize_, mesh_, combinations_, why)) return false;
   const std::uint32_t position = mesh_.Fvf() & plat::kFvfPositionMask;
   if (position != plat::kFvfXyz) shaderIndex_ = static_cast<std::int32_t>((position - 4) / 2);
   const std::uint32_t wanted = position | plat::kFvfNormal | plat::FvfTex(1) | plat::kFvfLastBetaUByte4;
-  if (mesh_.Fvf() != wanted &&
-      budget.Charge(mesh_.VertexCount(),
-                    plat::Mesh::BytesFor(wanted, mesh_.VertexCount(), mesh_.FaceCount()))) {
-    plat::Mesh clone;
-    if (plat::CloneMeshFvf(mesh_, wanted, clone)) {
-      budget.GiveBack(mesh_.HeldBytes());
-      mesh_ = std::move(clone);
-    }
+  plat::Mesh clone;
+  if (mesh_.Fvf() != wanted && budget.CloneMeshFvf(mesh_, wanted, clone)) {
+    budget.Free(mesh_);
+    mesh_ = std::move(clone);
   }
   return true;
 }

@@ -58,11 +58,11 @@ class kvrCXMeshContainer : public kvrCXObject {
 
   // Null, or the text of the first failure. The build, the copies it makes, its textures
   // and what the container keeps of them are charged to `budget`, which the file's other
-  // objects share.
+  // objects share; past its allowance the text is the one of a file the scene refuses.
   virtual const char* Load(const plat::xfile::DataObject& data, kvrCXFrame* frame, plat::Device* device,
                            std::uint32_t software, kvrCXLoadBudget& budget);
   virtual bool CreateVertexShader(std::uint32_t software);
-  virtual bool ConvertToIndexedBlended(std::uint32_t software, plat::MeshBudget& budget);
+  virtual bool ConvertToIndexedBlended(std::uint32_t software, kvrCXLoadBudget& budget);
   virtual void BindBoneMatrices(kvrCXFrameIndex* frames);
   // The combined matrix of the first frame in list order with this name, or null.
   virtual plat::Matrix* FindFrameMatrix(const char* name, kvrCXFrameIndex* frames);
@@ -101,6 +101,11 @@ class kvrCXMeshContainer : public kvrCXObject {
   const Work& GetWork() const { return work_; }
 
  private:
+  const char* Build(const plat::xfile::DataObject& data, std::uint32_t software, kvrCXLoadBudget& budget);
+  // A mesh without bones: in the drawn format, sorted by material and given normals; the
+  // materials no face uses are dropped.
+  const char* Plain(std::size_t materials, kvrCXLoadBudget& budget);
+
   std::shared_ptr<plat::Device> device_;  // a reference taken by Load
   kvrCXFrame* frame_ = nullptr;
   char name_[256] = {};

@@ -11,7 +11,8 @@
 #include "game/model3d/x_load_budget.h"
 #include "game/model3d/x_mesh_container.h"
 #include "platform/file_reader.h"
-#include "platform/mesh/mesh.h"
+#include "platform/mesh/file_build.h"
+#include "platform/mesh/mesh_limits.h"
 #include "platform/render/device.h"
 #include "platform/xfile/x_file.h"
 
@@ -44,50 +45,29 @@ const char* kvrCXScene::LoadFromFile(const char* name, plat::Device* device) {
     return s;
   }();
   if (!standard.registered) return "D3DRMテンプレートの登録に失敗";
-  const plat::xfile::TemplateSet& templates = standard.templates;
-  std::string why;
-  // There are no resources to fall back on: a file that cannot be read fails here.
+  // There are no resources to fall back on: a file that cannot be read fails here. The
+  // file is held in the scene's allowance, which never passes the ceiling, so a larger one
+  // is refused by its size before any of it is read. Its document is read by the rule of
+  // that allowance, which then carries both while the scene is built from them.
   std::vector<std::uint8_t> bytes;
-  plat::xfile::Document document;
-  plat::xfile::ReadCost read;
-  // The document is held in the scene's one allowance: it may grow only as that allowance
-  // does, over a small base, so that a file of empty objects is refused while it is read.
-  constexpr plat::xfile::MemoryRule kSceneRead{plat::kFileMeshMemoryPerByte, 64u << 10};
+  plat::FileBuild file;
+  std::string why;
   const bool loaded = name && plat::ReadWholeFile(name, plat::kMaxMeshMemory, bytes) &&
-                      plat::xfile::Load(bytes, templates, &document, &why, &read, kSceneRead);
-  cost_.readSteps += read.steps;
-  cost_.readHeld = std::max(cost_.readHeld, read.held);
+                      plat::ReadForBuild(bytes, standard.templates, file, &why);
+  cost_.readSteps += file.read.steps;
+  cost_.readHeld = std::max(cost_.readHeld, file.read.held);
   if (!loaded) return xids::kFileRefused;
-  // Everything the scene makes of the file is charged against one allowance, sized from
-  // the file as the reader's is (a packed file by what it unpacked to, which the reader
-  // held to its worth), and from the textures it names. The file and what the reader made
-  // of it are held while the scene is built from them.
-  kvrCXLoadBudget budget(read.Worth(bytes.size()));
-  const std::uint64_t held = bytes.size() + read.document;
-  budget.mesh.Carry(held);
+  kvrCXLoadBudget budget(std::move(file.budget));
   const char* error = nullptr;
-  for (const auto& object : document.Objects()) {
-    if (object->GetType() == xids::Frame()) {
-      auto* frame = kvrCXFrame::Make(*object, budget);
-      if (!frame) {
-        error = xids::kFileRefused;
-        break;
-      }
-      frames_.PushBack(frame);
-      error = frame->Load(*object, root_, &frames_, &meshes_, device_.get(), software_, budget);
-    } else if (object->GetType() == xids::Mesh()) {
-      auto* mesh = new kvrCXMeshContainer;
-      meshes_.PushBack(mesh);
-      error = mesh->Load(*object, root_, device_.get(), software_, budget);
-    } else if (object->GetType() == xids::AnimationSet()) {
-      ReadAnimationSet(*object, budget);
-    }
+  for (const auto& object : file.document.Objects()) {
+    error = LoadObject(*object, budget);
+    // Past the allowance, whichever object ran past it, the file is refused.
+    if (budget.Spent()) error = xids::kFileRefused;
     if (error) break;
   }
-  budget.mesh.GiveBack(held);
-  cost_.meshSteps += budget.mesh.cost.steps;
-  cost_.meshBytes = std::max(cost_.meshBytes, budget.mesh.cost.peak - held);
-  cost_.keptBytes += budget.mesh.cost.bytes;
+  cost_.meshSteps += budget.Steps();
+  cost_.meshBytes = std::max(cost_.meshBytes, budget.PeakBesideFile());
+  cost_.keptBytes += budget.Kept();
   // The animations read before a failure still drive their frames.
   frameIndex_.Apply();
   if (error) return error;
@@ -95,6 +75,22 @@ const char* kvrCXScene::LoadFromFile(const char* name, plat::Device* device) {
   for (kvrCXObject* o = meshes_.GetFirst(); o; o = o->GetNext()) {
     static_cast<kvrCXMeshContainer*>(o)->BindBoneMatrices(&frameIndex_);
   }
+  return nullptr;
+}
+
+const char* kvrCXScene::LoadObject(const plat::xfile::DataObject& object, kvrCXLoadBudget& budget) {
+  if (object.GetType() == xids::Frame()) {
+    auto* frame = kvrCXFrame::Make(object, budget);
+    if (!frame) return xids::kFileRefused;
+    frames_.PushBack(frame);
+    return frame->Load(object, root_, &frames_, &meshes_, device_.get(), software_, budget);
+  }
+  if (object.GetType() == xids::Mesh()) {
+    auto* mesh = new kvrCXMeshContainer;
+    meshes_.PushBack(mesh);
+    return mesh->Load(object, root_, device_.get(), software_, budget);
+  }
+  if (object.GetType() == xids::AnimationSet()) ReadAnimationSet(object, budget);
   return nullptr;
 }
 
@@ -112,8 +108,6 @@ kvrXSceneCost kvrCXScene::Cost() const {
 }
 
 void kvrCXScene::SetViewProjection(const plat::Matrix& view, const plat::Matrix& projection) {
-  view_ = view;
-  projection_ = projection;
   viewProjection_ = view * projection;
 }
 

@@ -60,7 +60,9 @@ class kvrCXScene : public kvrCXObject {
   kvrXSceneCost Cost() const;
 
  private:
-  // Reads one set's animations, each charged to the budget, and none past its allowance;
+  // One top-level object of the file: null, or the text of its load's failure.
+  const char* LoadObject(const plat::xfile::DataObject& data, kvrCXLoadBudget& budget);
+  // Reads one set's animations, each charged to the budget, and stops where it is spent;
   // the frames they name take them at the index's next Apply.
   void ReadAnimationSet(const plat::xfile::DataObject& data, kvrCXLoadBudget& budget);
 
@@ -75,8 +77,6 @@ class kvrCXScene : public kvrCXObject {
   kvrXSceneCost cost_;  // what the scene counts itself; Cost() adds its parts' counters
   plat::Matrix world_ = plat::Matrix::Identity();
   plat::Matrix viewProjection_ = plat::Matrix::Identity();
-  plat::Matrix view_ = plat::Matrix::Identity();
-  plat::Matrix projection_ = plat::Matrix::Identity();
   float light_[3] = {0, 0, 1};
   float lightColour_[3] = {1, 1, 1};
 };

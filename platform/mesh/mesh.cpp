@@ -62,6 +62,7 @@ bool ModelSpaceLayout(std::uint32_t fvf, VertexLayout& layout) {
 }
 
 constexpr std::uint32_t kPlainFvf = kFvfXyz | kFvfNormal | FvfTex(1);
+using ObjectSet = std::unordered_set<const xfile::DataObject*>;
 
 bool Fail(std::string& error, std::string text) {
   error = std::move(text);
@@ -107,10 +108,10 @@ class Meter {
   // builds may spend the first time any build of the budget reads it.
   bool Read(const xfile::DataObject& o, std::uint64_t text = 0) {
     if (!named_.insert(&o).second) return false;
-    Scratch(kSetEntry);
+    Scratch(kHashEntryBytes<ObjectSet::value_type>);
     fresh_ = read_.insert(&o).second;
     if (fresh_) {
-      Keep(kSetEntry);
+      Keep(kHashEntryBytes<ObjectSet::value_type>);
       cost_.source += o.GetData().size() + kMeshBytesPerChild * o.GetChildren().size() + text;
     }
     return true;
@@ -125,9 +126,6 @@ class Meter {
     error = Over() ? reason_ : text;
     return false;
   }
-
-  // A node of a hash set or map, and its bucket.
-  static constexpr std::uint64_t kSetEntry = 48;
 
  private:
   bool Charge(std::uint64_t& used, std::uint64_t allowed, std::uint64_t n, const char* why) {
@@ -144,12 +142,12 @@ class Meter {
   static constexpr const char* kSpent = "the file's meshes took more than its size allows";
 
   MeshCost& cost_;
-  std::unordered_set<const xfile::DataObject*>& read_;
+  ObjectSet& read_;
   bool& spent_;
   std::uint64_t scratch_ = 0;
   bool fresh_ = false;
   std::string reason_;
-  std::unordered_set<const xfile::DataObject*> named_;  // by this build
+  ObjectSet named_;  // by this build
 };
 
 // Polygons stored flat: face f's corners are corner[start[f]] to corner[start[f + 1] - 1].
@@ -164,10 +162,13 @@ struct Faces {
 struct MeshParts {
   std::vector<Vector3> positions;
   Faces faces;
+  std::uint64_t triangles = 0;  // in the faces' fans
+  bool haveNormals = false;
   std::vector<Vector3> normals;
   Faces normalFaces;
   std::vector<Vector2> uvs;
   std::vector<std::uint32_t> faceMaterials;
+  std::uint32_t FaceCount() const { return static_cast<std::uint32_t>(faces.start.size() - 1); }
 };
 
 bool ReadFaces(xfile::DataCursor& c, std::uint32_t count, std::uint32_t limit, Faces& out, Meter& meter) {
@@ -253,7 +254,8 @@ bool ReadMaterialList(const xfile::DataObject& o, std::uint32_t faces, MeshParts
   for (auto& i : list) c.Dword(i);
   // The list's n-th material to its record: one record per material object, numbered
   // first, so that the records and slots are held at their size and never regrown.
-  std::unordered_map<const xfile::DataObject*, std::uint32_t> recordOf;
+  using RecordOf = std::unordered_map<const xfile::DataObject*, std::uint32_t>;
+  RecordOf recordOf;
   std::size_t named = 0;
   for (const xfile::Child& child : o.GetChildren()) {
     if (!meter.Steps(1)) return meter.Fail(error, "");
@@ -261,7 +263,7 @@ bool ReadMaterialList(const xfile::DataObject& o, std::uint32_t faces, MeshParts
     if (!meter.Scratch(4)) return meter.Fail(error, "");
     ++named;
     if (recordOf.emplace(child.object, static_cast<std::uint32_t>(recordOf.size())).second &&
-        !meter.Scratch(Meter::kSetEntry))
+        !meter.Scratch(kHashEntryBytes<RecordOf::value_type>))
       return meter.Fail(error, "");
   }
   if (!meter.Keep(sizeof(MaterialRecord) * recordOf.size())) return meter.Fail(error, "");
@@ -444,22 +446,56 @@ bool ComputeNormals(Mesh& mesh) {
 
 namespace {
 
-bool LoadWithin(const xfile::DataObject& object, SkinMesh& out, std::vector<MaterialRecord>& materials,
-                std::string& error, Meter& meter) {
+// The positions and faces the Mesh object holds itself, and how many triangles its
+// polygons make.
+bool ReadGeometry(const xfile::DataObject& object, MeshParts& parts, std::string& error, Meter& meter) {
   meter.Read(object);
-  MeshParts parts;
   xfile::DataCursor c(object.GetData());
   std::uint32_t positions, faces;
   if (!c.Dword(positions) || !ReadVectors(c, positions, parts.positions, meter) || !c.Dword(faces) ||
       !ReadFaces(c, faces, positions, parts.faces, meter)) {
     return meter.Fail(error, "malformed mesh");
   }
-  std::uint64_t triangleCount = 0;
   for (std::uint32_t f = 0; f < faces; ++f) {
     if (parts.faces.Size(f) < 3) return Fail(error, "a face of fewer than three corners");
-    triangleCount += parts.faces.Size(f) - 2;
+    parts.triangles += parts.faces.Size(f) - 2;
   }
-  bool haveNormals = false, haveMaterials = false;
+  return true;
+}
+
+bool ReadNormals(xfile::DataCursor& d, MeshParts& parts, std::string& error, Meter& meter) {
+  const std::uint32_t faces = parts.FaceCount();
+  std::uint32_t n, nf;
+  if (!d.Dword(n) || !ReadVectors(d, n, parts.normals, meter) || !d.Dword(nf) ||
+      !ReadFaces(d, nf, n, parts.normalFaces, meter) || nf != faces) {
+    return meter.Fail(error, "normals that do not match the faces");
+  }
+  for (std::uint32_t f = 0; f < faces; ++f) {
+    if (parts.normalFaces.Size(f) != parts.faces.Size(f))
+      return Fail(error, "normals that do not match the faces");
+  }
+  parts.haveNormals = true;
+  return true;
+}
+
+bool ReadTextureCoords(xfile::DataCursor& d, MeshParts& parts, std::string& error, Meter& meter) {
+  std::uint32_t n;
+  if (!d.Dword(n) || n != parts.positions.size() || n > d.Left() / 8)
+    return Fail(error, "texture coordinates not one per vertex");
+  if (!meter.Steps(n) || !meter.Scratch(8ull * n)) return meter.Fail(error, "");
+  parts.uvs.resize(n);
+  for (auto& uv : parts.uvs) {
+    d.Float(uv.x);
+    d.Float(uv.y);
+  }
+  return true;
+}
+
+// The parts written inside the mesh: normals, texture coordinates, its material list and
+// the skin weights of its bones.
+bool ReadParts(const xfile::DataObject& object, MeshParts& parts, SkinMesh& out,
+               std::vector<MaterialRecord>& materials, std::string& error, Meter& meter) {
+  bool haveMaterials = false;
   for (const xfile::Child& child : object.GetChildren()) {
     if (!meter.Steps(1)) return meter.Fail(error, "");
     // A mesh's parts are written inside it; a reference to nothing is skipped.
@@ -477,94 +513,92 @@ bool LoadWithin(const xfile::DataObject& object, SkinMesh& out, std::vector<Mate
     }
     xfile::DataCursor d(o.GetData());
     if (type == "MeshNormals") {
-      std::uint32_t n, nf;
-      if (!d.Dword(n) || !ReadVectors(d, n, parts.normals, meter) || !d.Dword(nf) ||
-          !ReadFaces(d, nf, n, parts.normalFaces, meter) || nf != faces) {
-        return meter.Fail(error, "normals that do not match the faces");
-      }
-      for (std::uint32_t f = 0; f < faces; ++f) {
-        if (parts.normalFaces.Size(f) != parts.faces.Size(f))
-          return Fail(error, "normals that do not match the faces");
-      }
-      haveNormals = true;
+      if (!ReadNormals(d, parts, error, meter)) return false;
     } else if (type == "MeshTextureCoords") {
-      std::uint32_t n;
-      if (!d.Dword(n) || n != positions || n > d.Left() / 8)
-        return Fail(error, "texture coordinates not one per vertex");
-      if (!meter.Steps(n) || !meter.Scratch(8ull * n)) return meter.Fail(error, "");
-      parts.uvs.resize(n);
-      for (auto& uv : parts.uvs) {
-        d.Float(uv.x);
-        d.Float(uv.y);
-      }
+      if (!ReadTextureCoords(d, parts, error, meter)) return false;
     } else if (type == "MeshMaterialList") {
       // A mesh has one material list; any after the first are not its own.
       if (haveMaterials) continue;
-      if (!ReadMaterialList(o, faces, parts, materials, meter, error)) return false;
+      if (!ReadMaterialList(o, parts.FaceCount(), parts, materials, meter, error)) return false;
       haveMaterials = true;
     } else {
       Bone bone;
-      if (!ReadSkinWeights(o, positions, bone, meter)) return meter.Fail(error, "malformed skin weights");
+      if (!ReadSkinWeights(o, static_cast<std::uint32_t>(parts.positions.size()), bone, meter))
+        return meter.Fail(error, "malformed skin weights");
       out.bones.push_back(std::move(bone));
     }
   }
-  if (materials.empty()) {
-    MaterialRecord plain;
-    plain.material.diffuse = {1, 1, 1, 1};
-    if (!meter.Keep(sizeof plain) || !meter.Scratch(4ull * faces)) return meter.Fail(error, "");
-    materials.push_back(plain);
-    parts.faceMaterials.assign(faces, 0);
-  }
+  if (!materials.empty()) return true;
+  MaterialRecord plain;
+  plain.material.diffuse = {1, 1, 1, 1};
+  if (!meter.Keep(sizeof plain) || !meter.Scratch(4ull * parts.FaceCount())) return meter.Fail(error, "");
+  materials.push_back(plain);
+  parts.faceMaterials.assign(parts.FaceCount(), 0);
+  return true;
+}
 
-  // One vertex per position and normal pair, numbered in the order the faces reach them.
-  const std::uint64_t cornerCount = parts.faces.corner.size();
+// The faces' corners as the mesh's vertices, one per position and normal pair in the
+// order the faces reach them, and the triangles of each polygon's fan over them.
+struct Corners {
+  std::vector<std::uint64_t> pairs;  // position << 32 | normal
+  std::vector<std::uint32_t> triangles, materials;
+};
+
+bool SplitCorners(const MeshParts& parts, Corners& out, std::string& error, Meter& meter) {
+  using VertexOf = std::unordered_map<std::uint64_t, std::uint32_t>;
+  const std::uint64_t cornerCount = parts.faces.corner.size(), triangleCount = parts.triangles;
   const std::uint64_t buckets = std::min<std::uint64_t>(cornerCount, Mesh::kMaxVertices + 1u);
   if (!meter.Steps(cornerCount + triangleCount) ||
-      !meter.Scratch(Meter::kSetEntry * buckets + 16 * triangleCount + 4 * cornerCount)) {
+      !meter.Scratch(kHashEntryBytes<VertexOf::value_type> * buckets + 16 * triangleCount +
+                     4 * cornerCount)) {
     return meter.Fail(error, "");
   }
-  std::unordered_map<std::uint64_t, std::uint32_t> vertexOf;
+  VertexOf vertexOf;
   vertexOf.reserve(buckets);
-  std::vector<std::uint64_t> corners;  // position << 32 | normal
-  std::vector<std::uint32_t> triangles, triangleMaterials, ids;
-  triangles.reserve(3 * triangleCount);
-  triangleMaterials.reserve(triangleCount);
-  for (std::uint32_t f = 0; f < faces; ++f) {
+  std::vector<std::uint32_t> ids;
+  out.triangles.reserve(3 * triangleCount);
+  out.materials.reserve(triangleCount);
+  for (std::uint32_t f = 0; f < parts.FaceCount(); ++f) {
     const std::uint32_t size = parts.faces.Size(f);
     ids.resize(size);
     for (std::uint32_t k = 0; k < size; ++k) {
       const std::uint64_t corner = static_cast<std::uint64_t>(parts.faces.At(f, k)) << 32 |
-                                   (haveNormals ? parts.normalFaces.At(f, k) : 0);
-      const auto [it, added] = vertexOf.emplace(corner, static_cast<std::uint32_t>(corners.size()));
+                                   (parts.haveNormals ? parts.normalFaces.At(f, k) : 0);
+      const auto [it, added] = vertexOf.emplace(corner, static_cast<std::uint32_t>(out.pairs.size()));
       if (added) {
-        if (corners.size() == Mesh::kMaxVertices)
+        if (out.pairs.size() == Mesh::kMaxVertices)
           return Fail(error, "more vertices than 16-bit indices reach");
-        corners.push_back(corner);
+        out.pairs.push_back(corner);
       }
       ids[k] = it->second;
     }
     for (std::uint32_t k = 1; k + 1 < size; ++k) {
-      triangles.insert(triangles.end(), {ids[0], ids[k], ids[k + 1]});
-      triangleMaterials.push_back(parts.faceMaterials[f]);
+      out.triangles.insert(out.triangles.end(), {ids[0], ids[k], ids[k + 1]});
+      out.materials.push_back(parts.faceMaterials[f]);
     }
   }
-  const auto vertexCount = static_cast<std::uint32_t>(corners.size());
+  return true;
+}
+
+// The mesh of those vertices and triangles, with normals made when the file has none.
+bool MakeMesh(const MeshParts& parts, Corners& corners, SkinMesh& out, std::string& error, Meter& meter) {
+  const auto vertexCount = static_cast<std::uint32_t>(corners.pairs.size());
+  const std::uint64_t triangleCount = parts.triangles;
   Mesh& mesh = out.original;
   VertexLayout layout;
   DescribeFvf(kPlainFvf, layout);
-  if (!meter.Steps(vertexCount + triangles.size()) ||
+  if (!meter.Steps(vertexCount + corners.triangles.size()) ||
       !meter.Keep(static_cast<std::uint64_t>(layout.size + 4) * vertexCount + 10 * triangleCount)) {
     return meter.Fail(error, "");
   }
-  if (!mesh.Create(kPlainFvf, vertexCount, static_cast<std::uint32_t>(triangleMaterials.size()))) {
+  if (!mesh.Create(kPlainFvf, vertexCount, static_cast<std::uint32_t>(corners.materials.size())))
     return Fail(error, "no memory for the mesh");
-  }
   out.origin.resize(vertexCount);
   for (std::uint32_t i = 0; i < vertexCount; ++i) {
-    const auto position = static_cast<std::uint32_t>(corners[i] >> 32);
+    const auto position = static_cast<std::uint32_t>(corners.pairs[i] >> 32);
     FullVertex v;
     v.position = parts.positions[position];
-    if (haveNormals) v.normal = parts.normals[static_cast<std::uint32_t>(corners[i])];
+    if (parts.haveNormals) v.normal = parts.normals[static_cast<std::uint32_t>(corners.pairs[i])];
     if (!parts.uvs.empty()) {
       v.tex[0][0] = parts.uvs[position].x;
       v.tex[0][1] = parts.uvs[position].y;
@@ -572,18 +606,21 @@ bool LoadWithin(const xfile::DataObject& object, SkinMesh& out, std::vector<Mate
     Encode(layout, v, mesh.Vertex(i));
     out.origin[i] = position;
   }
-  for (std::size_t i = 0; i < triangles.size(); ++i)
-    mesh.Indices()[i] = static_cast<std::uint16_t>(triangles[i]);
-  mesh.Attributes() = std::move(triangleMaterials);
-  if (!haveNormals) {
-    if (!meter.Steps(triangleCount + vertexCount) || !meter.Scratch(12ull * vertexCount))
-      return meter.Fail(error, "");
-    ComputeNormals(mesh);
-  }
+  for (std::size_t i = 0; i < corners.triangles.size(); ++i)
+    mesh.Indices()[i] = static_cast<std::uint16_t>(corners.triangles[i]);
+  mesh.Attributes() = std::move(corners.materials);
+  if (parts.haveNormals) return true;
+  if (!meter.Steps(triangleCount + vertexCount) || !meter.Scratch(12ull * vertexCount))
+    return meter.Fail(error, "");
+  ComputeNormals(mesh);
+  return true;
+}
 
-  // Weights named by file position go to every vertex made from that position: each
-  // position's vertices listed once, and every weight charged for the vertices it reaches.
+// Weights named by file position go to every vertex made from that position: each
+// position's vertices listed once, and every weight charged for the vertices it reaches.
+bool SpreadWeights(std::uint32_t positions, SkinMesh& out, std::string& error, Meter& meter) {
   if (out.bones.empty()) return true;
+  const auto vertexCount = static_cast<std::uint32_t>(out.origin.size());
   if (!meter.Steps(positions + vertexCount) || !meter.Scratch(4ull * (positions + 1 + vertexCount)))
     return meter.Fail(error, "");
   std::vector<std::uint32_t> first(positions + 1ull, 0), made(vertexCount);
@@ -615,6 +652,16 @@ bool LoadWithin(const xfile::DataObject& object, SkinMesh& out, std::vector<Mate
   return true;
 }
 
+bool LoadWithin(const xfile::DataObject& object, SkinMesh& out, std::vector<MaterialRecord>& materials,
+                std::string& error, Meter& meter) {
+  MeshParts parts;
+  Corners corners;
+  return ReadGeometry(object, parts, error, meter) &&
+         ReadParts(object, parts, out, materials, error, meter) &&
+         SplitCorners(parts, corners, error, meter) && MakeMesh(parts, corners, out, error, meter) &&
+         SpreadWeights(static_cast<std::uint32_t>(parts.positions.size()), out, error, meter);
+}
+
 struct Influence {
   std::uint32_t bone;
   float weight;
@@ -643,20 +690,16 @@ struct Strongest {
   }
 };
 
-bool BlendWithin(const SkinMesh& skin, std::uint32_t paletteSize, Mesh& out,
-                 std::vector<BoneCombination>& combinations, std::string& error, Meter& meter) {
-  combinations.clear();
-  const Mesh& in = skin.original;
-  if (skin.bones.empty() || paletteSize == 0) return Fail(error, "no bones to blend with");
-  VertexLayout from;
-  if (!ModelSpaceLayout(in.Fvf(), from)) return Fail(error, "mesh of an unknown format");
-  const std::uint32_t vertexCount = in.VertexCount(), faceCount = in.FaceCount();
-
+// Each vertex's strongest bones; a vertex no bone holds follows the first bone, and one
+// held by more than four has the four's weights scaled to sum to 1. The most bones any
+// vertex has, at least two.
+bool GatherInfluences(const SkinMesh& skin, std::vector<Strongest>& influences, std::uint32_t& most,
+                      Meter& meter) {
+  const std::uint32_t vertexCount = skin.original.VertexCount();
   std::uint64_t weights = 0;
   for (const Bone& bone : skin.bones) weights += bone.vertices.size();
-  if (!meter.Steps(weights + vertexCount) || !meter.Scratch(sizeof(Strongest) * vertexCount))
-    return meter.Fail(error, "");
-  std::vector<Strongest> influences(vertexCount);
+  if (!meter.Steps(weights + vertexCount) || !meter.Scratch(sizeof(Strongest) * vertexCount)) return false;
+  influences.assign(vertexCount, Strongest{});
   for (std::uint32_t b = 0; b < skin.bones.size(); ++b) {
     const Bone& bone = skin.bones[b];
     for (std::size_t k = 0; k < bone.vertices.size() && k < bone.weights.size(); ++k) {
@@ -665,9 +708,8 @@ bool BlendWithin(const SkinMesh& skin, std::uint32_t paletteSize, Mesh& out,
       }
     }
   }
-  std::uint32_t most = 2;
+  most = 2;
   for (Strongest& list : influences) {
-    // A vertex no bone holds follows the first bone.
     if (list.n == 0) list.Add({0, 1.0f});
     if (list.all > 4) {
       float sum = 0;
@@ -676,139 +718,216 @@ bool BlendWithin(const SkinMesh& skin, std::uint32_t paletteSize, Mesh& out,
     }
     most = std::max(most, list.n);
   }
+  return true;
+}
+
+// The faces split into bone combinations as they are blended: faces in attribute order,
+// a combination closed when the attribute changes or its palette would overflow, and each
+// vertex copied into the blended format once for every combination that uses it.
+class Blending {
+ public:
+  Blending(const SkinMesh& skin, std::uint32_t paletteSize, const VertexLayout& from, std::uint32_t fvf,
+           std::vector<BoneCombination>& combinations, Meter& meter)
+      : in_(skin.original),
+        palette_(paletteSize),
+        bones_(skin.bones.size()),
+        from_(from),
+        fvf_(fvf),
+        combinations_(combinations),
+        meter_(meter) {
+    DescribeFvf(fvf, to_);
+  }
+
+  // Charges what the split holds: false past the allowance.
+  bool Begin() {
+    const std::uint64_t faces = in_.FaceCount();
+    std::uint64_t log = 1;
+    while ((1ull << log) < faces) ++log;
+    if (!meter_.Steps(faces * log) ||
+        !meter_.Scratch(8ull * bones_ + 8ull * in_.VertexCount() + 20ull * faces))
+      return false;
+    slotOf_.assign(bones_, -1);
+    outOf_.resize(in_.VertexCount());
+    stampOf_.assign(in_.VertexCount(), 0);
+    order_.resize(faces);
+    for (std::uint32_t f = 0; f < faces; ++f) order_[f] = f;
+    const std::vector<std::uint32_t>& attributes = in_.Attributes();
+    std::stable_sort(order_.begin(), order_.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return attributes[a] < attributes[b]; });
+    indices_.reserve(3ull * faces);
+    attributes_.reserve(faces);
+    return true;
+  }
+  bool Faces(const std::vector<Strongest>& influences, int bonesPerVertex, std::string& error);
+  // The blended mesh.
+  bool Finish(Mesh& out, std::string& error);
+
+ private:
+  bool Close();
+  bool Face(std::uint32_t src, std::string& error);
+  bool Vertex(std::uint16_t v, std::string& error);
+
+  const Mesh& in_;
+  const std::uint32_t palette_;
+  const std::size_t bones_;
+  const VertexLayout from_;
+  const std::uint32_t fvf_;
+  VertexLayout to_;
+  std::vector<BoneCombination>& combinations_;
+  Meter& meter_;
+  const std::vector<Strongest>* influences_ = nullptr;
+  int bonesPerVertex_ = 2;
+  std::vector<std::uint32_t> order_;
+  std::vector<std::uint8_t> vertices_;  // in the blended format
+  std::uint32_t made_ = 0;
+  std::vector<std::uint32_t> indices_, attributes_;
+  std::vector<std::int64_t> slotOf_;  // palette slot in the open combination
+  // A vertex's output in the open combination, good while its stamp is the combination's.
+  std::vector<std::uint32_t> outOf_, stampOf_;
+  std::uint32_t stamp_ = 1;
+  BoneCombination open_;
+};
+
+bool Blending::Close() {
+  if (open_.faceCount == 0) return true;
+  if (!meter_.Steps(palette_ + open_.boneId.size()) || !meter_.Keep(4ull * palette_)) return false;
+  // The list grows as a vector does: what it keeps is its capacity, and the old block is
+  // held beside the new one while it moves.
+  if (combinations_.size() == combinations_.capacity()) {
+    const std::size_t capacity = std::max<std::size_t>(8, 2 * combinations_.capacity());
+    if (!meter_.Keep(sizeof open_ * (capacity - combinations_.capacity())) ||
+        !meter_.Briefly(sizeof open_ * capacity))
+      return false;
+    combinations_.reserve(capacity);
+  }
+  open_.vertexCount = made_ - open_.vertexStart;
+  open_.boneId.resize(palette_, kNoBone);
+  for (std::uint32_t b : open_.boneId) {
+    if (b != kNoBone) slotOf_[b] = -1;
+  }
+  combinations_.push_back(std::move(open_));
+  open_ = BoneCombination{};
+  ++stamp_;
+  return true;
+}
+
+bool Blending::Faces(const std::vector<Strongest>& influences, int bonesPerVertex, std::string& error) {
+  influences_ = &influences;
+  bonesPerVertex_ = bonesPerVertex;
+  for (std::uint32_t src : order_) {
+    if (!Face(src, error)) return false;
+  }
+  return Close() || meter_.Fail(error, "");
+}
+
+bool Blending::Face(std::uint32_t src, std::string& error) {
+  if (!meter_.Steps(1)) return meter_.Fail(error, "");
+  const std::uint32_t attrib = in_.Attributes()[src];
+  std::uint32_t need[12];
+  std::uint32_t needs = 0;
+  for (int k = 0; k < 3; ++k) {
+    const std::uint16_t v = in_.Indices()[3 * src + k];
+    if (v >= in_.VertexCount()) return Fail(error, "index past the vertices");
+    const Strongest& list = (*influences_)[v];
+    for (std::uint32_t j = 0; j < list.n; ++j) {
+      if (std::find(need, need + needs, list.at[j].bone) == need + needs) need[needs++] = list.at[j].bone;
+    }
+  }
+  if (needs > palette_) return Fail(error, "a face needs more bones than the palette holds");
+  std::size_t added = 0;
+  for (std::uint32_t i = 0; i < needs; ++i) added += slotOf_[need[i]] < 0 ? 1 : 0;
+  if (open_.faceCount > 0 && (attrib != open_.attribId || open_.boneId.size() + added > palette_)) {
+    if (!Close()) return meter_.Fail(error, "");
+  }
+  if (open_.faceCount == 0) {
+    open_.attribId = attrib;
+    open_.faceStart = static_cast<std::uint32_t>(attributes_.size());
+    open_.vertexStart = made_;
+  }
+  for (std::uint32_t i = 0; i < needs; ++i) {
+    if (slotOf_[need[i]] < 0) {
+      slotOf_[need[i]] = static_cast<std::int64_t>(open_.boneId.size());
+      open_.boneId.push_back(need[i]);
+    }
+  }
+  for (int k = 0; k < 3; ++k) {
+    const std::uint16_t v = in_.Indices()[3 * src + k];
+    if (stampOf_[v] != stamp_ && !Vertex(v, error)) return false;
+    indices_.push_back(outOf_[v]);
+  }
+  attributes_.push_back(static_cast<std::uint32_t>(combinations_.size()));
+  ++open_.faceCount;
+  return true;
+}
+
+// Vertex v copied into the open combination, its bones as the combination's palette slots.
+bool Blending::Vertex(std::uint16_t v, std::string& error) {
+  if (made_ == Mesh::kMaxVertices) return Fail(error, "more vertices than 16-bit indices reach");
+  if (!meter_.Steps(1)) return meter_.Fail(error, "");
+  const auto size = static_cast<std::size_t>(to_.size);
+  if (vertices_.size() + size > vertices_.capacity()) {
+    // The new block, beside the old one while it moves.
+    const std::size_t capacity = std::max(2 * vertices_.capacity(), 64 * size);
+    if (!meter_.Scratch(capacity - vertices_.capacity()) || !meter_.Briefly(vertices_.capacity()))
+      return meter_.Fail(error, "");
+    vertices_.reserve(capacity);
+  }
+  FullVertex full;
+  Decode(from_, in_.Vertex(v), full);
+  FullVertex blended;
+  blended.position = full.position;
+  blended.normal = full.normal;
+  std::memcpy(blended.tex[0], full.tex[0], sizeof full.tex[0]);
+  const Strongest& list = (*influences_)[v];
+  for (std::uint32_t w = 0; w < 4; ++w) {
+    const Influence& i = list.at[std::min(w, list.n - 1)];
+    blended.slots[w] = static_cast<std::uint8_t>(slotOf_[i.bone]);
+    if (static_cast<int>(w) < bonesPerVertex_ - 1) blended.weights[w] = w < list.n ? i.weight : 0;
+  }
+  vertices_.resize(vertices_.size() + size);
+  Encode(to_, blended, vertices_.data() + vertices_.size() - size);
+  stampOf_[v] = stamp_;
+  outOf_[v] = made_++;
+  return true;
+}
+
+bool Blending::Finish(Mesh& out, std::string& error) {
+  const std::uint64_t faces = in_.FaceCount();
+  if (!meter_.Steps(made_ + faces) ||
+      !meter_.Keep(static_cast<std::uint64_t>(to_.size) * made_ + 10ull * faces +
+                   sizeof(AttributeRange) * combinations_.size()))
+    return meter_.Fail(error, "");
+  Mesh blended;
+  if (!blended.Create(fvf_, made_, static_cast<std::uint32_t>(attributes_.size())))
+    return Fail(error, "no memory for the blended mesh");
+  if (made_ > 0) std::memcpy(blended.Vertex(0), vertices_.data(), vertices_.size());
+  for (std::size_t i = 0; i < indices_.size(); ++i)
+    blended.Indices()[i] = static_cast<std::uint16_t>(indices_[i]);
+  blended.Attributes() = std::move(attributes_);
+  for (std::uint32_t c = 0; c < combinations_.size(); ++c) {
+    const BoneCombination& bc = combinations_[c];
+    blended.AttributeTable().push_back({c, bc.faceStart, bc.faceCount, bc.vertexStart, bc.vertexCount});
+  }
+  blended.SetOptions(in_.Options());
+  out = std::move(blended);
+  return true;
+}
+
+bool BlendWithin(const SkinMesh& skin, std::uint32_t paletteSize, Mesh& out,
+                 std::vector<BoneCombination>& combinations, std::string& error, Meter& meter) {
+  combinations.clear();
+  if (skin.bones.empty() || paletteSize == 0) return Fail(error, "no bones to blend with");
+  VertexLayout from;
+  if (!ModelSpaceLayout(skin.original.Fvf(), from)) return Fail(error, "mesh of an unknown format");
+  std::vector<Strongest> influences;
+  std::uint32_t most = 2;
+  if (!GatherInfluences(skin, influences, most, meter)) return meter.Fail(error, "");
   const auto bonesPerVertex = static_cast<int>(most);
   const std::uint32_t fvf = (kFvfXyzB1 + 2u * static_cast<std::uint32_t>(bonesPerVertex - 1)) |
                             kFvfLastBetaUByte4 | kFvfNormal | FvfTex(1);
-  VertexLayout to;
-  DescribeFvf(fvf, to);
-
-  std::uint64_t log = 1;
-  while ((1ull << log) < faceCount) ++log;
-  if (!meter.Steps(faceCount * log) ||
-      !meter.Scratch(8ull * skin.bones.size() + 8ull * vertexCount + 20ull * faceCount))
-    return meter.Fail(error, "");
-  std::vector<std::uint32_t> order(faceCount);
-  for (std::uint32_t f = 0; f < faceCount; ++f) order[f] = f;
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::uint32_t a, std::uint32_t b) { return in.Attributes()[a] < in.Attributes()[b]; });
-
-  std::vector<std::uint8_t> vertices;  // in the blended format
-  std::uint32_t made = 0;
-  std::vector<std::uint32_t> indices, attributes;
-  indices.reserve(3ull * faceCount);
-  attributes.reserve(faceCount);
-  std::vector<std::int64_t> slotOf(skin.bones.size(), -1);  // palette slot in the open combination
-  // A vertex's output in the open combination, good while its stamp is the combination's.
-  std::vector<std::uint32_t> outOf(vertexCount), stampOf(vertexCount, 0);
-  std::uint32_t stamp = 1;
-  BoneCombination open;
-  auto close = [&]() {
-    if (open.faceCount == 0) return true;
-    if (!meter.Steps(paletteSize + open.boneId.size()) || !meter.Keep(4ull * paletteSize)) return false;
-    // The list grows as a vector does: what it keeps is its capacity, and the old block is
-    // held beside the new one while it moves.
-    if (combinations.size() == combinations.capacity()) {
-      const std::size_t capacity = std::max<std::size_t>(8, 2 * combinations.capacity());
-      if (!meter.Keep(sizeof open * (capacity - combinations.capacity())) ||
-          !meter.Briefly(sizeof open * capacity))
-        return false;
-      combinations.reserve(capacity);
-    }
-    open.vertexCount = made - open.vertexStart;
-    open.boneId.resize(paletteSize, kNoBone);
-    for (std::uint32_t b : open.boneId) {
-      if (b != kNoBone) slotOf[b] = -1;
-    }
-    combinations.push_back(std::move(open));
-    ++stamp;
-    return true;
-  };
-  for (std::uint32_t src : order) {
-    if (!meter.Steps(1)) return meter.Fail(error, "");
-    const std::uint32_t attrib = in.Attributes()[src];
-    std::uint32_t need[12];
-    std::uint32_t needs = 0;
-    for (int k = 0; k < 3; ++k) {
-      const std::uint16_t v = in.Indices()[3 * src + k];
-      if (v >= vertexCount) return Fail(error, "index past the vertices");
-      const Strongest& list = influences[v];
-      for (std::uint32_t j = 0; j < list.n; ++j) {
-        if (std::find(need, need + needs, list.at[j].bone) == need + needs) need[needs++] = list.at[j].bone;
-      }
-    }
-    if (needs > paletteSize) return Fail(error, "a face needs more bones than the palette holds");
-    std::size_t added = 0;
-    for (std::uint32_t i = 0; i < needs; ++i) added += slotOf[need[i]] < 0 ? 1 : 0;
-    if (open.faceCount > 0 && (attrib != open.attribId || open.boneId.size() + added > paletteSize)) {
-      if (!close()) return meter.Fail(error, "");
-      open = BoneCombination{};
-    }
-    if (open.faceCount == 0) {
-      open.attribId = attrib;
-      open.faceStart = static_cast<std::uint32_t>(attributes.size());
-      open.vertexStart = made;
-    }
-    for (std::uint32_t i = 0; i < needs; ++i) {
-      if (slotOf[need[i]] < 0) {
-        slotOf[need[i]] = static_cast<std::int64_t>(open.boneId.size());
-        open.boneId.push_back(need[i]);
-      }
-    }
-    for (int k = 0; k < 3; ++k) {
-      const std::uint16_t v = in.Indices()[3 * src + k];
-      if (stampOf[v] != stamp) {
-        if (made == Mesh::kMaxVertices) return Fail(error, "more vertices than 16-bit indices reach");
-        if (!meter.Steps(1)) return meter.Fail(error, "");
-        const auto size = static_cast<std::size_t>(to.size);
-        if (vertices.size() + size > vertices.capacity()) {
-          // The new block, beside the old one while it moves.
-          const std::size_t capacity = std::max(2 * vertices.capacity(), 64 * size);
-          if (!meter.Scratch(capacity - vertices.capacity()) || !meter.Briefly(vertices.capacity()))
-            return meter.Fail(error, "");
-          vertices.reserve(capacity);
-        }
-        FullVertex full;
-        Decode(from, in.Vertex(v), full);
-        FullVertex blended;
-        blended.position = full.position;
-        blended.normal = full.normal;
-        std::memcpy(blended.tex[0], full.tex[0], sizeof full.tex[0]);
-        const Strongest& list = influences[v];
-        for (std::uint32_t w = 0; w < 4; ++w) {
-          const Influence& i = list.at[std::min(w, list.n - 1)];
-          blended.slots[w] = static_cast<std::uint8_t>(slotOf[i.bone]);
-          if (static_cast<int>(w) < bonesPerVertex - 1) blended.weights[w] = w < list.n ? i.weight : 0;
-        }
-        vertices.resize(vertices.size() + static_cast<std::size_t>(to.size));
-        Encode(to, blended, vertices.data() + vertices.size() - static_cast<std::size_t>(to.size));
-        stampOf[v] = stamp;
-        outOf[v] = made++;
-      }
-      indices.push_back(outOf[v]);
-    }
-    attributes.push_back(static_cast<std::uint32_t>(combinations.size()));
-    ++open.faceCount;
-  }
-  if (!close()) return meter.Fail(error, "");
-  if (!meter.Steps(made + faceCount) ||
-      !meter.Keep(static_cast<std::uint64_t>(to.size) * made + 10ull * faceCount +
-                  sizeof(AttributeRange) * combinations.size()))
-    return meter.Fail(error, "");
-  Mesh blendedMesh;
-  if (!blendedMesh.Create(fvf, made, static_cast<std::uint32_t>(attributes.size()))) {
-    return Fail(error, "no memory for the blended mesh");
-  }
-  if (made > 0) std::memcpy(blendedMesh.Vertex(0), vertices.data(), vertices.size());
-  for (std::size_t i = 0; i < indices.size(); ++i)
-    blendedMesh.Indices()[i] = static_cast<std::uint16_t>(indices[i]);
-  blendedMesh.Attributes() = std::move(attributes);
-  for (std::uint32_t c = 0; c < combinations.size(); ++c) {
-    const BoneCombination& bc = combinations[c];
-    blendedMesh.AttributeTable().push_back({c, bc.faceStart, bc.faceCount, bc.vertexStart, bc.vertexCount});
-  }
-  blendedMesh.SetOptions(in.Options());
-  out = std::move(blendedMesh);
-  return true;
+  Blending blending(skin, paletteSize, from, fvf, combinations, meter);
+  if (!blending.Begin()) return meter.Fail(error, "");
+  return blending.Faces(influences, bonesPerVertex, error) && blending.Finish(out, error);
 }
 
 }  // namespace

@@ -108,7 +108,8 @@ struct SkinMesh {
 // What the meshes built against it have cost, and the objects whose size it has counted.
 // A file's meshes share one, so a part that many of them name is counted once however
 // often it is read, and every copy a mesh makes of it is charged against the file. What
-// else the file's load keeps or holds is charged to it too.
+// else the file's load keeps or holds is charged to it too. ReadForBuild (file_build.h)
+// makes the one for a file.
 struct MeshBudget {
   explicit MeshBudget(std::uint64_t fileWorth) { cost.file = fileWorth; }
   // Work and bytes a caller spends keeping what was built; false, spending nothing, when
@@ -120,6 +121,7 @@ struct MeshBudget {
   // Bytes held before any build and beside them all, such as the file and its document:
   // counted whether they pass the allowance or not.
   void Carry(std::uint64_t bytes) {
+    carried += bytes;
     cost.bytes += bytes;
     cost.peak = std::max(cost.peak, cost.bytes);
   }
@@ -129,6 +131,7 @@ struct MeshBudget {
   void Allow(std::uint64_t worth) { cost.file += worth; }
 
   MeshCost cost;
+  std::uint64_t carried = 0;  // of cost.bytes
   std::unordered_set<const xfile::DataObject*> read;
   // Set when a build ran past the allowance: as a scene that refuses the file, every later
   // build is refused at once.

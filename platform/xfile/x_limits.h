@@ -18,15 +18,23 @@ constexpr int kMaxDepth = 64;
 // hundreds of times. Every byte unpacked is lexed, so this also bounds the scanning.
 constexpr std::uint64_t kMaxUnpackRatio = 16;
 constexpr std::uint64_t kUnpackSlack = 64u << 10;
-// And never to more than this.
-constexpr std::size_t kMaxUnpacked = 256u << 20;
+// The one ceiling of memory for a file: what its reader holds, and all that is built of it
+// with the file and its document beside (mesh_limits.h), never pass it.
+constexpr std::uint64_t kMaxMemory = 256u << 20;
+// A file never unpacks to more than the ceiling either.
+constexpr std::size_t kMaxUnpacked = kMaxMemory;
 
 // The memory the objects, data and templates read so far may take, counted as the reader
 // allocates it: in proportion to the bytes read, plus a little, and never past the ceiling.
 // A real file's objects take about twice its bytes; an empty object about 200.
 constexpr std::uint64_t kMemoryPerByte = 16;
 constexpr std::uint64_t kMemoryBase = 1u << 20;
-constexpr std::uint64_t kMaxMemory = 512u << 20;
+
+// What an allocation of n bytes takes from the heap: rounded up with the allocator's own
+// header, and never less than its smallest block.
+constexpr std::uint64_t HeapBytes(std::uint64_t n) {
+  return n == 0 ? 0 : std::max<std::uint64_t>(32, (n + 8 + 15) / 16 * 16);
+}
 
 // The work of reading: a step per token, per member and size walked and per array element.
 // Every token and value takes a byte of the file, so only members that read nothing (empty

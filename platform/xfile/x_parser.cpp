@@ -29,12 +29,6 @@ Primitive PrimitiveOf(Tok t) {
   }
 }
 
-// What an allocation of n bytes takes from the heap: rounded up with the allocator's own
-// header, and never less than its smallest block.
-constexpr std::uint64_t HeapBytes(std::uint64_t n) {
-  return n == 0 ? 0 : std::max<std::uint64_t>(32, (n + 8 + 15) / 16 * 16);
-}
-
 // The heap a string holds beyond its own object: none while its text fits inside it.
 std::uint64_t StringHeap(const std::string& s) {
   const auto self = reinterpret_cast<std::uintptr_t>(&s);

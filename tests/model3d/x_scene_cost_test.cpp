@@ -25,10 +25,12 @@
 
 namespace {
 
+std::string AsString(const kvrtest::XBytes& b) { return std::string(b.begin(), b.end()); }
+
 // Loads, poses and draws the scene in `bytes` as the game would, and says what it cost; the
 // heap's peak from the scene's making to its release goes to `heapPeak`.
 kvrXSceneCost RunScene(const kvrtest::XBytes& bytes, const char** error, std::int64_t* heapPeak = nullptr) {
-  kvrtest::WriteFileBytes("scene.x", std::string(bytes.begin(), bytes.end()));
+  kvrtest::WriteFileBytes("scene.x", AsString(bytes));
   kvrtest::HeadlessDevice device(64, 48, true);
   const kvrtest::HeapWatch heap;
   auto* scene = new kvrCXScene;
@@ -45,6 +47,8 @@ kvrXSceneCost RunScene(const kvrtest::XBytes& bytes, const char** error, std::in
   if (heapPeak) *heapPeak = heap.Peak();
   return cost;
 }
+
+const char kFileRefused[] = "列挙オブジェクトの作成に失敗\nファイルがないか無効な可能性があります。";
 
 // The texture file the textured shapes name, written beside the scene.
 constexpr const char* kTexture = "cloth.tga";
@@ -194,6 +198,89 @@ TEST(XSceneCost, HostileScenesCostWhatTheirSizeAllowsUpToTheDrawnFrame) {
     if (kvrtest::HeapWatch::Available()) {
       EXPECT_LE(static_cast<std::uint64_t>(heapPeak), Bounds{}.For(worth)) << "heap peak";
     }
+  }
+}
+
+// Meshes that each keep a material for every one of the many a shared list holds take far
+// more of the allowance than their few bytes add to it: the largest number of them that
+// leaves room for `tail`, found by halving, fills the allowance so that the tail is what
+// runs past it.
+constexpr int kListMaterials = 100;
+
+std::string FilledScene(int meshes, const std::string& tail) {
+  std::string s = "MeshMaterialList L { " + std::to_string(kListMaterials) + "; 1; 0;;";
+  for (int i = 0; i < kListMaterials; ++i) s += " " + kvrtest::XPlainMaterial();
+  s += " }\n";
+  for (int i = 0; i < meshes; ++i) s += "Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; { L } }\n";
+  return s + tail;
+}
+
+std::string Repeated(const std::string& piece, int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += piece;
+  return s;
+}
+
+// The frames, animations, keys and meshes past the allowance, and what each left before.
+struct Tail {
+  const char* what;
+  std::string text;
+  std::uint32_t meshes;  // that the tail holds
+  const char* before;    // what became of a file whose tail ran past the allowance, before
+};
+
+TEST(XSceneCost, PastTheAllowanceTheFileIsRefusedWhateverRunsPastIt) {
+  kvrtest::TempFolder folder;
+  kvrtest::HeadlessDevice device(16, 16, true);
+  const std::string identity = kvrtest::XIdentityMatrix();
+  std::string keys = "AnimationSet { Animation { AnimationKey { 2; 20000;";
+  for (int i = 0; i < 20000; ++i)
+    keys += " " + std::to_string(i) + ";3;0,0,0;;" + (i + 1 < 20000 ? "," : ";");
+  keys += " } } }\n";
+  std::string mesh = "Mesh { 15000;";
+  for (int i = 0; i < 15000; ++i)
+    mesh += " " + std::to_string(i % 97) + ";0;" + std::to_string(i / 97) + ";,";
+  mesh.back() = ';';
+  mesh += " 5000;";
+  for (int i = 0; i < 5000; ++i)
+    mesh += " 3;" + std::to_string(3 * i) + "," + std::to_string(3 * i + 1) + "," +
+            std::to_string(3 * i + 2) + ";,";
+  mesh.back() = ';';
+  mesh += " }\n";
+  const Tail tails[] = {
+      {"frames", Repeated("Frame { FrameTransformMatrix { " + identity + " } }\n", 400), 0, "refused"},
+      {"animations",
+       "AnimationSet {" + Repeated(" Animation { AnimationKey { 2; 1; 0;3;0,0,0;;; } }", 400) + " }\n", 0,
+       "loaded with the animations past it dropped"},
+      {"a block of keys", keys, 0, "loaded with the block dropped"},
+      {"a mesh", mesh, 1, "refused with the mesh's own text"},
+  };
+  for (const Tail& tail : tails) {
+    SCOPED_TRACE(std::string(tail.what) + ", which " + tail.before);
+    auto load = [&](int meshes, const char** error) {
+      kvrtest::WriteFileBytes("full.x", AsString(kvrtest::XText(FilledScene(meshes, tail.text))));
+      auto* scene = new kvrCXScene;
+      *error = scene->LoadFromFile("full.x", device.device.get());
+      return scene;
+    };
+    auto fits = [&](int meshes) {
+      const char* error = nullptr;
+      load(meshes, &error)->Release();
+      return error == nullptr;
+    };
+    int low = 0, high = 1;
+    ASSERT_TRUE(fits(low));
+    while (fits(high)) high *= 2;
+    while (high - low > 1) {
+      const int middle = (low + high) / 2;
+      (fits(middle) ? low : high) = middle;
+    }
+    const char* error = nullptr;
+    kvrCXScene* scene = load(high, &error);
+    EXPECT_STREQ(error, kFileRefused);
+    // Every filling mesh was built: the tail is what ran past.
+    EXPECT_EQ(scene->GetMeshContainers().GetCount(), static_cast<std::uint32_t>(high) + tail.meshes);
+    scene->Release();
   }
 }
 

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -12,6 +15,7 @@
 #include "game/model3d/x_animation.h"
 #include "game/model3d/x_frame.h"
 #include "game/model3d/x_mesh_container.h"
+#include "platform/files.h"
 #include "platform/image/png_writer.h"
 #include "platform/render/vertex_format.h"
 #include "tests/support/headless_device.h"
@@ -182,6 +186,59 @@ TEST(XScene, LoadFailuresGiveTheirTexts) {
   EXPECT_EQ(only->GetFrames().GetCount(), 1u);
   EXPECT_EQ(only->GetMeshContainers().GetCount(), 0u);
   EXPECT_EQ(only->Render(), 0u);
+}
+
+// A file system of one file, far larger than the ceiling, whose bytes are counted as they
+// are read.
+class HugeFile final : public plat::FileSystem {
+ public:
+  static constexpr std::int64_t kSize = 300ll << 20;
+  std::uint64_t read = 0;
+
+  std::FILE* Open(std::string_view path, const char* mode) override {
+    if (path != "huge.x" || std::string_view(mode).find('r') == std::string_view::npos) return nullptr;
+    cookie_io_functions_t io{};
+    io.read = [](void* c, char* buf, std::size_t n) -> ssize_t {
+      auto* self = static_cast<HugeFile*>(c);
+      const std::size_t left = static_cast<std::size_t>(kSize - self->at_);
+      n = std::min(n, left);
+      // An X file's header, then a comment that never ends.
+      for (std::size_t i = 0; i < n; ++i) {
+        const std::int64_t at = self->at_ + static_cast<std::int64_t>(i);
+        buf[i] = at < 16 ? "xof 0303txt 0032"[at] : at == 16 ? '#' : 'x';
+      }
+      self->at_ += static_cast<std::int64_t>(n);
+      self->read += n;
+      return static_cast<ssize_t>(n);
+    };
+    io.seek = [](void* c, off64_t* offset, int whence) {
+      auto* self = static_cast<HugeFile*>(c);
+      const std::int64_t from = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? self->at_ : kSize;
+      self->at_ = std::clamp<std::int64_t>(from + *offset, 0, kSize);
+      *offset = self->at_;
+      return 0;
+    };
+    at_ = 0;
+    return fopencookie(this, "rb", io);
+  }
+  bool MakeFolder(std::string_view) override { return false; }
+  bool Rename(std::string_view, std::string_view) override { return false; }
+  bool Remove(std::string_view) override { return false; }
+  bool Exists(std::string_view path) override { return path == "huge.x"; }
+  std::string CurrentFolder() override { return "/"; }
+  bool SetCurrentFolder(std::string_view) override { return false; }
+
+ private:
+  std::int64_t at_ = 0;
+};
+
+TEST(XScene, AFileLargerThanTheCeilingIsRefusedBeforeItIsRead) {
+  HugeFile huge;
+  plat::ScopedFiles use(&huge);
+  kvrtest::HeadlessDevice device(16, 16, true);
+  Scene s;
+  EXPECT_STREQ(s->LoadFromFile("huge.x", device.device.get()), kEnumerationText);
+  EXPECT_LT(huge.read, 1u << 20);
 }
 
 // A scene loaded from X text in a folder of its own.

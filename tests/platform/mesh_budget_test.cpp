@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/mesh/file_build.h"
 #include "platform/mesh/mesh.h"
 #include "platform/xfile/x_file.h"
 #include "tests/support/x_file_builder.h"
 #include "tests/support/x_mesh_shapes.h"
+#include "tests/support/x_scene_shapes.h"
 
 namespace {
 
@@ -155,4 +157,30 @@ TEST(MeshBudget, ABuildPastTheAllowanceRefusesTheFilesLaterMeshes) {
   EXPECT_FALSE(plat::LoadSkinMesh(*doc.Objects()[1], skin, materials, error, budget));
   EXPECT_NE(error.find("than its size allows"), std::string::npos) << error;
   EXPECT_EQ(budget.cost.steps, spent.steps);
+}
+
+// A file read to be built is read by the rule of the builds' allowance, which its document
+// is held in, and its budget carries the file and that document from the start, sized by
+// what the file is worth: for a packed one, what it unpacks to.
+TEST(MeshBudget, AFileReadForBuildingIsReadByTheBuildsRuleAndCarriedByItsBudget) {
+  plat::xfile::TemplateSet standard;
+  std::string error;
+  ASSERT_TRUE(standard.RegisterStandard(&error));
+  const kvrtest::XBytes plain = kvrtest::XText(kvrtest::XSharedPartsMesh(40));
+  const kvrtest::XBytes packed = kvrtest::XCompress(plain);
+  for (const kvrtest::XBytes* file : {&plain, &packed}) {
+    plat::FileBuild build;
+    ASSERT_TRUE(plat::ReadForBuild(*file, standard, build, &error)) << error;
+    // The packed file unpacks to the plain one.
+    EXPECT_EQ(build.budget.cost.file, plain.size());
+    EXPECT_EQ(build.budget.carried, file->size() + build.read.document);
+    EXPECT_EQ(build.budget.cost.bytes, build.budget.carried);
+  }
+  // Empty frames, whose document outgrows the allowance: the reader's own rule takes them.
+  const kvrtest::XBytes frames = kvrtest::XEmptyFrames(20 << 10);
+  plat::xfile::Document document;
+  EXPECT_TRUE(plat::xfile::Load(frames, standard, &document, &error)) << error;
+  plat::FileBuild build;
+  EXPECT_FALSE(plat::ReadForBuild(frames, standard, build, &error));
+  EXPECT_TRUE(build.document.Objects().empty());
 }
