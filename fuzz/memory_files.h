@@ -2,7 +2,6 @@
 // Files held in memory for the fuzz targets, so every reader runs on its real
 // path through plat::GetFiles() without touching the disk. Writes fail.
 #include <cstdint>
-#include <cstdio>
 #include <map>
 #include <string>
 #include <string_view>
@@ -17,12 +16,11 @@ class MemoryFiles final : public plat::FileSystem {
  public:
   std::map<std::string, std::vector<std::uint8_t>, std::less<>> files;
 
-  std::FILE* Open(std::string_view path, const char* mode) override {
-    if (std::string_view(mode).find('r') == std::string_view::npos) return nullptr;
+  plat::File Open(std::string_view path, const char* mode) override {
+    if (std::string_view(mode).find('r') == std::string_view::npos) return {};
     const auto it = files.find(path);
-    if (it == files.end()) return nullptr;
-    if (it->second.empty()) return std::fopen("/dev/null", "rb");
-    return fmemopen(it->second.data(), it->second.size(), "rb");
+    if (it == files.end()) return {};
+    return plat::MemoryFile(it->second);
   }
   bool MakeFolder(std::string_view) override { return true; }
   bool Rename(std::string_view from, std::string_view to) override {

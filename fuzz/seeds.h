@@ -24,10 +24,7 @@ inline void WriteSeeds(int argc, char** argv, const std::vector<std::string>& se
     if (!std::filesystem::is_directory(dir, ec) || !std::filesystem::is_empty(dir, ec)) return;
     for (std::size_t n = 0; n < seeds.size(); ++n) {
       const std::string path = (dir / ("seed" + std::to_string(n))).string();
-      if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(seeds[n].data(), 1, seeds[n].size(), f);
-        std::fclose(f);
-      }
+      std::ofstream(path, std::ios::binary) << seeds[n];
     }
     return;
   }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "platform/files.h"
 
@@ -14,7 +15,8 @@ namespace {
 constexpr std::size_t kPiece = 64u << 10;
 }  // namespace
 
-FileReader::FileReader(std::FILE* f) : file_(f) {
+FileReader::FileReader(File file) : file_(std::move(file)) {
+  std::FILE* f = file_.Stream();
   if (!f) return;
   // The size is where the end is; a stream that cannot seek has none.
   if (::fseeko(f, 0, SEEK_END) != 0) return;
@@ -35,16 +37,17 @@ bool FileReader::Seek(std::int64_t offset) {
   if (!file_ || offset < 0) return false;
   if (offset == at_) return true;
   at_ = -1;
-  if (::fseeko(file_.get(), static_cast<off_t>(offset), SEEK_SET) != 0) return false;
+  if (::fseeko(file_.Stream(), static_cast<off_t>(offset), SEEK_SET) != 0) return false;
   at_ = offset;
   return true;
 }
 
 std::size_t FileReader::Read(std::int64_t offset, void* into, std::size_t size) {
   if (size == 0 || !Seek(offset)) return 0;
-  std::clearerr(file_.get());
-  const std::size_t n = std::fread(into, 1, size, file_.get());
-  at_ = std::ferror(file_.get()) ? -1 : at_ + static_cast<std::int64_t>(n);
+  std::FILE* f = file_.Stream();
+  std::clearerr(f);
+  const std::size_t n = std::fread(into, 1, size, f);
+  at_ = std::ferror(f) ? -1 : at_ + static_cast<std::int64_t>(n);
   return n;
 }
 
@@ -62,7 +65,7 @@ bool FileReader::Read(std::int64_t offset, std::size_t cap, std::vector<std::uin
     out.resize(have + want);
     const std::size_t n = Read(offset + static_cast<std::int64_t>(have), out.data() + have, want);
     out.resize(have + n);
-    if (n < want) return !std::ferror(file_.get());
+    if (n < want) return !std::ferror(file_.Stream());
     piece = kPiece;
   }
   return true;

@@ -4,11 +4,11 @@
 // than its caller allows.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/file.h"
 
 namespace plat {
 
@@ -20,10 +20,12 @@ class FileReader {
   explicit FileReader(std::string_view gamePath, const char* mode = "rb");
   // A regular file at a native path, outside the game's paths.
   static FileReader OfNativePath(const std::string& nativePath);
+  // Reads the open file.
+  explicit FileReader(File file);
   FileReader(FileReader&&) noexcept = default;
   FileReader& operator=(FileReader&&) noexcept = default;
 
-  bool IsOpen() const { return file_ != nullptr; }
+  bool IsOpen() const { return static_cast<bool>(file_); }
   // The size when it was opened; -1 when it cannot be told.
   std::int64_t Size() const { return size_; }
   // Up to `cap` bytes from `offset`, fewer at the end of the file. False on a read error,
@@ -34,13 +36,9 @@ class FileReader {
   [[nodiscard]] std::size_t Read(std::int64_t offset, void* into, std::size_t size);
 
  private:
-  struct Close {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-  };
-  explicit FileReader(std::FILE* f);
   bool Seek(std::int64_t offset);
 
-  std::unique_ptr<std::FILE, Close> file_;
+  File file_;
   std::int64_t size_ = -1;
   std::int64_t at_ = -1;  // where the stream stands; -1 when not known
 };

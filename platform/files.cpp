@@ -20,27 +20,27 @@ FileSystem& ServiceSlot<FileSystem>::Default() {
   return files;
 }
 
-std::FILE* OpenRegularFile(const std::string& nativePath, const char* mode) {
+File OpenRegularFile(const std::string& nativePath, const char* mode) {
   // Without O_NONBLOCK, opening a FIFO waits until something writes to it.
   const int fd = ::open(nativePath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
+  if (fd < 0) return File();
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     const int error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
     ::close(fd);
     errno = error;
-    return nullptr;
+    return File();
   }
   const int flags = ::fcntl(fd, F_GETFL);
   std::FILE* f = flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0 ? ::fdopen(fd, mode) : nullptr;
   if (!f) ::close(fd);
-  return f;
+  return File(f);
 }
 
-std::FILE* PosixFileSystem::Open(std::string_view gamePath, const char* mode) {
+File PosixFileSystem::Open(std::string_view gamePath, const char* mode) {
   const std::string path = NativePath(gamePath);
   const bool reading = mode[0] == 'r' && !std::strchr(mode, '+');
-  return reading ? OpenRegularFile(path, mode) : std::fopen(path.c_str(), mode);
+  return reading ? OpenRegularFile(path, mode) : File(std::fopen(path.c_str(), mode));
 }
 
 bool PosixFileSystem::MakeFolder(std::string_view gamePath) {
@@ -157,13 +157,13 @@ bool FileReplacement::Write(const void* data, std::size_t size) {
 
 bool FileReplacement::Write(const std::function<bool(std::FILE*)>& write) {
   // A file of that name was left by a process that is gone (its id is ours now).
-  std::FILE* f = fs_.Open(temporary_, "wbx");
+  File f = fs_.Open(temporary_, "wbx");
   if (!f && fs_.Exists(temporary_) && fs_.Remove(temporary_)) f = fs_.Open(temporary_, "wbx");
   if (!f) return false;
-  bool ok = write(f);
-  ok = std::fflush(f) == 0 && ok;
-  ok = ::fsync(::fileno(f)) == 0 && ok;
-  ok = std::fclose(f) == 0 && ok;
+  bool ok = write(f.Stream());
+  ok = std::fflush(f.Stream()) == 0 && ok;
+  ok = ::fsync(::fileno(f.Stream())) == 0 && ok;
+  ok = f.Close() && ok;
   written_ = true;
   if (!ok) {
     static_cast<void>(fs_.Remove(temporary_));

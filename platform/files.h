@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file.h"
 #include "platform/service.h"
 
 namespace plat {
@@ -14,9 +15,9 @@ namespace plat {
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
-  // fopen on the mapped path; nullptr on failure. Reading ("r", "rb") opens only a
-  // regular file, as OpenRegularFile does.
-  virtual std::FILE* Open(std::string_view gamePath, const char* mode) = 0;
+  // fopen on the mapped path; an empty handle on failure. Reading ("r", "rb") opens
+  // only a regular file, as OpenRegularFile does.
+  virtual File Open(std::string_view gamePath, const char* mode) = 0;
   // True when the folder exists afterwards.
   [[nodiscard]] virtual bool MakeFolder(std::string_view gamePath) = 0;
   // Replaces `to` with `from` in one step.
@@ -46,7 +47,7 @@ class FileSystem {
 
 class PosixFileSystem : public FileSystem {
  public:
-  std::FILE* Open(std::string_view gamePath, const char* mode) override;
+  File Open(std::string_view gamePath, const char* mode) override;
   [[nodiscard]] bool MakeFolder(std::string_view gamePath) override;
   [[nodiscard]] bool Rename(std::string_view from, std::string_view to) override;
   [[nodiscard]] bool Link(std::string_view existing, std::string_view newName) override;
@@ -62,10 +63,10 @@ template <>
 FileSystem& ServiceSlot<FileSystem>::Default();
 
 // Opens a native path for reading only when it names a regular file: a FIFO, a
-// folder or a device is refused at once (nullptr, errno EISDIR for a folder,
-// EINVAL otherwise), where fopen would wait for a writer or hand back a stream
-// that is no file.
-std::FILE* OpenRegularFile(const std::string& nativePath, const char* mode);
+// folder or a device is refused at once (an empty handle, errno EISDIR for a
+// folder, EINVAL otherwise), where fopen would wait for a writer or hand back a
+// stream that is no file.
+File OpenRegularFile(const std::string& nativePath, const char* mode);
 
 inline FileSystem& GetFiles() { return ServiceSlot<FileSystem>::Get(); }
 using ScopedFiles = ScopedService<FileSystem>;

@@ -11,8 +11,8 @@ namespace kvrtest {
 class FullDisk : public plat::PosixFileSystem {
  public:
   explicit FullDisk(std::string part) : part_(std::move(part)) {}
-  std::FILE* Open(std::string_view path, const char* mode) override {
-    if (mode[0] == 'w' && path.find(part_) != std::string_view::npos) return nullptr;
+  plat::File Open(std::string_view path, const char* mode) override {
+    if (mode[0] == 'w' && path.find(part_) != std::string_view::npos) return {};
     return PosixFileSystem::Open(path, mode);
   }
 

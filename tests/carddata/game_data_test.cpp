@@ -205,8 +205,8 @@ TEST_F(GameDataTest, RosterFaults) {
 class RosterGoesAway : public plat::PosixFileSystem {
  public:
   explicit RosterGoesAway(int okOpens) : left_(okOpens) {}
-  std::FILE* Open(std::string_view path, const char* mode) override {
-    if (path.find("enemydeck") != std::string_view::npos && left_-- <= 0) return nullptr;
+  plat::File Open(std::string_view path, const char* mode) override {
+    if (path.find("enemydeck") != std::string_view::npos && left_-- <= 0) return {};
     return PosixFileSystem::Open(path, mode);
   }
 

@@ -101,8 +101,8 @@ class NoLockBesideAnotherCopy : public plat::PosixFileSystem {
   static constexpr const char* kTheirs = "aside save\\basic\\pt_deck.dat.unread\n";
   bool added = false;
   int LockFolder(std::string_view) override { return -1; }
-  std::FILE* Open(std::string_view path, const char* mode) override {
-    std::FILE* f = PosixFileSystem::Open(path, mode);
+  plat::File Open(std::string_view path, const char* mode) override {
+    plat::File f = PosixFileSystem::Open(path, mode);
     if (path == "save\\journal.txt" && mode[0] == 'r' && armed && !added) {
       added = true;
       kvrtest::WriteFileBytes(kJournal, kvrtest::ReadFileBytes(kJournal) + kTheirs);

@@ -10,11 +10,15 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "game/gamedata/game_data_holder.h"
+#include "platform/file_reader.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "tests/gamedata/child_process.h"
 #include "tests/gamedata/run_folder.h"
 #include "tests/support/heap_watch.h"
@@ -63,13 +67,14 @@ class Disk : public plat::PosixFileSystem {
   std::string versions[2];
   std::int64_t bigBytesRead = 0;
 
-  std::FILE* Open(std::string_view path, const char* mode) override {
-    std::FILE* f = PosixFileSystem::Open(path, mode);
+  plat::File Open(std::string_view path, const char* mode) override {
+    plat::File f = PosixFileSystem::Open(path, mode);
     if (!f || mode[0] != 'r') return f;
     const bool rewrite = !rewritten.empty() && path == RunFolder::GamePath(rewritten);
     struct stat st {};
-    const bool big = ::fstat(::fileno(f), &st) == 0 && st.st_size > static_cast<off_t>(kPlayerFileCap);
-    return rewrite || big ? Wrapped(f, rewrite, big) : f;
+    const bool big =
+        ::stat(plat::NativePath(path).c_str(), &st) == 0 && st.st_size > static_cast<off_t>(kPlayerFileCap);
+    return rewrite || big ? Wrapped(std::move(f), rewrite, big) : std::move(f);
   }
   bool Link(std::string_view existing, std::string_view newName) override {
     if (noLinks || !PosixFileSystem::Link(existing, newName)) return false;
@@ -86,48 +91,42 @@ class Disk : public plat::PosixFileSystem {
   // Reads past a few times the cap end the file early, so a reader that would
   // go through gigabytes stops soon; the count still shows it.
   static constexpr std::int64_t kGiveUpAt = 4 * static_cast<std::int64_t>(kPlayerFileCap);
-  struct Cookie {
-    std::FILE* file;
-    Disk* disk;
-    bool rewrite, counted;
-    std::int64_t at = 0;
-  };
   // In place, as cp writes: the open stream reads on into the other version.
   void Rewrite() {
     const std::string& next = versions[kvrtest::ReadFileBytes(rewritten) == versions[0] ? 1 : 0];
-    if (std::FILE* out = std::fopen(rewritten.c_str(), "r+b")) {
-      std::fwrite(next.data(), 1, next.size(), out);
-      std::fclose(out);
-    }
+    std::fstream out(rewritten, std::ios::in | std::ios::out | std::ios::binary);
+    out.write(next.data(), static_cast<std::streamsize>(next.size()));
   }
-  std::FILE* Wrapped(std::FILE* f, bool rewrite, bool counted) {
-    cookie_io_functions_t io{};
-    io.read = [](void* c, char* buf, std::size_t size) -> ssize_t {
-      auto* k = static_cast<Cookie*>(c);
-      if (k->counted && k->disk->bigBytesRead > kGiveUpAt) return 0;
-      if (k->rewrite && k->at >= (1 << 16) && !k->disk->rewritten.empty()) {
-        k->rewrite = false;
-        k->disk->Rewrite();
+  // The file read through the disk, which counts and rewrites as it goes.
+  class Watched final : public plat::FileStream {
+   public:
+    Watched(plat::File f, Disk* disk, bool rewrite, bool counted)
+        : file_(std::move(f)), disk_(disk), rewrite_(rewrite), counted_(counted) {}
+    std::int64_t Read(std::uint8_t* into, std::size_t size) override {
+      if (counted_ && disk_->bigBytesRead > kGiveUpAt) return 0;
+      if (rewrite_ && at_ >= (1 << 16) && !disk_->rewritten.empty()) {
+        rewrite_ = false;
+        disk_->Rewrite();
       }
-      const std::size_t n = std::fread(buf, 1, size, k->file);
-      k->at += static_cast<std::int64_t>(n);
-      if (k->counted) k->disk->bigBytesRead += static_cast<std::int64_t>(n);
-      return static_cast<ssize_t>(n);
-    };
-    io.seek = [](void* c, off64_t* offset, int whence) -> int {
-      auto* k = static_cast<Cookie*>(c);
-      if (::fseeko(k->file, *offset, whence) != 0) return -1;
-      *offset = ::ftello(k->file);
-      k->at = *offset;
-      return 0;
-    };
-    io.close = [](void* c) -> int {
-      auto* k = static_cast<Cookie*>(c);
-      const int r = std::fclose(k->file);
-      delete k;
-      return r;
-    };
-    return ::fopencookie(new Cookie{f, this, rewrite, counted}, "rb", io);
+      const auto n = static_cast<std::int64_t>(file_.Read(at_, into, size));
+      at_ += n;
+      if (counted_) disk_->bigBytesRead += n;
+      return n;
+    }
+    std::int64_t Seek(std::int64_t offset, int whence) override {
+      const std::int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? at_ : file_.Size();
+      if (base < 0 || base + offset < 0) return -1;
+      return at_ = base + offset;
+    }
+
+   private:
+    plat::FileReader file_;
+    Disk* disk_;
+    bool rewrite_, counted_;
+    std::int64_t at_ = 0;
+  };
+  plat::File Wrapped(plat::File f, bool rewrite, bool counted) {
+    return plat::StreamFile(std::make_unique<Watched>(std::move(f), this, rewrite, counted));
   }
 };
 

@@ -31,7 +31,7 @@ constexpr int kKilled = 43;
 class KillAt : public plat::PosixFileSystem {
  public:
   KillAt(long n, bool links, bool changesOnly) : left_(n), links_(links), changesOnly_(changesOnly) {}
-  std::FILE* Open(std::string_view p, const char* mode) override {
+  plat::File Open(std::string_view p, const char* mode) override {
     Step(mode[0] != 'r');
     return PosixFileSystem::Open(p, mode);
   }

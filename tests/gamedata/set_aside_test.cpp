@@ -55,10 +55,10 @@ class FaultAt : public plat::PosixFileSystem {
  public:
   // stop: the process ends there, as on a crash; else the step fails.
   FaultAt(Step step, bool stop) : step_(step), stop_(stop) {}
-  std::FILE* Open(std::string_view path, const char* mode) override {
+  plat::File Open(std::string_view path, const char* mode) override {
     if (mode[0] == 'w' && path.starts_with(std::string(kSlotName) + ".") && path.ends_with(".tmp") &&
         Fault(Step::OpenTemporary))
-      return nullptr;
+      return {};
     return PosixFileSystem::Open(path, mode);
   }
   bool Link(std::string_view existing, std::string_view newName) override {

@@ -309,8 +309,8 @@ INSTANTIATE_TEST_SUITE_P(EachFile, FifoFile, ::testing::ValuesIn(kFifos),
 // Every write fails, as in a read-only save folder.
 class ReadOnly : public plat::PosixFileSystem {
  public:
-  std::FILE* Open(std::string_view path, const char* mode) override {
-    return mode[0] == 'r' ? PosixFileSystem::Open(path, mode) : nullptr;
+  plat::File Open(std::string_view path, const char* mode) override {
+    return mode[0] == 'r' ? PosixFileSystem::Open(path, mode) : plat::File();
   }
   bool Rename(std::string_view, std::string_view) override { return false; }
   bool Link(std::string_view, std::string_view) override { return false; }

@@ -267,8 +267,8 @@ class OtherSave {
 class BesideAnotherSave : public plat::PosixFileSystem {
  public:
   BesideAnotherSave(OtherSave& other, bool locks) : other_(other), locks_(locks) {}
-  std::FILE* Open(std::string_view path, const char* mode) override {
-    std::FILE* f = PosixFileSystem::Open(path, mode);
+  plat::File Open(std::string_view path, const char* mode) override {
+    plat::File f = PosixFileSystem::Open(path, mode);
     if (path == "save\\journal.txt" && mode[0] == 'r') other_.TryNow();
     return f;
   }

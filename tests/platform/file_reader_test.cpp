@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -102,27 +103,8 @@ class ToldSizes : public plat::FileSystem {
   long long toldSize = 0;
   std::size_t bytesRead = 0;
 
-  std::FILE* Open(std::string_view, const char*) override {
-    cookie_io_functions_t io{};
-    io.read = [](void* c, char* buf, std::size_t size) -> ssize_t {
-      auto* self = static_cast<ToldSizes*>(c);
-      const std::size_t n =
-          self->at_ < self->bytes.size() ? std::min(size, self->bytes.size() - self->at_) : 0;
-      self->bytes.copy(buf, n, self->at_);
-      self->at_ += n;
-      self->bytesRead += n;
-      return static_cast<ssize_t>(n);
-    };
-    io.seek = [](void* c, off64_t* offset, int whence) -> int {
-      auto* self = static_cast<ToldSizes*>(c);
-      const long long base = whence == SEEK_SET ? 0 : whence == SEEK_END ? self->toldSize : self->at_;
-      if (base + *offset < 0) return -1;
-      self->at_ = static_cast<std::size_t>(base + *offset);
-      *offset = static_cast<off64_t>(self->at_);
-      return 0;
-    };
-    at_ = 0;
-    return ::fopencookie(this, "rb", io);
+  plat::File Open(std::string_view, const char*) override {
+    return plat::StreamFile(std::make_unique<Told>(*this));
   }
   bool MakeFolder(std::string_view) override { return false; }
   bool Rename(std::string_view, std::string_view) override { return false; }
@@ -132,7 +114,29 @@ class ToldSizes : public plat::FileSystem {
   bool SetCurrentFolder(std::string_view) override { return false; }
 
  private:
-  std::size_t at_ = 0;
+  class Told final : public plat::FileStream {
+   public:
+    explicit Told(ToldSizes& files) : files_(files) {}
+    std::int64_t Read(std::uint8_t* into, std::size_t size) override {
+      const std::size_t n = at_ < files_.bytes.size() ? std::min(size, files_.bytes.size() - at_) : 0;
+      files_.bytes.copy(reinterpret_cast<char*>(into), n, at_);
+      at_ += n;
+      files_.bytesRead += n;
+      return static_cast<std::int64_t>(n);
+    }
+    std::int64_t Seek(std::int64_t offset, int whence) override {
+      const long long base = whence == SEEK_SET   ? 0
+                             : whence == SEEK_END ? files_.toldSize
+                                                  : static_cast<long long>(at_);
+      if (base + offset < 0) return -1;
+      at_ = static_cast<std::size_t>(base + offset);
+      return static_cast<std::int64_t>(at_);
+    }
+
+   private:
+    ToldSizes& files_;
+    std::size_t at_ = 0;
+  };
 };
 
 TEST(FileReader, AFileThatGrewSinceItsSizeWasToldIsNotWhole) {

@@ -97,7 +97,7 @@ TEST(Files, ReadingRefusesWhatIsNotARegularFile) {
     int error;
   } cases[] = {{"pipe.dat", EINVAL}, {"folder.dat", EISDIR}, {"/dev/null", EINVAL}};
   for (const auto& c : cases) {
-    std::FILE* f = nullptr;
+    plat::File f;
     int error = 0;
     bool read = true;
     std::vector<std::uint8_t> out{1};
@@ -109,8 +109,7 @@ TEST(Files, ReadingRefusesWhatIsNotARegularFile) {
                                                  read = plat::ReadWholeFile(c.path, 16, out);
                                                }))
         << c.path << " blocked";
-    EXPECT_EQ(f, nullptr) << c.path;
-    if (f) std::fclose(f);
+    EXPECT_FALSE(f) << c.path;
     EXPECT_EQ(error, c.error) << c.path;
     EXPECT_FALSE(read) << c.path;
     EXPECT_TRUE(out.empty()) << c.path;

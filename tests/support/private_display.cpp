@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "tests/support/command_output.h"
+
 extern char** environ;
 
 namespace kvrtest {
@@ -24,12 +26,7 @@ std::vector<std::string> EnvironmentFor(const std::string& display) {
 }
 
 std::string Shell(const std::string& command) {
-  std::string out;
-  FILE* p = ::popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[256];
-  while (std::fgets(buf, sizeof buf, p)) out += buf;
-  ::pclose(p);
+  std::string out = CommandOutput(command);
   while (!out.empty() && out.back() == '\n') out.pop_back();
   return out;
 }

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/command_output.h"
 #include "tests/support/dropping_display.h"
 #include "tests/support/private_display.h"
 #include "tests/support/temp_folder.h"
@@ -44,14 +45,7 @@ class ConfigWindowTest : public ::testing::Test {
   // Output of a command run against the private display.
   std::string Run(const std::string& command) {
     const std::string line = "DISPLAY=" + display_.Name() + " " + command + " 2>/dev/null";
-    std::string out;
-    if (std::FILE* p = ::popen(line.c_str(), "r")) {
-      char buf[4096];
-      std::size_t n;
-      while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-      ::pclose(p);
-    }
-    return out;
+    return kvrtest::CommandOutput(line);
   }
 
   // On the private display, or on another one in front of it.

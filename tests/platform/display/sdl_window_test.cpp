@@ -12,6 +12,7 @@
 #include "platform/text.h"
 #include "tests/support/dropping_display.h"
 #include "tests/support/private_display.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -239,13 +240,7 @@ TEST_F(DesktopWindow, AWindowShownAgainShowsItsLastFrame) {
   const std::string file = ::testing::TempDir() + "shown_" + std::to_string(::getpid()) + ".rgb";
   auto screen = [&] {
     Shell("import -window " + xid_ + " -depth 8 " + file);
-    std::string bytes;
-    if (FILE* f = std::fopen(file.c_str(), "rb")) {
-      char buf[65536];
-      std::size_t n;
-      while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
-      std::fclose(f);
-    }
+    const std::string bytes = kvrtest::ReadFileBytes(file);
     std::remove(file.c_str());
     return bytes;
   };
