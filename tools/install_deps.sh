@@ -21,8 +21,9 @@ test_packages=(
   git clang-format
   # the tests' and the benchmarks' libraries
   libgtest-dev libbenchmark-dev
-  # the fuzz build: libFuzzer and the sanitizers come with clang
-  clang
+  # the fuzz build: clang, and libFuzzer's and the sanitizers' runtimes, which clang
+  # only recommends
+  clang libclang-rt-dev
   # the display tests: an X server of their own, xdotool to drive their windows and
   # ImageMagick's import for pictures of them (sdl_window, config_window, file_dialog
   # and message_box tests)
