@@ -5,7 +5,7 @@
 # reader of outside input under libFuzzer for a few seconds.
 set -euo pipefail
 cd "$(dirname "$0")"
-tools/install_deps.sh
+tools/install_deps.sh test
 
 jobs=${KVR_JOBS:-$(nproc)}
 
