@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "game/model3d/x_animation.h"
 #include "game/model3d/x_frame.h"
 #include "game/model3d/x_mesh_container.h"
+#include "platform/file.h"
 #include "platform/files.h"
 #include "platform/image/png_writer.h"
 #include "platform/render/vertex_format.h"
@@ -195,31 +197,9 @@ class HugeFile final : public plat::FileSystem {
   static constexpr std::int64_t kSize = 300ll << 20;
   std::uint64_t read = 0;
 
-  std::FILE* Open(std::string_view path, const char* mode) override {
-    if (path != "huge.x" || std::string_view(mode).find('r') == std::string_view::npos) return nullptr;
-    cookie_io_functions_t io{};
-    io.read = [](void* c, char* buf, std::size_t n) -> ssize_t {
-      auto* self = static_cast<HugeFile*>(c);
-      const std::size_t left = static_cast<std::size_t>(kSize - self->at_);
-      n = std::min(n, left);
-      // An X file's header, then a comment that never ends.
-      for (std::size_t i = 0; i < n; ++i) {
-        const std::int64_t at = self->at_ + static_cast<std::int64_t>(i);
-        buf[i] = at < 16 ? "xof 0303txt 0032"[at] : at == 16 ? '#' : 'x';
-      }
-      self->at_ += static_cast<std::int64_t>(n);
-      self->read += n;
-      return static_cast<ssize_t>(n);
-    };
-    io.seek = [](void* c, off64_t* offset, int whence) {
-      auto* self = static_cast<HugeFile*>(c);
-      const std::int64_t from = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? self->at_ : kSize;
-      self->at_ = std::clamp<std::int64_t>(from + *offset, 0, kSize);
-      *offset = self->at_;
-      return 0;
-    };
-    at_ = 0;
-    return fopencookie(this, "rb", io);
+  plat::File Open(std::string_view path, const char* mode) override {
+    if (path != "huge.x" || std::string_view(mode).find('r') == std::string_view::npos) return {};
+    return plat::StreamFile(std::make_unique<Stream>(*this));
   }
   bool MakeFolder(std::string_view) override { return false; }
   bool Rename(std::string_view, std::string_view) override { return false; }
@@ -229,7 +209,30 @@ class HugeFile final : public plat::FileSystem {
   bool SetCurrentFolder(std::string_view) override { return false; }
 
  private:
-  std::int64_t at_ = 0;
+  // An X file's header, then a comment that never ends.
+  class Stream final : public plat::FileStream {
+   public:
+    explicit Stream(HugeFile& file) : file_(file) {}
+    std::int64_t Read(std::uint8_t* into, std::size_t size) override {
+      const std::size_t n = std::min(size, static_cast<std::size_t>(kSize - at_));
+      for (std::size_t i = 0; i < n; ++i) {
+        const std::int64_t at = at_ + static_cast<std::int64_t>(i);
+        into[i] = static_cast<std::uint8_t>(at < 16 ? "xof 0303txt 0032"[at] : at == 16 ? '#' : 'x');
+      }
+      at_ += static_cast<std::int64_t>(n);
+      file_.read += n;
+      return static_cast<std::int64_t>(n);
+    }
+    std::int64_t Seek(std::int64_t offset, int whence) override {
+      const std::int64_t from = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? at_ : kSize;
+      at_ = std::clamp<std::int64_t>(from + offset, 0, kSize);
+      return at_;
+    }
+
+   private:
+    HugeFile& file_;
+    std::int64_t at_ = 0;
+  };
 };
 
 TEST(XScene, AFileLargerThanTheCeilingIsRefusedBeforeItIsRead) {
