@@ -4,8 +4,8 @@
 
 #include "game/engine/log_file.h"
 #include "platform/components.h"
+#include "platform/dialog/message_box.h"
 #include "platform/glyph/glyph_source.h"
-#include "platform/message_box.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "game/engine/log_file.h"
-#include "platform/message_box.h"
+#include "platform/dialog/message_box.h"
 
 std::unique_ptr<plat::PeerSession> kvrCNetwork::s_peer;
 std::unique_ptr<plat::PeerAddress> kvrCNetwork::s_deviceAddress;

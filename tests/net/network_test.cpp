@@ -9,7 +9,7 @@
 
 #include "game/engine/log_file.h"
 #include "platform/clock.h"
-#include "platform/message_box.h"
+#include "platform/dialog/message_box.h"
 #include "platform/net/frame_codec.h"
 #include "platform/net/loopback_probe.h"
 #include "tests/support/log_lines.h"

@@ -36,13 +36,6 @@ class FileDialogs {
   virtual bool ChooseFileToSave(const FileDialogRequest& request, std::string& path) = 0;
 };
 
-// The GTK 3 file chooser, started on first use.
-class GtkFileDialogs final : public FileDialogs {
- public:
-  bool ChooseFileToOpen(const FileDialogRequest& request, std::string& path) override;
-  bool ChooseFileToSave(const FileDialogRequest& request, std::string& path) override;
-};
-
 // Answers from a script (a path, or nullopt for cancel; cancel once it runs out)
 // and keeps every request.
 class ScriptedFileDialogs final : public FileDialogs {
