@@ -6,8 +6,8 @@ namespace plat {
 
 class GtkFileDialogs final : public FileDialogs {
  public:
-  bool ChooseFileToOpen(const FileDialogRequest& request, std::string& path) override;
-  bool ChooseFileToSave(const FileDialogRequest& request, std::string& path) override;
+  [[nodiscard]] bool ChooseFileToOpen(const FileDialogRequest& request, std::string& path) override;
+  [[nodiscard]] bool ChooseFileToSave(const FileDialogRequest& request, std::string& path) override;
 };
 
 }  // namespace plat
