@@ -85,7 +85,7 @@ void BM_MatchScreenFrame(benchmark::State& state) {
     game->Frame();
   game->OnMouseMove(400, 300);
   plat::Device& device = *game->GetDirectGraphics()->GetDevice();
-  device.SetWorkerThreads(static_cast<int>(state.range(0)));
+  if (!device.SetWorkerThreads(static_cast<int>(state.range(0)))) state.SkipWithError("no such thread count");
   device.SetDrawRepeats(true);
   double cpu = 0;
   for (auto _ : state) {

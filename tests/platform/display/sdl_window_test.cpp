@@ -48,7 +48,7 @@ class DesktopWindow : public ::testing::Test {
     std::vector<Message> got;
     Message m;
     for (int i = 0; i < 200 && !done(got); ++i) {
-      windows_.WaitMessage(50);
+      (void)windows_.WaitMessage(50);  // what came is taken below either way
       while (windows_.PeekMessage(m)) got.push_back(m);
     }
     return got;
@@ -293,7 +293,7 @@ TEST_F(DesktopWindow, ATerminateRequestDestroysTheWindowOnce) {
   // Nothing more for the window that is gone, however long one waits.
   got.clear();
   for (int i = 0; i < 5; ++i) {
-    windows_.WaitMessage(20);
+    (void)windows_.WaitMessage(20);  // what came is taken below either way
     while (windows_.PeekMessage(m)) got.push_back(m);
   }
   EXPECT_FALSE(Has(got, MessageKind::Destroy));
