@@ -497,7 +497,7 @@ TEST_F(NetworkTest, APeerThatFloodsIsLetGoAndTheOthersGoOnTalking) {
         Encode(plat::FrameKind::Data, {}, {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i >> 8)});
     flood.insert(flood.end(), one.begin(), one.end());
   }
-  EXPECT_TRUE(flooder.Write(flood));  // the host may hang up before it has all of it
+  (void)flooder.Write(flood);  // the host may hang up before it has all of it
   EXPECT_TRUE(flooder.WaitForClose(kProbeWait)) << "the flooder was let go";
   EXPECT_TRUE(WaitUntil([] { return kvrCNetwork::HasPeerLeft(); }));
   EXPECT_EQ(LogLines(), std::vector<std::string>{kOverflowLine});

@@ -209,7 +209,7 @@ TEST(PeerSession, AHostileStreamCostsTheHostOnlyThatConnection) {
       ASSERT_TRUE(probe.ReadAtLeast(kWelcomeSize, kProbeWait));
       ++admitted;
     }
-    EXPECT_TRUE(probe.Write(r.bytes));  // the host may hang up before it has all of them
+    (void)probe.Write(r.bytes);  // the host may hang up before it has all of them
     EXPECT_TRUE(probe.WaitForClose(kProbeWait));
     if (r.greetFirst) {
       EXPECT_TRUE(host.events.WaitFor(PeerEvent::PlayerDestroyed, admitted));
@@ -389,7 +389,7 @@ TEST(PeerSession, AHostCannotOverfillTheJoinersPlayerList) {
       const Bytes joined = Encode(plat::FrameKind::PlayerJoined, {}, id);
       stream.insert(stream.end(), joined.begin(), joined.end());
     }
-    EXPECT_TRUE(fakeHost.Write(stream));  // the joiner hangs up long before the end
+    (void)fakeHost.Write(stream);  // the joiner hangs up long before the end: the write may fail
     EXPECT_TRUE(fakeHost.WaitForClose(kProbeWait));
   });
   plat::PeerSettings settings = Settings();
