@@ -203,7 +203,7 @@ TEST_F(NetworkTest, BrokenFramesCostOnlyTheirSender) {
     ASSERT_TRUE(probe.Connect(port));
     ASSERT_TRUE(probe.Write(Encode(plat::FrameKind::Hello, kvrCNetwork::kApplicationId)));
     ASSERT_TRUE(probe.ReadAtLeast(kWelcomeSize, kProbeWait));
-    EXPECT_TRUE(probe.Write(r.bytes));
+    (void)probe.Write(r.bytes);  // the host may hang up before it has all of them
     if (r.hangUp)
       probe.Close();
     else
