@@ -64,7 +64,7 @@ bool kvrCNetwork::InitDirectPlay() {
 bool kvrCNetwork::HostSession(std::uint32_t port) {
   plat::PeerResult result = plat::PeerResult::InvalidCall;
   if (s_peer && s_deviceAddress) {
-    s_deviceAddress->SetPort(port);  // a bad port fails at Host
+    (void)s_deviceAddress->SetPort(port);  // a bad port fails at Host
     result = s_peer->Host(HostDesc(), *s_deviceAddress);
   }
   if (result != plat::PeerResult::Ok)
