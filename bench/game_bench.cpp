@@ -17,12 +17,8 @@
 #include "game/engine/main_loop.h"
 #include "game/flow/game.h"
 #include "platform/clock.h"
-#include "platform/glyph/builtin_glyphs.h"
-#include "platform/message_box.h"
-#include "platform/process.h"
 #include "platform/render/device.h"
-#include "platform/sound/recorded_sound.h"
-#include "platform/window/scripted_window.h"
+#include "tests/support/headless_desktop.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -35,7 +31,8 @@ fs::path RunFolder() {
   return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "run";
 }
 
-struct Surroundings {
+// The headless desktop on the real clock, which the processor-time measures need.
+struct Surroundings : kvrtest::HeadlessDesktop {
   Surroundings() {
     for (const char* sub : {"data", "wave", "midi", "resource"})
       if (fs::exists(RunFolder() / sub)) fs::copy(RunFolder() / sub, sub, fs::copy_options::recursive);
@@ -43,16 +40,6 @@ struct Surroundings {
     kvrtest::WriteFileBytes("config.dat", std::string(options, 6));
   }
   kvrtest::TempFolder dir;
-  plat::RecordedMessageBoxes boxes;
-  plat::ScopedMessageBoxes useBoxes{&boxes};
-  plat::ScriptedWindowSystem windows;
-  plat::ScopedWindows useWindows{&windows};
-  plat::BuiltinGlyphSource glyphs;
-  plat::ScopedGlyphs useGlyphs{&glyphs};
-  plat::ScriptedProcessRunner processes;
-  plat::ScopedProcesses useProcesses{&processes};
-  plat::RecordedSound sound;
-  plat::ScopedSound useSound{&sound};
   std::optional<CLogFile> log{std::in_place};
 };
 
@@ -98,7 +85,7 @@ void BM_MatchScreenFrame(benchmark::State& state) {
     game->Frame();
   game->OnMouseMove(400, 300);
   plat::Device& device = *game->GetDirectGraphics()->GetDevice();
-  device.SetWorkerThreads(static_cast<int>(state.range(0)));
+  if (!device.SetWorkerThreads(static_cast<int>(state.range(0)))) state.SkipWithError("no such thread count");
   device.SetDrawRepeats(true);
   double cpu = 0;
   for (auto _ : state) {

@@ -133,17 +133,19 @@ class DeviceSide {
     for (const Image& im : scene.images) {
       auto t = device_->CreateTexture(im.width, im.height);
       plat::LockedRect r;
-      t->Lock(r);
-      std::memcpy(r.bits, im.texels.data(), im.texels.size() * 4);
-      t->Unlock();
+      if (t->Lock(r)) {
+        std::memcpy(r.bits, im.texels.data(), im.texels.size() * 4);
+        t->Unlock();
+      }
       textures_.push_back(std::move(t));
     }
   }
 
   void Frame() {
     plat::Device& d = *device_;
-    d.BeginScene();
-    d.Clear(plat::kClearTarget | plat::kClearDepth, 0, 1);
+    // Measured as the game draws: every call goes on whatever the one before said.
+    (void)d.BeginScene();
+    (void)d.Clear(plat::kClearTarget | plat::kClearDepth, 0, 1);
     d.SetDepthTest(false);
     d.SetStageColour(plat::StageOp::Modulate, plat::StageInput::Texture, plat::StageInput::Diffuse);
     d.SetStageAlpha(plat::StageOp::Modulate, plat::StageInput::Texture, plat::StageInput::Diffuse);
@@ -159,10 +161,10 @@ class DeviceSide {
                                        {it.x, it.y + h, 0, 1, c, 0, 1},
                                        {it.x + w, it.y + h, 0, 1, c, 1, 1}};
       d.SetTexture(tex);
-      d.DrawScreenPrimitives(plat::PrimitiveType::TriangleStrip, 2, v);
+      (void)d.DrawScreenPrimitives(plat::PrimitiveType::TriangleStrip, 2, v);
     }
-    d.EndScene();
-    d.Present();
+    (void)d.EndScene();
+    (void)d.Present();
   }
 
  private:

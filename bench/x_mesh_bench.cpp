@@ -122,11 +122,12 @@ std::uint32_t LoadPoseDraw(const char* name, kvrtest::HeadlessDevice& device, be
                              plat::Matrix::PerspectiveFov(0.785f, 4.0f / 3, 0.5f, 50));
     for (float time : {0.0f, 20.0f, 40.0f}) {
       scene->SetTime(time);
-      device->BeginScene();
-      device->Clear(plat::kClearTarget | plat::kClearDepth, 0xFF203040, 1);
+      // Measured as the game draws: the scene is drawn whatever the device says.
+      (void)device->BeginScene();
+      (void)device->Clear(plat::kClearTarget | plat::kClearDepth, 0xFF203040, 1);
       device->SetDepthTest(true);
       triangles += scene->Render();
-      device->EndScene();
+      (void)device->EndScene();
     }
   }
   scene->Release();

@@ -69,10 +69,12 @@ function(kvr_library name)
 endfunction()
 
 # One GoogleTest executable from every *_test.cpp of the calling folder.
-#   kvr_test_folder(name DEPS lib... [SJIS] [DISPLAY])
-# DISPLAY marks tests that need an X server; the test command runs them under Xvfb, one at a time.
+#   kvr_test_folder(name DEPS lib... [SJIS] [DESKTOP] [DISPLAY])
+# DESKTOP marks tests of the desktop services that need no display: they alone of the
+# unit tests link the desktop library. DISPLAY marks tests that need an X server (and
+# the desktop); the test command runs them under Xvfb, one at a time.
 function(kvr_test_folder name)
-  cmake_parse_arguments(ARG "SJIS;DISPLAY" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "SJIS;DESKTOP;DISPLAY" "" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   if(NOT srcs)
     return()
@@ -91,6 +93,9 @@ function(kvr_test_folder name)
     add_executable(${name} EXCLUDE_FROM_ALL ${srcs})
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} kvr_test_support GTest::gtest GTest::gtest_main)
+  if(ARG_DESKTOP OR ARG_DISPLAY)
+    target_link_libraries(${name} PRIVATE kvr_platform_desktop)
+  endif()
   kvr_warnings(${name})
   if(ARG_SJIS)
     kvr_sjis(${name})

@@ -1,7 +1,7 @@
 #include "config/config_dlg.h"
 
 #include "config/config_dialog_template.h"
-#include "platform/message_box.h"
+#include "platform/dialog/message_box.h"
 
 CConfigDlg::CConfigDlg() : plat::Dialog(ConfigDialogTemplate()) {}
 

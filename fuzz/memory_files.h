@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dialog/message_box.h"
 #include "platform/files.h"
-#include "platform/message_box.h"
 
 namespace kvrfuzz {
 

@@ -63,11 +63,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   model.UpdateBones(graphics.GetDirectGraphics());
   device->VertexStage().blend = plat::VertexBlend::Weights3;
   device->VertexStage().indexedBlend = true;
-  device->BeginScene();
-  device->Clear(plat::kClearTarget | plat::kClearDepth, 0, 1);
+  // The model is drawn whatever the device says: only the reader's bounds are under test.
+  (void)device->BeginScene();
+  (void)device->Clear(plat::kClearTarget | plat::kClearDepth, 0, 1);
   graphics.DrawModel(model);
-  device->EndScene();
+  (void)device->EndScene();
   // A device drawing on worker threads keeps the frame until it is presented.
-  device->Present();
+  (void)device->Present();
   return 0;
 }

@@ -165,7 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (float time : {0.0f, 1234.5f, 4800.0f}) scene->SetTime(time);
   if (device.BeginScene()) {
     scene->Render();
-    device.EndScene();
+    (void)device.EndScene();  // a scene begun always ends
   }
   if (scene->Release() != 0) __builtin_trap();
   return 0;

@@ -9,13 +9,13 @@ class ComponentRuntime {
  public:
   virtual ~ComponentRuntime() = default;
   // False when the runtime cannot be started for this thread.
-  virtual bool Initialize() = 0;
+  [[nodiscard]] virtual bool Initialize() = 0;
   virtual void Uninitialize() = 0;
 };
 
 class CountingComponentRuntime final : public ComponentRuntime {
  public:
-  bool Initialize() override {
+  [[nodiscard]] bool Initialize() override {
     if (refuse) return false;
     ++users;
     return true;

@@ -1,9 +1,9 @@
 #include "platform/desktop.h"
 
+#include "platform/dialog/desktop_message_box.h"
 #include "platform/dialog/gtk_dialog_host.h"
-#include "platform/dialogs/file_dialog.h"
+#include "platform/dialog/gtk_file_dialog.h"
 #include "platform/glyph/freetype_glyphs.h"
-#include "platform/message_box.h"
 #include "platform/process.h"
 #include "platform/sound/mixer_sound.h"
 #include "platform/window/sdl_window.h"

@@ -41,7 +41,7 @@ class ScopedHeldSigpipe {
 };
 
 template <class Open>
-bool OpenDisplayWithRetries(Open open) {
+[[nodiscard]] bool OpenDisplayWithRetries(Open open) {
   constexpr int kTries = 20;
   // Without a display named there is nothing to wait for.
   const char* display = std::getenv("DISPLAY");

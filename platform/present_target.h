@@ -9,7 +9,7 @@ namespace plat {
 class PresentTarget {
  public:
   virtual ~PresentTarget() = default;
-  virtual bool Present(const std::uint32_t* pixels, int width, int height, int pitchBytes) = 0;
+  [[nodiscard]] virtual bool Present(const std::uint32_t* pixels, int width, int height, int pitchBytes) = 0;
   // True when the target no longer shows the last frame handed to it (its surface was made
   // anew): a device then hands it the frame again even when nothing in it changed.
   virtual bool LostFrame() const { return false; }
@@ -18,7 +18,7 @@ class PresentTarget {
 // Keeps a copy of the last frame presented, for tests and screenshots.
 class FrameKeeper final : public PresentTarget {
  public:
-  bool Present(const std::uint32_t* pixels, int width, int height, int pitchBytes) override {
+  [[nodiscard]] bool Present(const std::uint32_t* pixels, int width, int height, int pitchBytes) override {
     width_ = width;
     height_ = height;
     frame_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));

@@ -15,21 +15,21 @@ class ProcessRunner {
   // Starts the program (a game path in code page 932, such as "Config.exe") in the
   // current folder with the current environment and waits without a time limit.
   // False when it could not be started; how it ended is not reported.
-  virtual bool RunAndWait(std::string_view program) = 0;
+  [[nodiscard]] virtual bool RunAndWait(std::string_view program) = 0;
 };
 
 // posix_spawn of the program's file in the current folder; a ".exe" ending is
 // dropped, so "Config.exe" starts ./Config. The path is never searched for.
 class PosixProcessRunner final : public ProcessRunner {
  public:
-  bool RunAndWait(std::string_view program) override;
+  [[nodiscard]] bool RunAndWait(std::string_view program) override;
 };
 
 // Records every start and answers with a set result; `whileRunning` stands in
 // for what the program does before it ends (a test writes its files there).
 class ScriptedProcessRunner final : public ProcessRunner {
  public:
-  bool RunAndWait(std::string_view program) override {
+  [[nodiscard]] bool RunAndWait(std::string_view program) override {
     started.emplace_back(program);
     if (startSucceeds && whileRunning) whileRunning(started.back());
     return startSucceeds;

@@ -3,7 +3,10 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstring>
 #include <mutex>
+
+#include "platform/native_failure.h"
 
 namespace plat {
 namespace {
@@ -11,7 +14,10 @@ namespace {
 std::string Convert(const char* to, const char* from, std::string_view in, std::string_view bad) {
   std::string out;
   iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(in);
+  if (cd == reinterpret_cast<iconv_t>(-1)) {
+    ReportNativeFailure(std::string("iconv_open(\"") + to + "\", \"" + from + "\")", std::strerror(errno));
+    return std::string(in);
+  }
   out.reserve(in.size() * 2);
   char* src = const_cast<char*>(in.data());
   std::size_t left = in.size();

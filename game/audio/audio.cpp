@@ -4,8 +4,8 @@
 #include <string>
 
 #include "game/engine/log_file.h"
+#include "platform/dialog/message_box.h"
 #include "platform/files.h"
-#include "platform/message_box.h"
 #include "platform/program_file.h"
 #include "platform/text.h"
 

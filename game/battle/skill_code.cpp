@@ -7,7 +7,7 @@
 #include "game/battle/one_turn.h"
 #include "game/carddata/counter_range.h"
 #include "game/engine/log_file.h"
-#include "platform/message_box.h"
+#include "platform/dialog/message_box.h"
 #include "platform/random.h"
 
 using namespace skillcode;

@@ -5,9 +5,9 @@
 #include "game/carddata/file_part.h"
 #include "game/carddata/master_data.h"
 #include "game/engine/log_file.h"
-#include "platform/dialogs/file_dialog.h"
+#include "platform/dialog/file_dialog.h"
+#include "platform/dialog/message_box.h"
 #include "platform/files.h"
-#include "platform/message_box.h"
 #include "platform/paths.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include "game/carddata/file_part.h"
 #include "game/carddata/record_bytes.h"
 #include "game/engine/log_file.h"
+#include "platform/dialog/message_box.h"
 #include "platform/files.h"
-#include "platform/message_box.h"
 
 namespace {
 

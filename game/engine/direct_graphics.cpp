@@ -4,8 +4,8 @@
 
 #include "game/engine/log_file.h"
 #include "platform/components.h"
+#include "platform/dialog/message_box.h"
 #include "platform/glyph/glyph_source.h"
-#include "platform/message_box.h"
 
 namespace {
 
@@ -148,15 +148,28 @@ void kvrCDirectGraphics::ReleaseDirectXObject() {
   LogEntry("  ■ Complete.");
 }
 
+void Set2DStates(plat::Device& device) {
+  using plat::StageInput;
+  using plat::StageOp;
+  device.SetDepthTest(false);
+  device.SetStageColour(StageOp::Modulate, StageInput::Texture, StageInput::Diffuse);
+  device.SetStageAlpha(StageOp::Modulate, StageInput::Texture, StageInput::Diffuse);
+  device.SetBlending(true);
+  device.SetSourceBlend(plat::BlendFactor::SourceAlpha);
+  device.SetTargetBlend(plat::BlendFactor::InverseSourceAlpha);
+}
+
 void kvrCDirectGraphics::BeginFrame() {
   if (!device_) return;
-  device_->BeginScene();
-  device_->Clear(plat::kClearTarget | plat::kClearDepth, 0, 1.0f);
+  // The frame is drawn whatever these say: a device that cannot begin one refuses its
+  // draws and its present, and EndFrame's answer tells the caller.
+  (void)device_->BeginScene();
+  (void)device_->Clear(plat::kClearTarget | plat::kClearDepth, 0, 1.0f);
 }
 
 bool kvrCDirectGraphics::EndFrame() {
   if (!device_) return false;
-  device_->EndScene();
+  (void)device_->EndScene();  // a scene that never began still ends in a present refused
   return device_->Present();
 }
 

@@ -9,6 +9,10 @@
 #include "platform/render/text_font.h"
 #include "platform/window/window.h"
 
+// The states every frame's 2-D drawing starts from: no depth test, texture times vertex
+// colour, alpha blending.
+void Set2DStates(plat::Device& device);
+
 // Display-format numbers, as the log names them.
 enum DisplayFormat : std::uint32_t { kFormatUnknown = 0, kFormatA8R8G8B8 = 21, kFormatX8R8G8B8 = 22 };
 

@@ -51,8 +51,9 @@ void CEffectTask::SetDirectionalLight(kvrCDirectGraphics* holder, float x, float
   v.light.diffuse = {1, 1, 1, 0};
   v.light.range = range;
   if (plat::Device* d = DeviceOf(holder)) {
-    d->SetLight(0, v.light);
-    d->EnableLight(0, true);
+    // Light 0 always exists: these fail only for a light number out of range.
+    (void)d->SetLight(0, v.light);
+    (void)d->EnableLight(0, true);
     d->SetLighting(true);
   }
 }

@@ -6,7 +6,7 @@
 
 #include "game/engine/log_file.h"
 #include "platform/clock.h"
-#include "platform/message_box.h"
+#include "platform/dialog/message_box.h"
 
 namespace {
 
@@ -77,7 +77,8 @@ void kvrCGraphics::DrawQuad(const kvrCTexture& item, const ScreenVertex (&quad)[
   plat::Device* device = directGraphics_.GetDevice();
   if (!device) return;
   device->SetTexture(item.GetTexture());
-  device->DrawScreenPrimitives(plat::PrimitiveType::TriangleStrip, 2, quad);
+  // A quad the device refuses is left out of the frame; the frame goes on.
+  (void)device->DrawScreenPrimitives(plat::PrimitiveType::TriangleStrip, 2, quad);
 }
 
 bool kvrCGraphics::DrawSprite(const kvrCTexture& item, float x, float y, std::uint8_t alpha, float scaleX,
@@ -88,7 +89,8 @@ bool kvrCGraphics::DrawSprite(const kvrCTexture& item, float x, float y, std::ui
   d.scale = {scaleX, scaleY};
   d.translation = {x, y};
   d.colour = static_cast<std::uint32_t>(alpha) << 24 | 0x00FFFFFFu;
-  sprite_->Draw(item.GetTexture(), d);
+  // Like a quad, a refused sprite is left out of the frame; true says a sprite was asked for.
+  (void)sprite_->Draw(item.GetTexture(), d);
   return true;
 }
 
@@ -145,11 +147,11 @@ void kvrCGraphics::SetModelTexture(const kvrCTexture* item) {
 }
 
 void kvrCGraphics::BeginSprite() {
-  if (sprite_) sprite_->Begin();
+  if (sprite_) (void)sprite_->Begin();  // refused, its draws are refused too
 }
 
 void kvrCGraphics::EndSprite() {
-  if (sprite_) sprite_->End();
+  if (sprite_) (void)sprite_->End();  // refused when it never began
 }
 
 std::int32_t kvrCGraphics::DrawDebugText(const char* text, std::int32_t x, std::int32_t y,

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "platform/message_box.h"
+#include "platform/dialog/message_box.h"
 
 bool CHeapBlock::Alloc(std::size_t n) {
   Free();

@@ -24,6 +24,6 @@ int RunMessageLoop(void (*frame)(void* context), void* context) {
       continue;
     }
     // Nothing waits and the tick has not come: sleep until either happens.
-    windows.WaitMessage(kFrameTickMs - since);
+    (void)windows.WaitMessage(kFrameTickMs - since);  // the loop looks at the queue either way
   }
 }

@@ -3,7 +3,7 @@
 #include <new>
 
 #include "game/engine/log_file.h"
-#include "platform/message_box.h"
+#include "platform/dialog/message_box.h"
 
 void CResItem::InsertBefore(CResItem* other) {
   other->prev_ = prev_;

@@ -6,8 +6,8 @@
 #include <new>
 
 #include "game/engine/dib.h"
+#include "platform/dialog/message_box.h"
 #include "platform/file_reader.h"
-#include "platform/message_box.h"
 
 static_assert(std::endian::native == std::endian::little, "archive pixels are read as little-endian words");
 

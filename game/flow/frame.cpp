@@ -7,17 +7,6 @@
 
 namespace {
 
-void Set2DStates(plat::Device& device) {
-  using plat::StageInput;
-  using plat::StageOp;
-  device.SetDepthTest(false);
-  device.SetStageColour(StageOp::Modulate, StageInput::Texture, StageInput::Diffuse);
-  device.SetStageAlpha(StageOp::Modulate, StageInput::Texture, StageInput::Diffuse);
-  device.SetBlending(true);
-  device.SetSourceBlend(plat::BlendFactor::SourceAlpha);
-  device.SetTargetBlend(plat::BlendFactor::InverseSourceAlpha);
-}
-
 // One axis of the scroll easing: a fixed step, landing exactly on the target.
 void EaseAxis(float& value, float target, float step) {
   if (value == target) return;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/message_box.h"
+#include "platform/dialog/message_box.h"
 #include "platform/process.h"
 #include "platform/window/window.h"
 

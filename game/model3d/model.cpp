@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "game/engine/direct_graphics.h"
+#include "platform/dialog/message_box.h"
 #include "platform/file_reader.h"
-#include "platform/message_box.h"
 #include "platform/render/device.h"
 #include "platform/render/vertex_format.h"
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "game/engine/log_file.h"
-#include "platform/message_box.h"
+#include "platform/dialog/message_box.h"
 
 std::unique_ptr<plat::PeerSession> kvrCNetwork::s_peer;
 std::unique_ptr<plat::PeerAddress> kvrCNetwork::s_deviceAddress;
@@ -64,7 +64,7 @@ bool kvrCNetwork::InitDirectPlay() {
 bool kvrCNetwork::HostSession(std::uint32_t port) {
   plat::PeerResult result = plat::PeerResult::InvalidCall;
   if (s_peer && s_deviceAddress) {
-    s_deviceAddress->SetPort(port);  // a bad port fails at Host
+    (void)s_deviceAddress->SetPort(port);  // a bad port fails at Host
     result = s_peer->Host(HostDesc(), *s_deviceAddress);
   }
   if (result != plat::PeerResult::Ok)

@@ -21,7 +21,7 @@ Application* Application::Current() { return Slot(); }
 int RunApplication() {
   Application* app = Application::Current();
   if (!app) return 1;
-  app->InitInstance();
+  (void)app->InitInstance();  // nothing runs after start-up but the exit, whatever it says
   return app->ExitInstance();
 }
 

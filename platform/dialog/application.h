@@ -12,7 +12,7 @@ class Application {
 
   // The program's start-up. There is no message loop beyond modal dialogs,
   // so the program ends after it whatever it returns.
-  virtual bool InitInstance() = 0;
+  [[nodiscard]] virtual bool InitInstance() = 0;
   virtual int ExitInstance() { return 0; }
 
   // The instance built last and still alive, or nullptr.

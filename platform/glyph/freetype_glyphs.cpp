@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
+#include "platform/native_failure.h"
 #include "platform/text.h"
 
 namespace plat {
@@ -42,6 +44,24 @@ std::string NormalisedName(const std::string& utf8) {
   return out;
 }
 
+// False, having said which call failed and FreeType's reason (once per call).
+bool FreeTypeFailed(const char* call, FT_Error error) {
+  const char* why = FT_Error_String(error);
+  char number[32];
+  if (!why) {
+    std::snprintf(number, sizeof number, "error 0x%02X", static_cast<unsigned>(error));
+    why = number;
+  }
+  ReportNativeFailure(call, why);
+  return false;
+}
+
+// False, having said that fontconfig's call failed; fontconfig gives no reason of its own.
+bool FontconfigFailed(const char* call, const char* why) {
+  ReportNativeFailure(call, why);
+  return false;
+}
+
 struct FaceDeleter {
   void operator()(FT_FaceRec_* face) const { FT_Done_Face(face); }
 };
@@ -60,7 +80,11 @@ class FreeTypeFont final : public Font {
     if (u == 0) return;
     const FT_UInt index = FT_Get_Char_Index(face_.get(), u);
     // Outlines only: grey levels are what a caller builds textures from.
-    if (index == 0 || FT_Load_Glyph(face_.get(), index, FT_LOAD_NO_BITMAP) != 0) return;
+    if (index == 0) return;
+    if (const FT_Error e = FT_Load_Glyph(face_.get(), index, FT_LOAD_NO_BITMAP); e != 0) {
+      FreeTypeFailed("FT_Load_Glyph", e);
+      return;
+    }
     FT_GlyphSlot slot = face_->glyph;
     FT_Pos extraAdvance = 0;
     if (embolden_ && slot->format == FT_GLYPH_FORMAT_OUTLINE) {
@@ -69,7 +93,10 @@ class FreeTypeFont final : public Font {
           64, (FT_MulFix(face_->units_per_EM, face_->size->metrics.y_scale) / 24 + 32) & ~63);
       if (FT_Outline_EmboldenXY(&slot->outline, strength, 0) == 0) extraAdvance = strength;
     }
-    if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return;
+    if (const FT_Error e = FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL); e != 0) {
+      FreeTypeFailed("FT_Render_Glyph", e);
+      return;
+    }
     const FT_Bitmap& bm = slot->bitmap;
     if (bm.pixel_mode != FT_PIXEL_MODE_GRAY && bm.rows > 0 && bm.width > 0) return;
     const int rows = static_cast<int>(bm.rows), cols = static_cast<int>(bm.width);
@@ -124,7 +151,7 @@ struct Match {
 
 bool FindFace(const std::string& family, int weight, Match& out) {
   FcPattern* pattern = FcPatternCreate();
-  if (!pattern) return false;
+  if (!pattern) return FontconfigFailed("FcPatternCreate", "out of memory");
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
   // An unknown name still falls back to a face that has the game's characters.
   FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
@@ -135,10 +162,12 @@ bool FindFace(const std::string& family, int weight, Match& out) {
   FcResult result = FcResultNoMatch;
   FcPattern* match = FcFontMatch(nullptr, pattern, &result);
   FcPatternDestroy(pattern);
-  if (!match) return false;
+  if (!match)
+    return FontconfigFailed("FcFontMatch", result == FcResultNoMatch ? "no face matches" : "no fonts");
   FcChar8* file = nullptr;
   int fcWeight = 0;
-  bool ok = FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file;
+  bool ok = (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) ||
+            FontconfigFailed("FcPatternGetString(FC_FILE)", "the face matched has no file");
   if (ok) {
     out.file = reinterpret_cast<const char*>(file);
     if (FcPatternGetInteger(match, FC_INDEX, 0, &out.index) != FcResultMatch) out.index = 0;
@@ -165,13 +194,19 @@ std::unique_ptr<Font> FreeTypeGlyphSource::CreateFont(const FontRequest& request
   if (request.height == 0) return nullptr;
   if (!library_) {
     FT_Library lib = nullptr;
-    if (FT_Init_FreeType(&lib) != 0) return nullptr;
+    if (const FT_Error e = FT_Init_FreeType(&lib); e != 0) {
+      FreeTypeFailed("FT_Init_FreeType", e);
+      return nullptr;
+    }
     library_.reset(lib, [](FT_Library l) { FT_Done_FreeType(l); });
   }
   Match match;
   if (!FindFace(FamilyForFaceName(request.faceName), request.weight, match)) return nullptr;
   FT_Face face = nullptr;
-  if (FT_New_Face(library_.get(), match.file.c_str(), match.index, &face) != 0) return nullptr;
+  if (const FT_Error e = FT_New_Face(library_.get(), match.file.c_str(), match.index, &face); e != 0) {
+    FreeTypeFailed("FT_New_Face", e);
+    return nullptr;
+  }
   std::unique_ptr<FT_FaceRec_, FaceDeleter> owned(face);
   if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0) return nullptr;
 
@@ -197,8 +232,12 @@ std::unique_ptr<Font> FreeTypeGlyphSource::CreateFont(const FontRequest& request
     metrics.descent = static_cast<int>(std::lround(emPixels * down / face->units_per_EM));
     metrics.height = metrics.ascent + metrics.descent;
   }
-  if (FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(emPixels * 64)), 72, 72) != 0)
+  if (const FT_Error e =
+          FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(emPixels * 64)), 72, 72);
+      e != 0) {
+    FreeTypeFailed("FT_Set_Char_Size", e);
     return nullptr;
+  }
   // A face without a heavier weight of its own is thickened when a heavy one is asked for.
   const bool embolden = request.weight >= 600 && match.weight < 600;
   return std::make_unique<FreeTypeFont>(library_, owned.release(), metrics, embolden);

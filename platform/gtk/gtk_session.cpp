@@ -3,7 +3,11 @@
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "platform/display_connection.h"
+#include "platform/native_failure.h"
 
 namespace plat {
 namespace {
@@ -36,7 +40,14 @@ bool StartGtk() {
 }  // namespace
 
 bool EnsureGtk() {
-  static const bool ready = OpenDisplayWithRetries(StartGtk);
+  static const bool ready = [] {
+    if (OpenDisplayWithRetries(StartGtk)) return true;
+    // GTK gives no reason of its own; the display it was given is the usual one.
+    const char* display = std::getenv("DISPLAY");
+    ReportNativeFailure("gtk_init_check",
+                        std::string("cannot open display ") + (display ? display : "(none)"));
+    return false;
+  }();
   return ready;
 }
 

@@ -4,7 +4,7 @@
 // Every top-level window of ours that comes up without a window manager takes the
 // keyboard focus itself; with one, placing and focusing windows is left to it.
 namespace plat {
-bool EnsureGtk();
+[[nodiscard]] bool EnsureGtk();
 // Runs pending GTK events so a closed dialog disappears from the screen.
 void DrainGtkEvents();
 }  // namespace plat

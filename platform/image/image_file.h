@@ -26,7 +26,7 @@ class ImageFile {
   // False with the reason when the file cannot be read, is longer than `maxBytes` (then
   // no more of it is held), or when its header gives no size a texture can take: the
   // formats that tell their size up front are PNG, JPEG, BMP and TGA.
-  bool Read(std::string_view gamePath, std::uint64_t maxBytes, std::string* error);
+  [[nodiscard]] bool Read(std::string_view gamePath, std::uint64_t maxBytes, std::string* error);
   int Width() const { return width_; }
   int Height() const { return height_; }
   std::uint64_t FileBytes() const { return bytes_.size(); }

@@ -9,8 +9,8 @@
 namespace plat {
 
 // False for an empty view or one whose pitch is shorter than a row.
-bool EncodePng(const PixelView& image, std::vector<std::uint8_t>& out);
+[[nodiscard]] bool EncodePng(const PixelView& image, std::vector<std::uint8_t>& out);
 // Encodes and writes the file in one step (a temporary file renamed over the old one).
-bool WritePng(std::string_view gamePath, const PixelView& image);
+[[nodiscard]] bool WritePng(std::string_view gamePath, const PixelView& image);
 
 }  // namespace plat

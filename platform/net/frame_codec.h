@@ -44,7 +44,8 @@ class FrameDecoder {
   // Hands each whole frame to `onFrame` in order. False once the stream is
   // malformed (a length of 0 or over the largest frame, an unknown kind, a body
   // of the wrong size) or `onFrame` returned false; from then on nothing is read.
-  bool Feed(const std::uint8_t* data, std::size_t size, const std::function<bool(const Frame&)>& onFrame);
+  [[nodiscard]] bool Feed(const std::uint8_t* data, std::size_t size,
+                          const std::function<bool(const Frame&)>& onFrame);
   bool Broken() const { return broken_; }
   // Part of a frame has arrived: a stream that ends now was cut short.
   bool MidFrame() const { return have_ != 0; }

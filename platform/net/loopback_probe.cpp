@@ -86,7 +86,8 @@ bool LoopbackProbe::ReadAtLeast(std::size_t count, std::uint32_t timeoutMs) {
 }
 
 bool LoopbackProbe::WaitForClose(std::uint32_t timeoutMs) {
-  ReadAtLeast(std::numeric_limits<std::size_t>::max(), timeoutMs);
+  // Reads until the peer closes or the time is up; only the close is asked about.
+  (void)ReadAtLeast(std::numeric_limits<std::size_t>::max(), timeoutMs);
   return impl_->closed;
 }
 

@@ -15,17 +15,17 @@ class LoopbackProbe {
   LoopbackProbe(const LoopbackProbe&) = delete;
   LoopbackProbe& operator=(const LoopbackProbe&) = delete;
 
-  bool Connect(std::uint16_t port);
+  [[nodiscard]] bool Connect(std::uint16_t port);
   // Listens on a port the system picks and returns it (0 on failure).
   std::uint16_t Listen();
   // Waits for one peer on the listening port; false if none came in time.
-  bool Accept(std::uint32_t timeoutMs);
-  bool Write(const std::vector<std::uint8_t>& bytes);
+  [[nodiscard]] bool Accept(std::uint32_t timeoutMs);
+  [[nodiscard]] bool Write(const std::vector<std::uint8_t>& bytes);
   // Reads until at least `count` bytes have arrived in all, the other side has
   // closed, or the time is up; true when the bytes are there.
-  bool ReadAtLeast(std::size_t count, std::uint32_t timeoutMs);
+  [[nodiscard]] bool ReadAtLeast(std::size_t count, std::uint32_t timeoutMs);
   // True when the other side closed within the time.
-  bool WaitForClose(std::uint32_t timeoutMs);
+  [[nodiscard]] bool WaitForClose(std::uint32_t timeoutMs);
   void Close();
   const std::vector<std::uint8_t>& Received() const;
 

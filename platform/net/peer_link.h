@@ -24,7 +24,7 @@ class LinkEvents {
   virtual void Joined(PlayerId /*player*/) {}
   virtual void Left(PlayerId /*player*/) {}
   // A message from `from`; false lets the connection go.
-  virtual bool Message(PlayerId from, const std::uint8_t* data, std::size_t size) = 0;
+  [[nodiscard]] virtual bool Message(PlayerId from, const std::uint8_t* data, std::size_t size) = 0;
 };
 
 class PeerLink {
@@ -35,7 +35,7 @@ class PeerLink {
   PeerLink(Side side, const Guid& app, std::size_t maxMessage, std::size_t maxPlayers);
 
   // Reads the next bytes of the stream. False once it is refused; from then on nothing is read.
-  bool Feed(const std::uint8_t* data, std::size_t size, LinkEvents& events);
+  [[nodiscard]] bool Feed(const std::uint8_t* data, std::size_t size, LinkEvents& events);
 
   bool Verified() const { return verified_; }
   bool Broken() const { return decoder_.Broken(); }
@@ -47,7 +47,7 @@ class PeerLink {
   std::size_t KnownPlayers() const { return verified_ && side_ == Side::ToHost ? 2 + others_.size() : 0; }
 
  private:
-  bool OnFrame(const Frame& f, LinkEvents& events);
+  [[nodiscard]] bool OnFrame(const Frame& f, LinkEvents& events);
   bool Knows(PlayerId player) const {
     return player == self_ || player == peer_ || others_.count(player) != 0;
   }

@@ -39,10 +39,10 @@ enum class Transport { Tcp };
 class PeerAddress {
  public:
   virtual ~PeerAddress() = default;
-  virtual bool SetTransport(Transport transport);
+  [[nodiscard]] virtual bool SetTransport(Transport transport);
   // Any value is kept; hosting or connecting refuses one that is not a TCP port.
-  virtual bool SetPort(std::uint32_t port);
-  virtual bool SetHostName(std::u16string_view name);
+  [[nodiscard]] virtual bool SetPort(std::uint32_t port);
+  [[nodiscard]] virtual bool SetHostName(std::u16string_view name);
   virtual std::unique_ptr<PeerAddress> Duplicate() const;
 
   bool HasTransport() const { return hasTransport_; }
@@ -108,7 +108,7 @@ class PeerSession {
  public:
   virtual ~PeerSession() = default;
   // Starts the I/O thread. Once per session object.
-  virtual bool Initialize(PeerHandler handler, void* context, const PeerSettings& settings) = 0;
+  [[nodiscard]] virtual bool Initialize(PeerHandler handler, void* context, const PeerSettings& settings) = 0;
   // Listens on the device address's port (none or 0: one the system picks) and
   // returns once the local player exists.
   virtual PeerResult Host(const SessionDesc& desc, const PeerAddress& device) = 0;

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "platform/render/device.h"
+#include "platform/render/graphics_faults.h"
 
 namespace plat {
 

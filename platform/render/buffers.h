@@ -14,7 +14,7 @@ class BufferBytes {
 
   std::uint32_t Length() const { return length_; }
   // Offset and size 0 lock the whole buffer. False while locked or for a range past the end.
-  bool Lock(std::uint32_t offset, std::uint32_t size, void*& out);
+  [[nodiscard]] bool Lock(std::uint32_t offset, std::uint32_t size, void*& out);
   bool Unlock();
   bool Locked() const { return locked_; }
   const std::uint8_t* Bytes() const { return bytes_.get(); }
@@ -25,7 +25,7 @@ class BufferBytes {
  protected:
   BufferBytes() = default;
   // Zero-filled bytes; false for a length of 0 or above kMaxLength, or no memory.
-  bool Allocate(std::uint32_t length);
+  [[nodiscard]] bool Allocate(std::uint32_t length);
 
  private:
   std::unique_ptr<std::uint8_t[]> bytes_;

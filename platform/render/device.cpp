@@ -5,15 +5,10 @@
 #include <thread>
 
 #include "platform/render/draw_queue.h"
+#include "platform/render/graphics_faults.h"
 #include "platform/render/span_kernels.h"
 
 namespace plat {
-
-template <>
-GraphicsFaults& ServiceSlot<GraphicsFaults>::Default() {
-  static GraphicsFaults none;
-  return none;
-}
 
 namespace {
 GraphicsFaults& Faults() { return ServiceSlot<GraphicsFaults>::Get(); }

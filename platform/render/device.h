@@ -54,26 +54,6 @@ struct DeviceSettings {
   bool drawRepeats = false;
 };
 
-// Failures a test can ask for, so that callers' error paths run without a broken machine.
-// Tests install one with ScopedGraphicsFaults; by default nothing fails.
-struct GraphicsFaults {
-  bool refuseOpen = false;
-  bool refuseDisplayMode = false;
-  bool refuseMixedProcessing = false;
-  bool refuseSoftwareProcessing = false;
-  bool refuseSprite = false;
-  int texturesLeft = -1;  // texture creations that still succeed; negative: no limit
-  int buffersLeft = -1;   // vertex and index buffer creations that still succeed
-  bool refuseBufferLock = false;
-  // Draws are accepted and write no pixels: for tests of what a game does over many
-  // frames, not of what it shows.
-  bool dropPixels = false;
-};
-
-template <>
-GraphicsFaults& ServiceSlot<GraphicsFaults>::Default();
-using ScopedGraphicsFaults = ScopedService<GraphicsFaults>;
-
 class Device;
 
 // Work a device has done since it was made, counted so that a caller can be held to what
@@ -88,7 +68,7 @@ class GraphicsAdapter {
  public:
   // Null when the graphics system cannot be opened.
   static std::unique_ptr<GraphicsAdapter> Open();
-  bool DisplayFormat(PixelFormat& out) const;
+  [[nodiscard]] bool DisplayFormat(PixelFormat& out) const;
   // Null for a size outside 1..4096, another format, no target, or a refused processing mode.
   std::shared_ptr<Device> CreateDevice(const DeviceSettings& settings) const;
 
@@ -115,22 +95,22 @@ class Device : public std::enable_shared_from_this<Device> {
   // much work is shared out. The pixels are the same whatever the count.
   int WorkerThreads() const;
   // 0 lets the device choose; false while in a scene.
-  bool SetWorkerThreads(int threads);
+  [[nodiscard]] bool SetWorkerThreads(int threads);
   // As DeviceSettings::drawRepeats, for measuring a running program's drawing.
   void SetDrawRepeats(bool on) { drawRepeats_ = on; }
 
   // Drawing happens between BeginScene and EndScene; Present outside of them.
-  bool BeginScene();
-  bool EndScene();
+  [[nodiscard]] bool BeginScene();
+  [[nodiscard]] bool EndScene();
   bool InScene() const { return inScene_; }
   // Fills the target with `colour` and/or the depth buffer with `depth`; false for
   // unknown flags or a depth clear without a depth buffer.
-  bool Clear(unsigned flags, std::uint32_t colour, float depth);
+  [[nodiscard]] bool Clear(unsigned flags, std::uint32_t colour, float depth);
   // Hands the back buffer to the target and keeps it as the presented frame. A frame that
   // draws exactly what the last presented one drew (from a clear of the whole target, in
   // the same states, with the same texture contents) gives the same pixels: it is not drawn,
   // and the target is left showing the frame it has unless it asks for it again.
-  bool Present();
+  [[nodiscard]] bool Present();
 
   std::shared_ptr<Texture> CreateTexture(int width, int height);
 
@@ -154,15 +134,16 @@ class Device : public std::enable_shared_from_this<Device> {
   void SetTransform(TransformKind kind, const Matrix& m) { transforms_[static_cast<int>(kind)] = m; }
   const Matrix& GetTransform(TransformKind kind) const { return transforms_[static_cast<int>(kind)]; }
   // Light slots 0..kLights-1; false for any other index.
-  bool SetLight(int index, const DirectionalLight& light);
-  bool EnableLight(int index, bool on);
+  [[nodiscard]] bool SetLight(int index, const DirectionalLight& light);
+  [[nodiscard]] bool EnableLight(int index, bool on);
   const DirectionalLight& Light(int index) const { return lights_[Slot(index)]; }
   bool LightEnabled(int index) const { return lightOn_[Slot(index)]; }
   Viewport GetViewport() const { return {0, 0, width_, height_, 0, 1}; }
 
   // Pre-transformed vertices: a strip of n triangles takes n + 2 vertices, a list 3n.
   // False outside a scene or for no primitives.
-  bool DrawScreenPrimitives(PrimitiveType type, int primitiveCount, const ScreenVertex* vertices);
+  [[nodiscard]] bool DrawScreenPrimitives(PrimitiveType type, int primitiveCount,
+                                          const ScreenVertex* vertices);
 
   // The vertex pipeline (device_geometry.cpp): buffers, vertex formats and programs,
   // blend matrices, lighting, clipping, then the same rasterizer as the screen vertices.
@@ -175,11 +156,11 @@ class Device : public std::enable_shared_from_this<Device> {
   bool SetVertexShader(std::uint32_t handle);
   std::uint32_t VertexShader() const { return geometry_.shader; }
   // A free slot is found at once: the slot of the latest deleted program, else a new one.
-  bool CreateVertexProgram(const VertexDeclaration& declaration, const VertexProgram& program,
-                           std::uint32_t& handle);
+  [[nodiscard]] bool CreateVertexProgram(const VertexDeclaration& declaration, const VertexProgram& program,
+                                         std::uint32_t& handle);
   // The same with code that stays shared with its other programs: it is never changed.
-  bool CreateVertexProgram(const VertexDeclaration& declaration, std::shared_ptr<const VertexProgram> program,
-                           std::uint32_t& handle);
+  [[nodiscard]] bool CreateVertexProgram(const VertexDeclaration& declaration,
+                                         std::shared_ptr<const VertexProgram> program, std::uint32_t& handle);
   bool DeleteVertexProgram(std::uint32_t handle);
   // False when the registers run past the last constant.
   bool SetVertexShaderConstant(int first, const float* values, int count);
@@ -193,11 +174,12 @@ class Device : public std::enable_shared_from_this<Device> {
   // range past its buffer, an index outside minIndex..minIndex+vertexCount-1, or a shader
   // or blend the bound format cannot serve; nothing is drawn then. An indexed draw whose
   // range holds more vertices than it has indices shades only the vertices they reach.
-  bool DrawPrimitive(PrimitiveType type, std::uint32_t startVertex, std::uint32_t primitiveCount);
+  [[nodiscard]] bool DrawPrimitive(PrimitiveType type, std::uint32_t startVertex,
+                                   std::uint32_t primitiveCount);
   bool DrawIndexedPrimitive(PrimitiveType type, std::uint32_t minIndex, std::uint32_t vertexCount,
                             std::uint32_t startIndex, std::uint32_t primitiveCount);
   // Runs the vertex stage alone on stream 0's vertices first..first+count-1.
-  bool ProcessVertices(std::uint32_t first, std::uint32_t count, ShadedVertex* out);
+  [[nodiscard]] bool ProcessVertices(std::uint32_t first, std::uint32_t count, ShadedVertex* out);
 
   // The frame last handed to the target (black before the first Present).
   PixelView PresentedFrame() const { return View(front_.get()); }
@@ -224,7 +206,7 @@ class Device : public std::enable_shared_from_this<Device> {
   // The first thing a frame does to the back buffer; `wholeClear` when it clears all of it.
   void BeginBackBuffer(bool wholeClear);
   void RestoreBackBuffer() const;
-  bool MakeQueue(int threads);
+  [[nodiscard]] bool MakeQueue(int threads);
 
   int width_ = 0;
   int height_ = 0;
@@ -260,7 +242,7 @@ class Device : public std::enable_shared_from_this<Device> {
   struct Shading;
   // What shading vertices first..first+count-1 of the bound stream takes; false when the
   // range lies outside the stream, or the shader or the blend cannot be served.
-  bool ShadingFor(std::uint32_t first, std::uint32_t count, Shading& out) const;
+  [[nodiscard]] bool ShadingFor(std::uint32_t first, std::uint32_t count, Shading& out) const;
   // Shades `count` vertices `stride` bytes apart into `out`, or into the scratch space
   // when it is null.
   ShadedVertex* Shade(const Shading& shading, const std::uint8_t* bytes, std::uint32_t stride,
@@ -271,8 +253,9 @@ class Device : public std::enable_shared_from_this<Device> {
   ShadedVertex* Scratch(std::size_t count);
   void DrawShadedTriangle(const ShadedVertex& a, const ShadedVertex& b, const ShadedVertex& c);
   // The indexed draw of a range wider than its indices, with the indices checked already.
-  bool DrawReached(PrimitiveType type, std::uint32_t first, std::uint32_t vertexCount,
-                   std::uint32_t startIndex, std::uint32_t primitiveCount, std::uint32_t minIndex);
+  [[nodiscard]] bool DrawReached(PrimitiveType type, std::uint32_t first, std::uint32_t vertexCount,
+                                 std::uint32_t startIndex, std::uint32_t primitiveCount,
+                                 std::uint32_t minIndex);
 };
 
 }  // namespace plat

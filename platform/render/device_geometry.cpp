@@ -6,6 +6,7 @@
 
 #include "platform/render/clipper.h"
 #include "platform/render/device.h"
+#include "platform/render/graphics_faults.h"
 #include "platform/render/vertex_shading.h"
 
 namespace plat {

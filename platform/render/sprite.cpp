@@ -3,6 +3,8 @@
 #include <cmath>
 #include <new>
 
+#include "platform/render/graphics_faults.h"
+
 namespace plat {
 
 std::unique_ptr<Sprite> Sprite::Create(Device& device) {

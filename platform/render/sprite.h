@@ -29,10 +29,10 @@ class Sprite {
   // Null when the faults refuse it. The device must outlive the sprite.
   static std::unique_ptr<Sprite> Create(Device& device);
 
-  bool Begin();
-  bool End();
+  [[nodiscard]] bool Begin();
+  [[nodiscard]] bool End();
   // False without a texture, for an empty source rectangle, or outside a scene.
-  bool Draw(const std::shared_ptr<Texture>& texture, const SpriteDraw& draw);
+  [[nodiscard]] bool Draw(const std::shared_ptr<Texture>& texture, const SpriteDraw& draw);
 
  private:
   explicit Sprite(Device& device) : device_(device) {}

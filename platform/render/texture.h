@@ -36,7 +36,7 @@ class Texture {
   int Pitch() const { return width_ * 4; }
 
   // Fails while the texture is already locked.
-  bool Lock(LockedRect& out);
+  [[nodiscard]] bool Lock(LockedRect& out);
   bool Unlock();
   bool Locked() const { return locked_; }
 

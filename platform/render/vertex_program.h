@@ -91,7 +91,7 @@ struct ProgramLimits {
 // False with a line-numbered reason for anything outside the version's set: unknown
 // instructions or registers, bad masks, swizzles or operand counts, more than one
 // constant or input register read by an instruction, too many slots.
-bool AssembleVertexProgram(std::string_view text, VertexProgram& out, std::string& error);
+[[nodiscard]] bool AssembleVertexProgram(std::string_view text, VertexProgram& out, std::string& error);
 
 struct ProgramOutputs {
   Vector4 position;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/native_failure.h"
 #include "platform/sound/sound_file.h"
 
 namespace plat {
@@ -34,26 +35,34 @@ Mixer& TheMixer() {
   return *mixer;
 }
 
-void Discard(int, const char*, void*) {}
+// False, having said which call failed and the mixer's reason (once per call).
+bool MixerFailed(const char* call) {
+  ReportNativeFailure(call, Mix_GetError());
+  return false;
+}
 
-// The synthesiser writes its own complaints to the standard streams; a file it
-// cannot play has already failed to load, so they say nothing the caller does not know.
-void SilenceSynthesiser() {
+void Discard(int, const char*, void*) {}
+void TellError(int, const char* message, void*) { ReportNativeFailure("FluidSynth", message ? message : ""); }
+
+// The synthesiser would write every warning and notice of its own to the standard
+// streams; only its errors are told, once, as every other library's are.
+void QuietSynthesiser() {
   for (int level = FLUID_PANIC; level < LAST_LOG_LEVEL; ++level)
-    fluid_set_log_function(level, &Discard, nullptr);
+    fluid_set_log_function(level, level <= FLUID_ERR ? &TellError : &Discard, nullptr);
 }
 
 bool JoinMixer() {
   Mixer& m = TheMixer();
   if (m.users == 0) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return MixerFailed("SDL_InitSubSystem(SDL_INIT_AUDIO)");
     if (Mix_OpenAudioDevice(kRate, AUDIO_S16SYS, 2, kChunkFrames, nullptr, 0) != 0) {
+      MixerFailed("Mix_OpenAudioDevice");
       SDL_QuitSubSystem(SDL_INIT_AUDIO);
       return false;
     }
     // Named outright, so that the MIDI sound never depends on what the system defaults to.
-    Mix_SetSoundFonts(kGeneralMidiSoundFont);
-    SilenceSynthesiser();
+    if (Mix_SetSoundFonts(kGeneralMidiSoundFont) == 0) MixerFailed("Mix_SetSoundFonts");
+    QuietSynthesiser();
     const int wanted = static_cast<int>(m.channelOwner.size());
     Mix_AllocateChannels(wanted > kFirstChannels ? wanted : kFirstChannels);
   }
@@ -163,10 +172,16 @@ class MixerPlayer final : public SoundPlayer {
     StopEverything();
     if (s->Chunk()) {
       Mix_Volume(p->Channel(), volume_);
-      if (Mix_PlayChannel(p->Channel(), s->Chunk(), 0) < 0) return nullptr;
+      if (Mix_PlayChannel(p->Channel(), s->Chunk(), 0) < 0) {
+        MixerFailed("Mix_PlayChannel");
+        return nullptr;
+      }
     } else {
       Mix_VolumeMusic(volume_);
-      if (Mix_PlayMusic(s->Music(), 0) != 0) return nullptr;
+      if (Mix_PlayMusic(s->Music(), 0) != 0) {
+        MixerFailed("Mix_PlayMusic");
+        return nullptr;
+      }
       TheMixer().musicSegment = s;
       TheMixer().musicOwner = serial_;
     }
@@ -276,12 +291,17 @@ class MixerLoader final : public SoundLoader {
     const SoundFileKind kind = LoadableSoundFileKind(bytes);
     if (kind == SoundFileKind::Unknown) return nullptr;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    if (!rw) return nullptr;
+    if (!rw) {
+      MixerFailed("SDL_RWFromConstMem");
+      return nullptr;
+    }
     if (kind == SoundFileKind::Wave) {
       Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 1);
+      if (!chunk) MixerFailed("Mix_LoadWAV_RW");
       return chunk ? std::make_unique<MixerSegment>(chunk, nullptr) : nullptr;
     }
     Mix_Music* music = Mix_LoadMUSType_RW(rw, MUS_MID, 1);
+    if (!music) MixerFailed("Mix_LoadMUSType_RW");
     return music ? std::make_unique<MixerSegment>(nullptr, music) : nullptr;
   }
 

@@ -22,6 +22,7 @@ std::string SoundFilePath(const std::string& folder, std::string_view fileName);
 bool IsSoundFolder(const std::string& folder);
 
 // Reads at most `limit` bytes of the file; false when it cannot be opened or read.
-bool ReadSoundFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::size_t limit);
+[[nodiscard]] bool ReadSoundFile(const std::string& path, std::vector<std::uint8_t>& bytes,
+                                 std::size_t limit);
 
 }  // namespace plat

@@ -11,8 +11,8 @@ namespace plat {
 
 class QueuedWindowSystem : public WindowSystem {
  public:
-  bool PeekMessage(Message& out) override;
-  bool WaitMessage(std::uint32_t timeoutMs) override;
+  [[nodiscard]] bool PeekMessage(Message& out) override;
+  [[nodiscard]] bool WaitMessage(std::uint32_t timeoutMs) override;
   void PostQuit(int exitCode) override;
   int ShowCursor(bool show) override;
   int CursorCount() const { return cursorCount_; }

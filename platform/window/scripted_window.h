@@ -14,11 +14,11 @@ class ScriptedWindowSystem;
 class ScriptedWindow final : public Window {
  public:
   ScriptedWindow(const WindowSpec& spec, ScriptedWindowSystem& owner) : spec_(spec), owner_(owner) {}
-  bool Present(const std::uint32_t* pixels, int width, int height, int pitchBytes) override;
+  [[nodiscard]] bool Present(const std::uint32_t* pixels, int width, int height, int pitchBytes) override;
   void Show() override;
   WindowPlacement Placement() override;
   bool Alive() const override { return alive_; }
-  bool ReadShownFrame(std::vector<std::uint32_t>& pixels, int& width, int& height) override;
+  [[nodiscard]] bool ReadShownFrame(std::vector<std::uint32_t>& pixels, int& width, int& height) override;
 
   const WindowSpec& Spec() const { return spec_; }
   const FrameKeeper& Frames() const { return frames_; }

@@ -5,11 +5,11 @@
 #include <poll.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/display_connection.h"
+#include "platform/native_failure.h"
 #include "platform/text.h"
 
 namespace plat {
@@ -52,6 +52,12 @@ std::uint32_t VirtualKey(SDL_Keycode k) {
     case SDLK_DELETE: return 0x2E;
     default: return 0;
   }
+}
+
+// False, having said which call failed and SDL's reason (once per call).
+bool SdlFailed(const char* call) {
+  ReportNativeFailure(call, SDL_GetError());
+  return false;
 }
 
 std::uint32_t ButtonFlag(std::uint8_t button) {
@@ -102,12 +108,14 @@ bool SdlWindow::Present(const std::uint32_t* pixels, int width, int height, int 
   // costs less than a streaming texture through a renderer, needs no graphics driver, and
   // keeps exactly what was shown. A resize hands out a new surface.
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
-  if (!surface) return false;
-  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+  if (!surface) return SdlFailed("SDL_GetWindowSurface");
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return SdlFailed("SDL_LockSurface");
   // Drawn at its own size from the top-left corner, never scaled, the rest black.
   const int w = std::min(width, surface->w), h = std::min(height, surface->h);
   const Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
-  if (w < surface->w || h < surface->h) SDL_FillRect(surface, nullptr, black);
+  // A margin left unpainted is no reason to keep the frame from the screen.
+  if ((w < surface->w || h < surface->h) && SDL_FillRect(surface, nullptr, black) != 0)
+    SdlFailed("SDL_FillRect");
   const bool same = surface->format->format == SDL_PIXELFORMAT_ARGB8888 ||
                     surface->format->format == SDL_PIXELFORMAT_RGB888;
   bool copied = true;
@@ -119,10 +127,12 @@ bool SdlWindow::Present(const std::uint32_t* pixels, int width, int height, int 
           static_cast<std::size_t>(w) * 4);
   } else {
     copied = SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, pixels, pitchBytes, surface->format->format,
-                               surface->pixels, surface->pitch) == 0;
+                               surface->pixels, surface->pitch) == 0 ||
+             SdlFailed("SDL_ConvertPixels");
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  if (!copied || SDL_UpdateWindowSurface(window_) != 0) return false;
+  if (!copied) return false;
+  if (SDL_UpdateWindowSurface(window_) != 0) return SdlFailed("SDL_UpdateWindowSurface");
   presented_ = true;
   lost_ = false;
   shown_ = surface;
@@ -132,20 +142,26 @@ bool SdlWindow::Present(const std::uint32_t* pixels, int width, int height, int 
 void SdlWindow::Refresh() {
   if (!window_ || !presented_ || lost_) return;
   // The surface keeps the frame: the game need not draw it again, nor even know.
-  if (SDL_GetWindowSurface(window_) != shown_ || SDL_UpdateWindowSurface(window_) != 0) lost_ = true;
+  if (SDL_GetWindowSurface(window_) != shown_) {
+    lost_ = true;
+  } else if (SDL_UpdateWindowSurface(window_) != 0) {
+    lost_ = !SdlFailed("SDL_UpdateWindowSurface");
+  }
 }
 
 bool SdlWindow::ReadShownFrame(std::vector<std::uint32_t>& pixels, int& width, int& height) {
   if (!window_ || !presented_) return false;
   // The window surface keeps the last frame put on the screen.
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
-  if (!surface || surface->w <= 0 || surface->h <= 0) return false;
+  if (!surface) return SdlFailed("SDL_GetWindowSurface");
+  if (surface->w <= 0 || surface->h <= 0) return false;
   width = surface->w;
   height = surface->h;
   pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
-  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return SdlFailed("SDL_LockSurface");
   const bool read = SDL_ConvertPixels(width, height, surface->format->format, surface->pixels, surface->pitch,
-                                      SDL_PIXELFORMAT_ARGB8888, pixels.data(), width * 4) == 0;
+                                      SDL_PIXELFORMAT_ARGB8888, pixels.data(), width * 4) == 0 ||
+                    SdlFailed("SDL_ConvertPixels");
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   if (!read) return false;
   for (std::uint32_t& p : pixels) p |= 0xFF000000u;
@@ -175,7 +191,7 @@ bool SdlWindowSystem::Start() {
   const char* display = std::getenv("DISPLAY");
   if (display && *display && !SDL_GetHint(SDL_HINT_VIDEODRIVER)) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   if (!OpenDisplayWithRetries([] { return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0; })) {
-    std::fprintf(stderr, "no display: %s\n", SDL_GetError());
+    SdlFailed("SDL_InitSubSystem(SDL_INIT_VIDEO)");
     failed_ = true;
     return false;
   }
@@ -185,7 +201,11 @@ bool SdlWindowSystem::Start() {
 
 Rect SdlWindowSystem::DesktopRect() {
   SDL_Rect r{0, 0, 0, 0};
-  if (!Start() || SDL_GetDisplayBounds(0, &r) != 0) return {};
+  if (!Start()) return {};
+  if (SDL_GetDisplayBounds(0, &r) != 0) {
+    SdlFailed("SDL_GetDisplayBounds");
+    return {};
+  }
   return {r.x, r.y, r.x + r.w, r.y + r.h};
 }
 
@@ -214,7 +234,7 @@ Window* SdlWindowSystem::CreateMainWindow(const WindowSpec& spec) {
   SDL_Window* w = SDL_CreateWindow(Cp932ToUtf8(spec.title).c_str(), spec.x + FrameLeft(), spec.y + FrameTop(),
                                    cw, ch, flags);
   if (!w) {
-    std::fprintf(stderr, "window: %s\n", SDL_GetError());
+    SdlFailed("SDL_CreateWindow");
     return nullptr;
   }
   if (const IconImage* icon = LargestIconImage(spec.icon)) {
@@ -225,7 +245,7 @@ Window* SdlWindowSystem::CreateMainWindow(const WindowSpec& spec) {
       SDL_SetWindowIcon(w, picture);
       SDL_FreeSurface(picture);
     } else {
-      std::fprintf(stderr, "window icon: %s\n", SDL_GetError());
+      SdlFailed("SDL_CreateRGBSurfaceWithFormatFrom");
     }
   }
   SDL_SysWMinfo info;

@@ -22,11 +22,11 @@ class SdlWindow final : public Window {
   SdlWindow(const SdlWindow&) = delete;
   SdlWindow& operator=(const SdlWindow&) = delete;
 
-  bool Present(const std::uint32_t* pixels, int width, int height, int pitchBytes) override;
+  [[nodiscard]] bool Present(const std::uint32_t* pixels, int width, int height, int pitchBytes) override;
   void Show() override;
   WindowPlacement Placement() override;
   bool Alive() const override { return window_ != nullptr; }
-  bool ReadShownFrame(std::vector<std::uint32_t>& pixels, int& width, int& height) override;
+  [[nodiscard]] bool ReadShownFrame(std::vector<std::uint32_t>& pixels, int& width, int& height) override;
   bool LostFrame() const override { return lost_; }
   // Puts the last frame on the screen again (uncovered, restored), from the window's
   // surface; when that is gone, the next present brings it back.
@@ -65,7 +65,7 @@ class SdlWindowSystem final : public QueuedWindowSystem {
   void SetCursorVisible(bool visible) override;
 
  private:
-  bool Start();
+  [[nodiscard]] bool Start();
   void Translate(const SDL_Event& e);
   SdlWindow* Find(std::uint32_t id);
   void PostMouse(SdlWindow* w, Message m);

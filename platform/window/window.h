@@ -92,7 +92,7 @@ class Window : public PresentTarget {
   virtual WindowPlacement Placement() = 0;
   virtual bool Alive() const = 0;
   // The frame as the window shows it, client-sized, A8R8G8B8 with opaque alpha.
-  virtual bool ReadShownFrame(std::vector<std::uint32_t>& pixels, int& width, int& height) = 0;
+  [[nodiscard]] virtual bool ReadShownFrame(std::vector<std::uint32_t>& pixels, int& width, int& height) = 0;
 };
 
 class WindowSystem {
@@ -105,9 +105,9 @@ class WindowSystem {
   virtual Window* CreateMainWindow(const WindowSpec& spec) = 0;
   // Removes the next message; false when the queue is empty. Once a quit is
   // posted, the quit message is the next one taken.
-  virtual bool PeekMessage(Message& out) = 0;
+  [[nodiscard]] virtual bool PeekMessage(Message& out) = 0;
   // Sleeps until a message waits or the time is up; true when a message waits.
-  virtual bool WaitMessage(std::uint32_t timeoutMs) = 0;
+  [[nodiscard]] virtual bool WaitMessage(std::uint32_t timeoutMs) = 0;
   virtual void PostQuit(int exitCode) = 0;
   // Raises or lowers the cursor's show count; the cursor shows while it is 0 or more.
   // Returns the new count.

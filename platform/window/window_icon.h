@@ -17,7 +17,7 @@ struct IconGroup {
 };
 
 // Called from the program's own icon data at start; the group must outlive the program.
-bool RegisterProgramIcon(int resource, const IconGroup* group);
+[[nodiscard]] bool RegisterProgramIcon(int resource, const IconGroup* group);
 // Null when the program has no icon of that number.
 const IconGroup* FindProgramIcon(int resource);
 // The image a window shows: the largest, and of those the one with most colours.

@@ -7,7 +7,7 @@
 
 #include "game/engine/log_file.h"
 #include "platform/clock.h"
-#include "platform/message_box.h"
+#include "platform/dialog/message_box.h"
 #include "platform/program_file.h"
 #include "platform/sound/recorded_sound.h"
 #include "tests/support/log_lines.h"

@@ -5,7 +5,7 @@
 
 #include "game/engine/log_file.h"
 #include "platform/clock.h"
-#include "platform/message_box.h"
+#include "platform/dialog/message_box.h"
 #include "platform/random.h"
 #include "tests/support/temp_folder.h"
 

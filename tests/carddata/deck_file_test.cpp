@@ -4,7 +4,7 @@
 
 #include "game/carddata/deck_entry.h"
 #include "game/carddata/master_data.h"
-#include "platform/dialogs/file_dialog.h"
+#include "platform/dialog/file_dialog.h"
 #include "tests/carddata/card_env.h"
 #include "tests/carddata/fixtures.h"
 #include "tests/support/fifo.h"

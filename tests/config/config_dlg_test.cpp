@@ -8,9 +8,9 @@
 
 #include "config/config_app.h"
 #include "config/config_dialog_template.h"
+#include "platform/dialog/message_box.h"
 #include "platform/dialog/scripted_dialog_host.h"
 #include "platform/files.h"
-#include "platform/message_box.h"
 #include "platform/text.h"
 #include "tests/support/temp_folder.h"
 

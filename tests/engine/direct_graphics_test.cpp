@@ -116,7 +116,7 @@ TEST_F(DirectGraphicsTest, FramesClearToBlackAndReachTheWindow) {
   plat::Device& d = *holder.GetDevice();
   holder.BeginFrame();
   EXPECT_TRUE(d.InScene());
-  d.Clear(plat::kClearTarget, 0xFF123456, 1);
+  EXPECT_TRUE(d.Clear(plat::kClearTarget, 0xFF123456, 1));
   EXPECT_TRUE(holder.EndFrame());
   holder.BeginFrame();
   EXPECT_EQ(d.BackBuffer().At(5, 5) & 0xFFFFFF, 0u);

@@ -1,7 +1,6 @@
 #pragma once
-// What engine tests run in: a fresh folder with its log, recorded boxes, a manual
-// clock, scripted windows, the built-in glyph font and a graphics holder whose
-// device presents into the window.
+// What engine tests run in: the headless desktop, a fresh folder with its log, a
+// manual clock and a graphics holder whose device presents into the window.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -13,26 +12,19 @@
 #include "game/engine/graphics.h"
 #include "game/engine/log_file.h"
 #include "platform/clock.h"
-#include "platform/glyph/builtin_glyphs.h"
-#include "platform/message_box.h"
 #include "platform/render/device.h"
-#include "platform/window/scripted_window.h"
+#include "platform/render/graphics_faults.h"
+#include "tests/support/headless_desktop.h"
 #include "tests/support/headless_device.h"
 #include "tests/support/log_lines.h"
 #include "tests/support/temp_folder.h"
 
 namespace kvrtest {
 
-struct EngineEnv : ::testing::Test {
+struct EngineEnv : ::testing::Test, HeadlessDesktop {
   TempFolder dir;
   plat::ManualClock clock;
   plat::ScopedClock useClock{&clock};
-  plat::RecordedMessageBoxes boxes;
-  plat::ScopedMessageBoxes useBoxes{&boxes};
-  plat::ScriptedWindowSystem windows;
-  plat::ScopedWindows useWindows{&windows};
-  plat::BuiltinGlyphSource glyphs;
-  plat::ScopedGlyphs useGlyphs{&glyphs};
   plat::GraphicsFaults faults;
   plat::ScopedGraphicsFaults useFaults{&faults};
   std::optional<CLogFile> log{std::in_place};

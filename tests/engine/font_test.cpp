@@ -24,7 +24,7 @@ struct FontTest : kvrtest::EngineEnv {
     ASSERT_NE(g, nullptr);
     font = std::make_unique<kvrCFont>();
   }
-  void Clear() { g->GetDirectGraphics()->GetDevice()->Clear(plat::kClearTarget, 0xFF000000, 1); }
+  void Clear() { EXPECT_TRUE(g->GetDirectGraphics()->GetDevice()->Clear(plat::kClearTarget, 0xFF000000, 1)); }
   // Columns where ink begins in a row. The built-in glyphs are framed boxes whose top
   // edge lies one row below the text's y and whose left edge one column right of the pen.
   Starts InkStarts(int y) {
@@ -130,7 +130,7 @@ TEST_F(FontTest, RimmedTextIsInkInADarkRim) {
   constexpr std::uint32_t kGrey = 0x808080;
   for (bool rimmed : {false, true}) {
     SCOPED_TRACE(rimmed);
-    g->GetDirectGraphics()->GetDevice()->Clear(plat::kClearTarget, 0xFF000000 | kGrey, 1);
+    EXPECT_TRUE(g->GetDirectGraphics()->GetDevice()->Clear(plat::kClearTarget, 0xFF000000 | kGrey, 1));
     if (rimmed) {
       font->DrawTextRimmed(*g, "1", 10, 20, 255);
     } else {

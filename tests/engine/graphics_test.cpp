@@ -26,7 +26,7 @@ struct GraphicsTest : kvrtest::EngineEnv {
   }
   std::uint32_t At(int x, int y) { return Pixel(*g, x, y); }
   void ClearTo(std::uint32_t colour) {
-    g->GetDirectGraphics()->GetDevice()->Clear(plat::kClearTarget, colour, 1);
+    EXPECT_TRUE(g->GetDirectGraphics()->GetDevice()->Clear(plat::kClearTarget, colour, 1));
   }
 };
 

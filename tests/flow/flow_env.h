@@ -1,7 +1,7 @@
 #pragma once
-// What a test of the game object runs in: a fresh folder holding the run folder's
-// data, art and sounds; recorded boxes and sounds, a manual clock, scripted
-// windows and processes, the built-in glyphs, the log, and the game object.
+// What a test of the game object runs in: the headless desktop, a fresh folder
+// holding the run folder's data, art and sounds, a manual clock, the log, and the
+// game object.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,13 +15,9 @@
 #include "game/flow/game.h"
 #include "platform/clock.h"
 #include "platform/components.h"
-#include "platform/glyph/builtin_glyphs.h"
-#include "platform/message_box.h"
-#include "platform/process.h"
 #include "platform/random.h"
-#include "platform/render/device.h"
-#include "platform/sound/recorded_sound.h"
-#include "platform/window/scripted_window.h"
+#include "platform/render/graphics_faults.h"
+#include "tests/support/headless_desktop.h"
 #include "tests/support/log_lines.h"
 #include "tests/support/temp_folder.h"
 
@@ -57,20 +53,10 @@ inline void WriteOptions(const ConfigData& c) {
   WriteFileBytes("config.dat", std::string(reinterpret_cast<const char*>(&c), sizeof c));
 }
 
-struct FlowEnv : ::testing::Test {
+struct FlowEnv : ::testing::Test, HeadlessDesktop {
   TempFolder dir;
   plat::ManualClock clock;
   plat::ScopedClock useClock{&clock};
-  plat::RecordedMessageBoxes boxes;
-  plat::ScopedMessageBoxes useBoxes{&boxes};
-  plat::ScriptedWindowSystem windows;
-  plat::ScopedWindows useWindows{&windows};
-  plat::BuiltinGlyphSource glyphs;
-  plat::ScopedGlyphs useGlyphs{&glyphs};
-  plat::ScriptedProcessRunner processes;
-  plat::ScopedProcesses useProcesses{&processes};
-  plat::RecordedSound sound;
-  plat::ScopedSound useSound{&sound};
   plat::GraphicsFaults faults;
   plat::ScopedGraphicsFaults useFaults{&faults};
   plat::CountingComponentRuntime components;

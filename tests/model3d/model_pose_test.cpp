@@ -172,7 +172,7 @@ TEST_F(ModelPose, DrawingBySubset) {
   kvrtest::SetPixelView(dev);
   dev.SetLighting(false);
   dev.SetCulling(plat::CullMode::None);
-  dev.Clear(plat::kClearTarget, 0, 1);
+  EXPECT_TRUE(dev.Clear(plat::kClearTarget, 0, 1));
   graphics->DrawModel(model);
   auto at = [&](int x, int y) { return dev.BackBuffer().At(x, y); };
   EXPECT_EQ(at(15, 15), red);
@@ -189,7 +189,7 @@ TEST_F(ModelPose, DrawingBySubset) {
   f.subsets = {textured, noTexture};
   Save("models\\d.mdl", BuildModelFile(f));
   ASSERT_TRUE(model.Load(Holder(), "models\\d.mdl"));
-  dev.Clear(plat::kClearTarget, 0, 1);
+  EXPECT_TRUE(dev.Clear(plat::kClearTarget, 0, 1));
   graphics->DrawModel(model);
   EXPECT_EQ(at(92, 12), blue);
 }

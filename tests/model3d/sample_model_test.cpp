@@ -44,8 +44,8 @@ class SampleModel : public kvrtest::ModelEnv {
     plat::DirectionalLight light;
     light.direction = {-0.45f, -0.6f, 0.65f};
     light.diffuse = {1, 1, 1, 1};
-    d.SetLight(0, light);
-    d.EnableLight(0, true);
+    EXPECT_TRUE(d.SetLight(0, light));
+    EXPECT_TRUE(d.EnableLight(0, true));
     d.VertexStage().ambient = 0x00505050;
     d.VertexStage().material.diffuse = d.VertexStage().material.ambient = {1, 1, 1, 1};
     d.VertexStage().blend = plat::VertexBlend::Weights3;
@@ -55,7 +55,7 @@ class SampleModel : public kvrtest::ModelEnv {
   void Draw(kvrCModel& model, const char* png) {
     SetScene();
     ASSERT_TRUE(model.UpdateBones(Holder()));
-    Dev().Clear(plat::kClearTarget | plat::kClearDepth, kBackground, 1);
+    EXPECT_TRUE(Dev().Clear(plat::kClearTarget | plat::kClearDepth, kBackground, 1));
     graphics->DrawModel(model);
     std::filesystem::create_directories(KVR_MODEL3D_SHOTS);
     EXPECT_TRUE(plat::WritePng(std::string(KVR_MODEL3D_SHOTS) + "/" + png, Dev().BackBuffer()));

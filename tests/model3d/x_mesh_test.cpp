@@ -90,10 +90,10 @@ std::string SkinnedFile(int bones, const std::vector<float>& weights, int triang
 bool FirstTriangle(kvrtest::HeadlessDevice& device, kvrCXScene& s, plat::ShadedVertex (&out)[3]) {
   s.SetTime(0);
   s.SetViewProjection(plat::Matrix::Identity(), plat::Matrix::Identity());
-  device->BeginScene();
+  EXPECT_TRUE(device->BeginScene());
   s.Render();
   const bool done = device->ProcessVertices(0, 3, out);
-  device->EndScene();
+  EXPECT_TRUE(device->EndScene());
   return done;
 }
 
@@ -102,11 +102,11 @@ plat::PixelView DrawAhead(kvrtest::HeadlessDevice& device, kvrCXScene& s, std::u
   s.SetTime(0);
   s.SetViewProjection(plat::Matrix::LookAt({0, 0, 0}, {0, 0, 1}, {0, 1, 0}),
                       plat::Matrix::PerspectiveFov(kPi / 2, 1, 0.5f, 20));
-  device->BeginScene();
-  device->Clear(plat::kClearTarget | plat::kClearDepth, 0xFF000000, 1);
+  EXPECT_TRUE(device->BeginScene());
+  EXPECT_TRUE(device->Clear(plat::kClearTarget | plat::kClearDepth, 0xFF000000, 1));
   EXPECT_EQ(s.Render(), triangles);
-  device->EndScene();
-  device->Present();
+  EXPECT_TRUE(device->EndScene());
+  EXPECT_TRUE(device->Present());
   return device->PresentedFrame();
 }
 
@@ -192,12 +192,12 @@ TEST(XMeshContainer, VertexProgramAndFixedFunctionBlendingCoverTheSamePixels) {
   s->SetViewProjection(view, projection);
   s->SetTime(40);
   auto frame = [&](auto draw) {
-    device->BeginScene();
-    device->Clear(plat::kClearTarget | plat::kClearDepth, 0xFF000000, 1);
+    EXPECT_TRUE(device->BeginScene());
+    EXPECT_TRUE(device->Clear(plat::kClearTarget | plat::kClearDepth, 0xFF000000, 1));
     device->SetDepthTest(true);
     draw();
-    device->EndScene();
-    device->Present();
+    EXPECT_TRUE(device->EndScene());
+    EXPECT_TRUE(device->Present());
     const plat::PixelView v = device->PresentedFrame();
     std::vector<bool> covered;
     for (int y = 0; y < v.height; ++y) {
@@ -257,7 +257,7 @@ Frame F { FrameTransformMatrix { 1,0,0,0,0,1,0,0,0,0,1,0,0,0,1.25,1;; }
   s->SetLight({0, 0, 1}, 1, 1, 1);
   const plat::PixelView v = DrawAhead(device, *s.scene, 2);
   std::filesystem::create_directories(KVR_MODEL3D_SHOTS);
-  plat::WritePng(std::string(KVR_MODEL3D_SHOTS) + "/x_tga_material.png", v);
+  EXPECT_TRUE(plat::WritePng(std::string(KVR_MODEL3D_SHOTS) + "/x_tga_material.png", v));
   // Lit head-on, each quarter shows its texel at full strength.
   const struct {
     int x, y;
@@ -385,9 +385,9 @@ TEST(XMeshContainer, SceneAndContainersKeepTheirDevice) {
   {
     const std::shared_ptr<plat::Device> d = watch.lock();
     scene->SetTime(0);
-    d->BeginScene();
+    EXPECT_TRUE(d->BeginScene());
     EXPECT_EQ(scene->Render(), 3u);
-    d->EndScene();
+    EXPECT_TRUE(d->EndScene());
   }
   scene->Release();
   EXPECT_FALSE(watch.expired());

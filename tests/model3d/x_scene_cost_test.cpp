@@ -40,7 +40,7 @@ kvrXSceneCost RunScene(const kvrtest::XBytes& bytes, const char** error, std::in
   for (float time : {0.0f, 1234.5f, 4800.0f}) scene->SetTime(time);
   if (device->BeginScene()) {
     scene->Render();
-    device->EndScene();
+    EXPECT_TRUE(device->EndScene());
   }
   const kvrXSceneCost cost = scene->Cost();
   scene->Release();

@@ -522,18 +522,18 @@ std::vector<std::uint32_t> DrawSample(kvrtest::HeadlessDevice& device, kvrCXScen
   s.SetViewProjection(view, projection);
   s.SetLight({0.4f, -0.5f, 1}, 1, 1, 1);
   s.SetTime(time);
-  device->BeginScene();
-  device->Clear(plat::kClearTarget | plat::kClearDepth, 0xFF203040, 1);
+  EXPECT_TRUE(device->BeginScene());
+  EXPECT_TRUE(device->Clear(plat::kClearTarget | plat::kClearDepth, 0xFF203040, 1));
   device->SetDepthTest(true);
   EXPECT_GT(s.Render(), 0u);
-  device->EndScene();
-  device->Present();
+  EXPECT_TRUE(device->EndScene());
+  EXPECT_TRUE(device->Present());
   const plat::PixelView v = device->PresentedFrame();
   std::vector<std::uint32_t> pixels;
   for (int y = 0; y < v.height; ++y) pixels.insert(pixels.end(), v.Row(y), v.Row(y) + v.width);
   std::filesystem::create_directories(KVR_MODEL3D_SHOTS);
-  plat::WritePng(
-      std::string(KVR_MODEL3D_SHOTS) + "/xsample_t" + std::to_string(static_cast<int>(time)) + ".png", v);
+  EXPECT_TRUE(plat::WritePng(
+      std::string(KVR_MODEL3D_SHOTS) + "/xsample_t" + std::to_string(static_cast<int>(time)) + ".png", v));
   return pixels;
 }
 

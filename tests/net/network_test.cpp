@@ -9,7 +9,7 @@
 
 #include "game/engine/log_file.h"
 #include "platform/clock.h"
-#include "platform/message_box.h"
+#include "platform/dialog/message_box.h"
 #include "platform/net/frame_codec.h"
 #include "platform/net/loopback_probe.h"
 #include "tests/support/log_lines.h"
@@ -203,7 +203,7 @@ TEST_F(NetworkTest, BrokenFramesCostOnlyTheirSender) {
     ASSERT_TRUE(probe.Connect(port));
     ASSERT_TRUE(probe.Write(Encode(plat::FrameKind::Hello, kvrCNetwork::kApplicationId)));
     ASSERT_TRUE(probe.ReadAtLeast(kWelcomeSize, kProbeWait));
-    probe.Write(r.bytes);
+    (void)probe.Write(r.bytes);  // the host may hang up before it has all of them
     if (r.hangUp)
       probe.Close();
     else
@@ -497,7 +497,7 @@ TEST_F(NetworkTest, APeerThatFloodsIsLetGoAndTheOthersGoOnTalking) {
         Encode(plat::FrameKind::Data, {}, {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i >> 8)});
     flood.insert(flood.end(), one.begin(), one.end());
   }
-  flooder.Write(flood);  // the host may hang up before it has all of it
+  (void)flooder.Write(flood);  // the host may hang up before it has all of it
   EXPECT_TRUE(flooder.WaitForClose(kProbeWait)) << "the flooder was let go";
   EXPECT_TRUE(WaitUntil([] { return kvrCNetwork::HasPeerLeft(); }));
   EXPECT_EQ(LogLines(), std::vector<std::string>{kOverflowLine});

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/render/colour.h"
+#include "platform/render/graphics_faults.h"
 #include "tests/support/headless_device.h"
 
 namespace {
@@ -46,11 +47,11 @@ TEST(Device, PresentHandsTheFrameToTheTargetAndKeepsIt) {
 
   // The next frame is drawn elsewhere: the presented one stays as it was.
   ASSERT_TRUE(dev->BeginScene());
-  dev->Clear(plat::kClearTarget, 0, 1);
+  EXPECT_TRUE(dev->Clear(plat::kClearTarget, 0, 1));
   DrawQuad(*dev, 0, 0, 32, 16, 0xFF00FF00);
   EXPECT_EQ(dev->PresentedFrame().At(0, 0), 0xFF336699u);
-  dev->EndScene();
-  dev->Present();
+  EXPECT_TRUE(dev->EndScene());
+  EXPECT_TRUE(dev->Present());
   EXPECT_EQ(dev.frames.Count(), 2);
   EXPECT_EQ(dev->PresentedFrame().At(0, 0), 0xFF00FF00u);
 }
@@ -61,7 +62,7 @@ TEST(Device, ARepeatedFrameGoesOnlyToATargetThatHasItNot) {
   class Target final : public plat::PresentTarget {
    public:
     bool Present(const std::uint32_t* pixels, int width, int height, int pitchBytes) override {
-      kept.Present(pixels, width, height, pitchBytes);
+      EXPECT_TRUE(kept.Present(pixels, width, height, pitchBytes));
       return !fails;
     }
     bool LostFrame() const override { return lost; }
@@ -90,11 +91,11 @@ TEST(Device, ARepeatedFrameGoesOnlyToATargetThatHasItNot) {
     auto dev = adapter->CreateDevice(settings);
     ASSERT_TRUE(dev);
     for (int frame = 0; frame < 2; ++frame) {
-      dev->BeginScene();
-      dev->Clear(plat::kClearTarget, 0x00102030, 1);
+      EXPECT_TRUE(dev->BeginScene());
+      EXPECT_TRUE(dev->Clear(plat::kClearTarget, 0x00102030, 1));
       dev->SetTexture(nullptr);
       DrawQuad(*dev, 2, 2, 4, 4, 0xFF00FF00);
-      dev->EndScene();
+      EXPECT_TRUE(dev->EndScene());
       EXPECT_EQ(dev->Present(), !r.fails) << r.what;
     }
     EXPECT_EQ(target.kept.Count(), r.presents) << r.what;
@@ -212,8 +213,8 @@ TEST(Device, TexturesLockOnceAndStartTransparent) {
 // alpha as it is and writes without blending.
 TEST(Device, FreshDeviceDrawsWithItsDefaultStates) {
   HeadlessDevice dev;
-  dev->BeginScene();
-  dev->Clear(plat::kClearTarget, 0x00FFFFFF, 1);
+  EXPECT_TRUE(dev->BeginScene());
+  EXPECT_TRUE(dev->Clear(plat::kClearTarget, 0x00FFFFFF, 1));
   dev->SetTexture(MakeTexture(*dev, 2, 2, [](int, int) { return 0x00C8A064u; }));
   DrawQuad(*dev, 0, 0, 2, 2, 0xFF808080);
   const std::uint32_t p = dev->BackBuffer().At(1, 1);
@@ -222,7 +223,7 @@ TEST(Device, FreshDeviceDrawsWithItsDefaultStates) {
 
 TEST(Device, BoundTextureOutlivesItsOwner) {
   HeadlessDevice dev;
-  dev->BeginScene();
+  EXPECT_TRUE(dev->BeginScene());
   auto t = MakeTexture(*dev, 2, 2, [](int, int) { return 0xFF0000FFu; });
   dev->SetTexture(t);
   t.reset();
@@ -244,7 +245,7 @@ TEST(Device, StripsKeepTheirWindingAndMatchLists) {
   }
   HeadlessDevice one, two;
   for (auto* d : {&one, &two}) {
-    (*d)->BeginScene();
+    EXPECT_TRUE((*d)->BeginScene());
     (*d)->SetTexture(nullptr);
   }
   ASSERT_TRUE(one->DrawScreenPrimitives(plat::PrimitiveType::TriangleStrip, 4, strip.data()));
@@ -289,8 +290,8 @@ TEST(Device, QueuedDrawingKeepsItsOrder) {
       t.Unlock();
     };
     auto t = MakeTexture(*dev, 4, 4, [](int, int) { return 0xFFFF0000u; });
-    dev->BeginScene();
-    kvrtest::Set2DStates(*dev);
+    EXPECT_TRUE(dev->BeginScene());
+    kvrtest::SetBlendedQuadStates(*dev);
     dev->SetTexture(t);
     DrawQuad(*dev, 0, 0, 4, 4, 0xFFFFFFFF);
     paint(*t, 0xFF0000FFu);
@@ -298,8 +299,8 @@ TEST(Device, QueuedDrawingKeepsItsOrder) {
     EXPECT_EQ(dev->BackBuffer().At(9, 1), 0xFF0000FFu) << workers;
     DrawQuad(*dev, 16, 0, 4, 4, 0xFFFFFFFF);
     dev->SetTexture(nullptr);
-    dev->EndScene();
-    dev->Present();
+    EXPECT_TRUE(dev->EndScene());
+    EXPECT_TRUE(dev->Present());
     EXPECT_EQ(dev.frames.Pixel(1, 1), 0xFFFF0000u) << workers;
     EXPECT_EQ(dev.frames.Pixel(9, 1), 0xFF0000FFu) << workers;
     EXPECT_EQ(dev.frames.Pixel(17, 1), 0xFF0000FFu) << workers;
@@ -308,7 +309,7 @@ TEST(Device, QueuedDrawingKeepsItsOrder) {
     {
       HeadlessDevice gone(64, 48, false, workers);
       kept = MakeTexture(*gone, 4, 4, [](int, int) { return 0xFF00FF00u; });
-      gone->BeginScene();
+      EXPECT_TRUE(gone->BeginScene());
       gone->SetTexture(kept);
       DrawQuad(*gone, 0, 0, 4, 4, 0xFFFFFFFF);
     }
@@ -321,16 +322,18 @@ TEST(Device, LongFramesWithoutAPresentStayInOrder) {
   constexpr int kQuads = 40000;
   for (const int workers : {1, 2}) {
     HeadlessDevice dev(64, 48, false, workers);
-    dev->BeginScene();
-    dev->Clear(plat::kClearTarget, 0, 1);
-    kvrtest::Set2DStates(*dev);
+    EXPECT_TRUE(dev->BeginScene());
+    EXPECT_TRUE(dev->Clear(plat::kClearTarget, 0, 1));
+    kvrtest::SetBlendedQuadStates(*dev);
     dev->SetTexture(nullptr);
     dev->SetSourceBlend(plat::BlendFactor::One);
     dev->SetTargetBlend(plat::BlendFactor::One);
     for (int i = 0; i < kQuads; ++i) {
       const int p = i * 7 % (64 * 48);
       DrawQuad(*dev, static_cast<float>(p % 64), static_cast<float>(p / 64), 1, 1, 0xFF010101);
-      if (i == kQuads / 2) dev->Clear(plat::kClearTarget, 0, 1);
+      if (i == kQuads / 2) {
+        EXPECT_TRUE(dev->Clear(plat::kClearTarget, 0, 1));
+      }
     }
     std::vector<int> hits(64 * 48, 0);
     for (int i = kQuads / 2 + 1; i < kQuads; ++i) ++hits[i * 7 % (64 * 48)];

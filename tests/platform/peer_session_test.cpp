@@ -158,8 +158,10 @@ TEST(PeerSession, AJoinerGivesUpOnAHostThatIsNotThisProgram) {
     std::thread hostSide([&] {
       if (!fake.Accept(kProbeWait)) return;
       greeted = fake.ReadAtLeast(Encode(plat::FrameKind::Hello).size(), kProbeWait);
-      if (!r.reply.empty()) fake.Write(r.reply);
-      fake.WaitForClose(kProbeWait);
+      if (!r.reply.empty()) {
+        EXPECT_TRUE(fake.Write(r.reply));
+      }
+      EXPECT_TRUE(fake.WaitForClose(kProbeWait));
     });
     Peer joiner(Settings(300));
     EXPECT_EQ(joiner.Join(port), r.result);
@@ -207,7 +209,7 @@ TEST(PeerSession, AHostileStreamCostsTheHostOnlyThatConnection) {
       ASSERT_TRUE(probe.ReadAtLeast(kWelcomeSize, kProbeWait));
       ++admitted;
     }
-    probe.Write(r.bytes);  // the host may hang up before it has all of them
+    (void)probe.Write(r.bytes);  // the host may hang up before it has all of them
     EXPECT_TRUE(probe.WaitForClose(kProbeWait));
     if (r.greetFirst) {
       EXPECT_TRUE(host.events.WaitFor(PeerEvent::PlayerDestroyed, admitted));
@@ -346,8 +348,8 @@ TEST(PeerSession, APeerThatGoesQuietIsNoticedAndAnIdleOneIsKept) {
   const std::uint16_t port = fakeHost.Listen();
   std::thread hostSide([&] {
     if (!fakeHost.Accept(kProbeWait) || !fakeHost.ReadAtLeast(1, kProbeWait)) return;
-    fakeHost.Write(Encode(plat::FrameKind::Welcome, kApp, 2, 1));
-    fakeHost.WaitForClose(kProbeWait);
+    EXPECT_TRUE(fakeHost.Write(Encode(plat::FrameKind::Welcome, kApp, 2, 1)));
+    EXPECT_TRUE(fakeHost.WaitForClose(kProbeWait));
   });
   Peer joiner(quick);
   EXPECT_EQ(joiner.Join(port), PeerResult::Ok);
@@ -387,8 +389,8 @@ TEST(PeerSession, AHostCannotOverfillTheJoinersPlayerList) {
       const Bytes joined = Encode(plat::FrameKind::PlayerJoined, {}, id);
       stream.insert(stream.end(), joined.begin(), joined.end());
     }
-    fakeHost.Write(stream);  // the joiner hangs up long before the end
-    fakeHost.WaitForClose(kProbeWait);
+    (void)fakeHost.Write(stream);  // the joiner hangs up long before the end: the write may fail
+    EXPECT_TRUE(fakeHost.WaitForClose(kProbeWait));
   });
   plat::PeerSettings settings = Settings();
   settings.maxPlayers = 8;
@@ -414,7 +416,7 @@ struct Reentrant {
 TEST(PeerSession, CallsOutOfTurnAreRefused) {
   auto fresh = plat::TcpPeerNetwork().CreatePeer();
   plat::PeerAddress device;
-  device.SetTransport(plat::Transport::Tcp);
+  EXPECT_TRUE(device.SetTransport(plat::Transport::Tcp));
   EXPECT_EQ(fresh->Host({kApp, {}}, device), PeerResult::InvalidCall);
   EXPECT_EQ(fresh->SendToAll("x", 1), PeerResult::InvalidCall);
   fresh->Close();

@@ -122,15 +122,15 @@ TEST(PngWriter, WritesATestSceneToLookAt) {
   kvrtest::HeadlessDevice dev(320, 240);
   plat::Device& d = *dev;
   ASSERT_TRUE(d.BeginScene());
-  d.Clear(plat::kClearTarget, 0, 1);
-  kvrtest::Set2DStates(d);
+  EXPECT_TRUE(d.Clear(plat::kClearTarget, 0, 1));
+  kvrtest::SetBlendedQuadStates(d);
   // Background: vertex colours from dark blue to dark green.
   d.SetTexture(nullptr);
   const plat::ScreenVertex bg[4] = {{0, 0, 0, 1, 0xFF101848, 0, 0},
                                     {320, 0, 0, 1, 0xFF103060, 0, 0},
                                     {0, 240, 0, 1, 0xFF184018, 0, 0},
                                     {320, 240, 0, 1, 0xFF306020, 0, 0}};
-  d.DrawScreenPrimitives(plat::PrimitiveType::TriangleStrip, 2, bg);
+  EXPECT_TRUE(d.DrawScreenPrimitives(plat::PrimitiveType::TriangleStrip, 2, bg));
   // A checker repeated by wrap addressing.
   d.SetTexture(kvrtest::MakeTexture(
       d, 8, 8, [](int x, int y) { return (x < 4) == (y < 4) ? 0xFFE0E0E0u : 0xFF404040u; }));
@@ -168,7 +168,7 @@ TEST(PngWriter, WritesATestSceneToLookAt) {
   turn.centre = {50, 30};
   turn.rotation = 0.4f;
   turn.translation = {200, 150};
-  sprite->Draw(card, turn);
+  EXPECT_TRUE(sprite->Draw(card, turn));
   ASSERT_TRUE(d.EndScene());
   ASSERT_TRUE(d.Present());
 

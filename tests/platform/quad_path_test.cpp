@@ -220,11 +220,13 @@ Textures MakeTextures(plat::Device& device, const Scene& sc) {
 
 // One frame of the scene; without `clear` it draws over what the back buffer holds.
 void PlayFrame(plat::Device& device, const Scene& sc, const Textures& textures, bool clear = true) {
-  device.BeginScene();
-  if (clear) device.Clear(plat::kClearTarget | plat::kClearDepth, sc.clear, 0.5f);
+  EXPECT_TRUE(device.BeginScene());
+  if (clear) {
+    EXPECT_TRUE(device.Clear(plat::kClearTarget | plat::kClearDepth, sc.clear, 0.5f));
+  }
   for (const Op& op : sc.ops) {
     if (op.kind == Op::Clear) {
-      device.Clear(plat::kClearTarget, op.colour, 1);
+      EXPECT_TRUE(device.Clear(plat::kClearTarget, op.colour, 1));
       continue;
     }
     if (op.kind == Op::Look) {
@@ -233,12 +235,12 @@ void PlayFrame(plat::Device& device, const Scene& sc, const Textures& textures, 
     }
     device.SetState(op.state);
     device.SetTexture(op.texture < 0 ? nullptr : textures[op.texture]);
-    device.DrawScreenPrimitives(
+    EXPECT_TRUE(device.DrawScreenPrimitives(
         op.strip ? plat::PrimitiveType::TriangleStrip : plat::PrimitiveType::TriangleList, op.primitives,
-        op.vertices.data());
+        op.vertices.data()));
   }
-  device.EndScene();
-  device.Present();
+  EXPECT_TRUE(device.EndScene());
+  EXPECT_TRUE(device.Present());
 }
 
 std::vector<std::uint32_t> Render(const Scene& sc, int width, int height, PixelPath path, int workers) {

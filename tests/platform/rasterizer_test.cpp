@@ -26,8 +26,8 @@ std::uint32_t Named(int x, int y) { return Argb(255, 10 + x, 100 + y, (x * 7 + y
 struct Scene {
   explicit Scene(int w = 64, int h = 48, bool depth = false) : dev(w, h, depth) {
     EXPECT_TRUE(dev->BeginScene());
-    dev->Clear(plat::kClearTarget, kBackground, 1);
-    kvrtest::Set2DStates(*dev);
+    EXPECT_TRUE(dev->Clear(plat::kClearTarget, kBackground, 1));
+    kvrtest::SetBlendedQuadStates(*dev);
   }
   std::uint32_t At(int x, int y) { return dev->BackBuffer().At(x, y); }
   HeadlessDevice dev;
@@ -100,7 +100,7 @@ TEST(Rasterizer, BlendTable) {
   };
   for (const Row& r : rows) {
     Scene s;
-    s.dev->Clear(plat::kClearTarget, r.target, 1);
+    EXPECT_TRUE(s.dev->Clear(plat::kClearTarget, r.target, 1));
     s.dev->SetTexture(MakeTexture(*s.dev, 2, 2, [&](int, int) { return r.texel; }));
     if (r.mode == Mode::Add || r.mode == Mode::AlphaAdd) {
       s.dev->SetSourceBlend(r.mode == Mode::Add ? plat::BlendFactor::One : plat::BlendFactor::SourceAlpha);
@@ -178,7 +178,7 @@ TEST(Rasterizer, FillRuleOnQuadEdges) {
 // Triangles that share edges add up to one layer: no pixel twice, none left out.
 TEST(Rasterizer, SharedEdgesDrawEachPixelOnce) {
   Scene s;
-  s.dev->Clear(plat::kClearTarget, 0, 1);
+  EXPECT_TRUE(s.dev->Clear(plat::kClearTarget, 0, 1));
   s.dev->SetTexture(nullptr);
   s.dev->SetSourceBlend(plat::BlendFactor::One);
   s.dev->SetTargetBlend(plat::BlendFactor::One);
@@ -227,7 +227,7 @@ TEST(Rasterizer, SharedEdgesDrawEachPixelOnce) {
 // Square quads on whole pixels put pixel centres exactly on every shared edge and diagonal.
 TEST(Rasterizer, QuadGridDrawsEachPixelOnce) {
   Scene s;
-  s.dev->Clear(plat::kClearTarget, 0, 1);
+  EXPECT_TRUE(s.dev->Clear(plat::kClearTarget, 0, 1));
   s.dev->SetTexture(nullptr);
   s.dev->SetSourceBlend(plat::BlendFactor::One);
   s.dev->SetTargetBlend(plat::BlendFactor::One);
@@ -271,7 +271,7 @@ TEST(Rasterizer, UnboundTextureReadsOpaqueWhite) {
   s.dev->SetTexture(nullptr);
   DrawQuad(*s.dev, 0, 0, 4, 4, 0xFF4080C0);
   EXPECT_EQ(s.At(1, 1), 0xFF4080C0u);
-  s.dev->Clear(plat::kClearTarget, 0, 1);
+  EXPECT_TRUE(s.dev->Clear(plat::kClearTarget, 0, 1));
   DrawQuad(*s.dev, 0, 0, 4, 4, 0x80FFFFFF);
   EXPECT_NEAR(static_cast<int>(plat::RedOf(s.At(1, 1))), 128, 1);
 }
@@ -286,7 +286,7 @@ TEST(Rasterizer, DepthTestKeepsTheNearerPixel) {
                                      {8, 0, z, 1, colour, 0, 0},
                                      {0, 8, z, 1, colour, 0, 0},
                                      {8, 8, z, 1, colour, 0, 0}};
-    s.dev->DrawScreenPrimitives(plat::PrimitiveType::TriangleStrip, 2, v);
+    EXPECT_TRUE(s.dev->DrawScreenPrimitives(plat::PrimitiveType::TriangleStrip, 2, v));
   };
   ASSERT_TRUE(s.dev->Clear(plat::kClearTarget | plat::kClearDepth, 0, 1.0f));
   quad(0.5f, 0xFFFF0000);
@@ -318,8 +318,8 @@ TEST(Rasterizer, CullingDropsOneWinding) {
     const plat::ScreenVertex clockwise[3] = {tl, tr, bl};
     plat::ScreenVertex counter[3] = {tl, bl, tr};
     for (auto& v : counter) v.x += 20;
-    s.dev->DrawScreenPrimitives(plat::PrimitiveType::TriangleList, 1, clockwise);
-    s.dev->DrawScreenPrimitives(plat::PrimitiveType::TriangleList, 1, counter);
+    EXPECT_TRUE(s.dev->DrawScreenPrimitives(plat::PrimitiveType::TriangleList, 1, clockwise));
+    EXPECT_TRUE(s.dev->DrawScreenPrimitives(plat::PrimitiveType::TriangleList, 1, counter));
     EXPECT_EQ(s.At(1, 1) == 0xFFFFFFFF, r.clockwiseDrawn);
     EXPECT_EQ(s.At(21, 1) == 0xFFFFFFFF, r.counterDrawn);
   }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/render/colour.h"
+#include "platform/render/graphics_faults.h"
 #include "tests/support/headless_device.h"
 
 namespace {
@@ -18,8 +19,8 @@ std::uint32_t Named(int x, int y) { return plat::Argb(255, 10 + x, 100 + y, 7 * 
 
 struct SpriteScene {
   SpriteScene() {
-    dev->BeginScene();
-    dev->Clear(plat::kClearTarget, kBackground, 1);
+    EXPECT_TRUE(dev->BeginScene());
+    EXPECT_TRUE(dev->Clear(plat::kClearTarget, kBackground, 1));
     sprite = plat::Sprite::Create(*dev);
     texture = MakeTexture(*dev, 8, 8, Named);
   }
@@ -104,7 +105,7 @@ TEST(Sprite, RefusesWhatItCannotDraw) {
   d.source = plat::TexelRect{4, 0, 4, 2};
   EXPECT_FALSE(s.sprite->Draw(s.texture, d));
   d.source.reset();
-  s.dev->EndScene();
+  EXPECT_TRUE(s.dev->EndScene());
   EXPECT_FALSE(s.sprite->Draw(s.texture, d));
   EXPECT_EQ(s.At(0, 0), kBackground);
 

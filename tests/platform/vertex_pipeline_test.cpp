@@ -6,6 +6,7 @@
 #include "platform/image/png_writer.h"
 #include "platform/render/clipper.h"
 #include "platform/render/device.h"
+#include "platform/render/graphics_faults.h"
 #include "platform/render/vertex_format.h"
 #include "tests/support/headless_device.h"
 #include "tests/support/vertex_buffers.h"
@@ -251,7 +252,7 @@ TEST(VertexPipeline, IndexedDrawsCheckTheirRanges) {
   ASSERT_TRUE(dev->SetStreamSource(0, vb, sizeof(PosColour)));
   ASSERT_TRUE(dev->SetVertexShader(kvrtest::kPosColourFvf));
   ASSERT_TRUE(dev->BeginScene());
-  dev->Clear(plat::kClearTarget | plat::kClearDepth, 0, 1);
+  EXPECT_TRUE(dev->Clear(plat::kClearTarget | plat::kClearDepth, 0, 1));
   EXPECT_FALSE(dev->DrawIndexedPrimitive(PrimitiveType::TriangleStrip, 0, 4, 0, 2)) << "no index buffer";
   // The strip 0 1 2 3, then a list whose second triangle names vertex 4, one past the buffer.
   ASSERT_TRUE(dev->SetIndices(UploadIndices(*dev, {0, 1, 2, 3, 0, 1, 2, 2, 1, 4}), 0));
@@ -288,12 +289,12 @@ TEST(VertexPipeline, NearPlaneClippingKeepsTheVisiblePart) {
   dev->SetCulling(plat::CullMode::None);
   const float eye = -30 / std::tan(kPi / 8);
   ASSERT_TRUE(dev->BeginScene());
-  dev->Clear(plat::kClearTarget | plat::kClearDepth, 0, 1);
+  EXPECT_TRUE(dev->Clear(plat::kClearTarget | plat::kClearDepth, 0, 1));
   // A floor-like triangle from in front of the camera to far behind it: only the front part can show.
   DrawList(*dev, {{20, -50, 0, 0xFFFFFFFF}, {60, -50, 0, 0xFFFFFFFF}, {40, -50, eye - 100, 0xFFFFFFFF}});
   ASSERT_TRUE(dev->EndScene());
   const plat::PixelView px = dev->BackBuffer();
-  plat::WritePng("near_plane_clip.png", px);
+  EXPECT_TRUE(plat::WritePng("near_plane_clip.png", px));
   // Toward the camera the floor runs down and off the screen, widening as it comes.
   EXPECT_EQ(px.At(40, 51), 0xFFFFFFFFu) << "the part in front of the near plane is drawn";
   EXPECT_EQ(px.At(40, 59), 0xFFFFFFFFu);
@@ -365,8 +366,8 @@ TEST(VertexPipeline, DirectionalLightTable) {
     plat::DirectionalLight light;
     light.direction = r.lightDirection;
     light.diffuse = {1, 1, 1, 1};
-    dev->SetLight(0, light);
-    dev->EnableLight(0, true);
+    EXPECT_TRUE(dev->SetLight(0, light));
+    EXPECT_TRUE(dev->EnableLight(0, true));
     plat::Material m;
     m.diffuse = {1, 0.5f, 0.25f, 1};
     m.ambient = {0.2f, 0.2f, 0.2f, 1};
@@ -380,7 +381,7 @@ TEST(VertexPipeline, DirectionalLightTable) {
     dev->SetVertexShader(kvrtest::kPosNormalFvf);
     dev->SetTexture(nullptr);
     ASSERT_TRUE(dev->BeginScene());
-    dev->Clear(plat::kClearTarget | plat::kClearDepth, 0, 1);
+    EXPECT_TRUE(dev->Clear(plat::kClearTarget | plat::kClearDepth, 0, 1));
     ASSERT_TRUE(dev->DrawPrimitive(PrimitiveType::TriangleList, 0, 1));
     ASSERT_TRUE(dev->EndScene());
     EXPECT_EQ(dev->BackBuffer().At(25, 15), r.expected) << r.name;
@@ -393,8 +394,8 @@ TEST(VertexPipeline, VertexColourIsTheDiffuseMaterialByDefault) {
   plat::DirectionalLight light;
   light.direction = {0, 0, 1};
   light.diffuse = {1, 1, 1, 1};
-  dev->SetLight(0, light);
-  dev->EnableLight(0, true);
+  EXPECT_TRUE(dev->SetLight(0, light));
+  EXPECT_TRUE(dev->EnableLight(0, true));
   dev->VertexStage().material.diffuse = {0, 0, 1, 1};
   struct V {
     float x, y, z, nx, ny, nz;
@@ -573,7 +574,7 @@ TEST(VertexPipeline, IndexedDrawsShadeOnlyWhatTheirRangeOrIndicesReach) {
     ASSERT_TRUE(dev->SetVertexShader(kvrtest::kPosColourFvf));
     ASSERT_TRUE(dev->SetIndices(UploadIndices(*dev, r.indices), 0));
     ASSERT_TRUE(dev->BeginScene());
-    dev->Clear(plat::kClearTarget | plat::kClearDepth, 0, 1);
+    EXPECT_TRUE(dev->Clear(plat::kClearTarget | plat::kClearDepth, 0, 1));
     const auto triangles = static_cast<std::uint32_t>(r.indices.size() / 3);
     const std::uint64_t before = dev->Work().shadedVertices;
     EXPECT_TRUE(

@@ -56,8 +56,10 @@ inline bool DrawQuad(plat::Device& device, float x, float y, float w, float h, s
   return device.DrawScreenPrimitives(plat::PrimitiveType::TriangleStrip, 2, v);
 }
 
-// The per-frame 2-D states: no depth test, texture times vertex colour, alpha blending.
-inline void Set2DStates(plat::Device& device) {
+// The states the game's 2-D frames are drawn in (no depth test, texture times vertex
+// colour, alpha blending), for tests of the device, which sits below the game; tests of
+// the game call the game's own Set2DStates.
+inline void SetBlendedQuadStates(plat::Device& device) {
   using plat::StageInput;
   using plat::StageOp;
   device.SetDepthTest(false);

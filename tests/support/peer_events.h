@@ -1,6 +1,8 @@
 #pragma once
 // What a test's own peer session was told, and bounded waits for it.
 // No <chrono>: its unit names do not survive the game's code page; <thread> brings the clocks.
+#include <gtest/gtest.h>
+
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -92,18 +94,18 @@ struct TestPeer {
   plat::PeerAddress device;
 
   explicit TestPeer(const plat::PeerSettings& settings) {
-    device.SetTransport(plat::Transport::Tcp);
+    EXPECT_TRUE(device.SetTransport(plat::Transport::Tcp));
     initialized = session->Initialize(&PeerEvents::Handler, &events, settings);
   }
   plat::PeerResult Host(const plat::Guid& app, std::uint32_t port = 0) {
     plat::PeerAddress d = device;
-    d.SetPort(port);
+    EXPECT_TRUE(d.SetPort(port));
     return session->Host({app, u"test session"}, d);
   }
   plat::PeerResult Join(std::uint16_t port, const plat::Guid& app, std::u16string_view name = u"127.0.0.1") {
     plat::PeerAddress host = device;
-    host.SetHostName(name);
-    host.SetPort(port);
+    EXPECT_TRUE(host.SetHostName(name));
+    EXPECT_TRUE(host.SetPort(port));
     return session->Connect({app, {}}, host, device);
   }
   plat::PeerResult Send(const std::string& bytes) { return session->SendToAll(bytes.data(), bytes.size()); }

@@ -7,7 +7,7 @@
 #include <set>
 
 #include "game/audio/audio.h"
-#include "platform/message_box.h"
+#include "platform/dialog/message_box.h"
 #include "platform/paths.h"
 #include "platform/sound/mixer_sound.h"
 #include "tests/support/disk_audio.h"

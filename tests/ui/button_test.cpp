@@ -14,7 +14,7 @@
 #include "game/carddata/servant.h"
 #include "game/ui/button_ids.h"
 #include "game/ui/detail_card.h"
-#include "platform/dialogs/file_dialog.h"
+#include "platform/dialog/file_dialog.h"
 #include "tests/carddata/fixtures.h"
 #include "tests/ui/widget_env.h"
 

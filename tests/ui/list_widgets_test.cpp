@@ -6,7 +6,7 @@
 
 #include "game/ui/button.h"
 #include "game/ui/button_ids.h"
-#include "platform/dialogs/file_dialog.h"
+#include "platform/dialog/file_dialog.h"
 #include "tests/ui/deck_screen.h"
 
 namespace {

@@ -221,13 +221,14 @@ struct UiEnv : EngineEnv {
   plat::Device& Device() { return *game->GetDirectGraphics()->GetDevice(); }
   // Starts a frame: cleared to `background`, the 2-D states of every frame.
   void BeginFrame(std::uint32_t background = 0) {
-    Device().BeginScene();
-    Device().Clear(plat::kClearTarget, 0xFF000000u | background, 1.0f);
+    // A test may start a frame over one it never ended: the scene then simply goes on.
+    (void)Device().BeginScene();
+    EXPECT_TRUE(Device().Clear(plat::kClearTarget, 0xFF000000u | background, 1.0f));
     Set2DStates(Device());
   }
   std::uint32_t Pixel(int x, int y) { return EngineEnv::Pixel(*game, x, y); }
   bool Shot(const std::string& name) {
-    Device().EndScene();
+    EXPECT_TRUE(Device().EndScene());
     return plat::WritePng(ShotPath(name), Device().BackBuffer());
   }
   // The sound numbers played so far, in order.

@@ -1,7 +1,7 @@
 #include "tools/carddata_gen/program_check.h"
 
 #include "game/battle/one_turn.h"
-#include "platform/message_box.h"
+#include "platform/dialog/message_box.h"
 #include "platform/random.h"
 #include "platform/text.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "platform/dialog/message_box.h"
 #include "platform/glyph/freetype_glyphs.h"
-#include "platform/message_box.h"
 #include "platform/window/sdl_window.h"
 #include "tests/engine/frame_scene.h"
 

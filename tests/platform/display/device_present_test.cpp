@@ -30,8 +30,8 @@ TEST(DevicePresent, TheWindowShowsThePresentedFrame) {
   auto device = adapter->CreateDevice(settings);
   ASSERT_TRUE(device);
   ASSERT_TRUE(device->BeginScene());
-  device->Clear(plat::kClearTarget | plat::kClearDepth, 0x00204060, 1);
-  kvrtest::Set2DStates(*device);
+  EXPECT_TRUE(device->Clear(plat::kClearTarget | plat::kClearDepth, 0x00204060, 1));
+  kvrtest::SetBlendedQuadStates(*device);
   device->SetTexture(kvrtest::MakeTexture(*device, 16, 16, [](int x, int y) {
     return 0xFF000000u | static_cast<std::uint32_t>(x * 16) << 16 | static_cast<std::uint32_t>(y * 16) << 8;
   }));

@@ -1,8 +1,6 @@
 // The GTK file chooser on a 1024x768 X server of the test's own, with no window
 // manager to move or shrink it: it opens on the screen, no larger than the screen,
 // or than the program's window where that is larger.
-#include "platform/dialogs/file_dialog.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/dialog/gtk_file_dialog.h"
 #include "platform/window/sdl_window.h"
 #include "tests/platform/display/desktop_watch.h"
 #include "tests/support/private_display.h"

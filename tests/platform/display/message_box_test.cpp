@@ -1,8 +1,6 @@
 // Desktop boxes on a 1024x768 X server of the test's own, with no window manager
 // and the game's window holding the keyboard focus, as when the game reports a
 // failure: the box comes up centred on the screen and takes the keys typed next.
-#include "platform/message_box.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/dialog/desktop_message_box.h"
 #include "platform/text.h"
 #include "platform/window/sdl_window.h"
 #include "tests/platform/display/desktop_watch.h"

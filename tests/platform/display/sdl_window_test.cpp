@@ -49,7 +49,7 @@ class DesktopWindow : public ::testing::Test {
     std::vector<Message> got;
     Message m;
     for (int i = 0; i < 200 && !done(got); ++i) {
-      windows_.WaitMessage(50);
+      (void)windows_.WaitMessage(50);  // what came is taken below either way
       while (windows_.PeekMessage(m)) got.push_back(m);
     }
     return got;
@@ -288,7 +288,7 @@ TEST_F(DesktopWindow, ATerminateRequestDestroysTheWindowOnce) {
   // Nothing more for the window that is gone, however long one waits.
   got.clear();
   for (int i = 0; i < 5; ++i) {
-    windows_.WaitMessage(20);
+    (void)windows_.WaitMessage(20);  // what came is taken below either way
     while (windows_.PeekMessage(m)) got.push_back(m);
   }
   EXPECT_FALSE(Has(got, MessageKind::Destroy));

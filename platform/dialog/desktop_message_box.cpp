@@ -1,4 +1,4 @@
-#include "platform/message_box.h"
+#include "platform/dialog/desktop_message_box.h"
 
 #include <SDL.h>
 #include <gtk/gtk.h>
@@ -9,13 +9,6 @@
 #include "platform/text.h"
 
 namespace plat {
-
-template <>
-MessageBoxes& ServiceSlot<MessageBoxes>::Default() {
-  // Until an executable installs the desktop boxes, nothing blocks on a box.
-  static RecordedMessageBoxes boxes;
-  return boxes;
-}
 
 namespace {
 

@@ -18,13 +18,6 @@ class MessageBoxes {
                          BoxButtons buttons) = 0;
 };
 
-// Modal desktop box (SDL), converted to UTF-8 for display.
-class DesktopMessageBoxes final : public MessageBoxes {
- public:
-  BoxAnswer Show(const std::string& text, const std::string& caption, BoxIcon icon,
-                 BoxButtons buttons) override;
-};
-
 // Keeps every box that was asked for and answers with a set reply.
 class RecordedMessageBoxes final : public MessageBoxes {
  public:

@@ -1,4 +1,4 @@
-#include "platform/dialogs/file_dialog.h"
+#include "platform/dialog/gtk_file_dialog.h"
 
 #include <gtk/gtk.h>
 
@@ -10,13 +10,6 @@
 #include "platform/window/window.h"
 
 namespace plat {
-
-template <>
-FileDialogs& ServiceSlot<FileDialogs>::Default() {
-  // Until an executable installs the desktop dialogs, every dialog is cancelled.
-  static ScriptedFileDialogs dialogs;
-  return dialogs;
-}
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -181,6 +182,25 @@ TEST_F(MixerFixture, ReleasingAPlayingSegmentStopsIt) {
   player.reset();
   again.reset();
   wave.reset();
+}
+
+// A device that cannot be opened is told once, in SDL's words, however often players ask.
+TEST(MixerSound, ADeviceThatCannotOpenSaysWhyOnce) {
+  const char* before = std::getenv("SDL_AUDIODRIVER");
+  const std::string kept = before ? before : "";
+  ::setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
+  plat::MixerSound sound;
+  ::testing::internal::CaptureStderr();
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(sound.CreatePlayer()->Open());
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  if (before) {
+    ::setenv("SDL_AUDIODRIVER", kept.c_str(), 1);
+  } else {
+    ::unsetenv("SDL_AUDIODRIVER");
+  }
+  EXPECT_EQ(said.rfind("SDL_InitSubSystem(SDL_INIT_AUDIO) failed: ", 0), 0u) << said;
+  EXPECT_NE(said.find("no_such_driver"), std::string::npos) << "SDL's own reason names the driver: " << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 }
 
 TEST_F(MixerFixture, LoadingNeedsAnOpenDeviceAndAWaveOrMidiFile) {

@@ -32,15 +32,8 @@ class FileDialogs {
  public:
   virtual ~FileDialogs() = default;
   // False on cancel (or when the path does not fit the request's buffer).
-  virtual bool ChooseFileToOpen(const FileDialogRequest& request, std::string& path) = 0;
-  virtual bool ChooseFileToSave(const FileDialogRequest& request, std::string& path) = 0;
-};
-
-// The GTK 3 file chooser, started on first use.
-class GtkFileDialogs final : public FileDialogs {
- public:
-  bool ChooseFileToOpen(const FileDialogRequest& request, std::string& path) override;
-  bool ChooseFileToSave(const FileDialogRequest& request, std::string& path) override;
+  [[nodiscard]] virtual bool ChooseFileToOpen(const FileDialogRequest& request, std::string& path) = 0;
+  [[nodiscard]] virtual bool ChooseFileToSave(const FileDialogRequest& request, std::string& path) = 0;
 };
 
 // Answers from a script (a path, or nullopt for cancel; cancel once it runs out)
@@ -51,10 +44,10 @@ class ScriptedFileDialogs final : public FileDialogs {
     bool save;
     FileDialogRequest request;
   };
-  bool ChooseFileToOpen(const FileDialogRequest& request, std::string& path) override {
+  [[nodiscard]] bool ChooseFileToOpen(const FileDialogRequest& request, std::string& path) override {
     return Answer(false, request, path);
   }
-  bool ChooseFileToSave(const FileDialogRequest& request, std::string& path) override {
+  [[nodiscard]] bool ChooseFileToSave(const FileDialogRequest& request, std::string& path) override {
     return Answer(true, request, path);
   }
   void Push(std::optional<std::string> answer) { answers.push_back(std::move(answer)); }
