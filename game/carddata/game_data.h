@@ -10,10 +10,8 @@
 #include "config/config_data.h"
 #include "game/carddata/card_collection.h"
 #include "game/carddata/deck_entry.h"
-#include "game/carddata/file_part.h"
-#include "game/carddata/save_journal.h"
-
-constexpr int kDeckSlots = 20;
+#include "game/carddata/player_files.h"
+#include "game/carddata/starting_cards.h"
 
 class CGameDataPart {
  public:
@@ -27,8 +25,8 @@ class CGameDataPart {
   bool Init();
   bool LoadForMode(int mode);
   void ResetDecksForNewGame();
-  // Writes the save file and every slot; false, after a box naming the files,
-  // when anything was not written.
+  // Writes the save file and the slots that have new bytes or are missing;
+  // false, after a box naming the files, when any of them was not written.
   bool SaveAll();
   // The reward step for a won match against `opponent`, the second deck of that
   // match; it must be one of this holder's decks.
@@ -54,63 +52,13 @@ class CGameDataPart {
   bool IsLoaded() const { return loaded_; }
 
  private:
-  // One of the player's files: the save file, or a deck slot.
-  struct PlayerFile {
-    std::string path;
-    // The game's bytes for the file when this copy last read or wrote it; a save
-    // writes the file only when they have changed since.
-    std::vector<std::uint8_t> unchanged;
-    // What was on disk then. A save that finds anything else there has met bytes
-    // this copy never read, and keeps them aside before it writes.
-    FileLook seen;
-    // The bytes seen are not the game's own (the file was not read whole, or a new
-    // game found it): they are kept aside before anything replaces them.
-    bool keep = false;
-    // Written even while unchanged: it was absent, or a new game replaces it.
-    bool make = false;
-  };
-  // What a save does with one player file, and the name the old file is kept under.
-  struct Outcome {
-    enum class Kind {
-      Nothing,             // nothing new for it
-      OnDisk,              // its new bytes are on disk already
-      Write,               // replaced by the new bytes
-      KeepAsideThenWrite,  // the file on disk is kept under `aside`, then replaced
-      LeaveTheirs,         // another's save that this copy has nothing to add to
-      NamesFull,           // to be kept aside, but every kept name is taken
-    };
-    Kind kind = Kind::Nothing;
-    std::vector<std::uint8_t> game;   // the game's bytes for the file
-    std::vector<std::uint8_t> bytes;  // what is written
-    std::string aside;
-  };
-  // How a file the save replaces ended.
-  enum class Replaced { Yes, OldInPlace, OldKeptAside };
-  // What a save's box says: failed files whose old file stays, failed files that
-  // are not there, those of them whose kept names are all taken, and the lines
-  // naming files kept aside.
-  struct SaveReport {
-    std::vector<std::string> stayed, notMade, namesFull, keptAside;
-  };
-
   void LoadPlayerFiles(int mode);
   void LoadSlots(int mode);
   void ReadRoster(std::int32_t count, int mode);
-  void MarkSlotFiles();
-  void ResetPlayerFiles(int mode);
+  std::vector<std::string> PlayerFilePaths() const;
+  // The game's bytes for each player file: the save file, then the slots.
   std::vector<std::uint8_t> BytesFor(std::size_t file) const;
-  void ReplaceAtFirstSave(PlayerFile& file, const char* where, const char* why);
-  void KeepInPlace(PlayerFile& file, const char* note);
-  void ReadJournal(std::vector<std::string>& notes);
-  void RemoveSecondNames();
-  std::vector<std::string> KeptFiles() const;
-  void NameLeftAsides();
-  void ForgetAsides();
   void TopUpStartingCards();
-  bool TopUpOnDisk(const PlayerFile& save) const;
-  Outcome Decide(std::size_t file) const;
-  void CarryOut(std::size_t file, const Outcome& outcome, bool noting, SaveReport& report);
-  Replaced Replace(std::size_t file, const Outcome& outcome);
 
   bool loaded_ = false;
   std::int32_t edition_ = 0;
@@ -121,26 +69,12 @@ class CGameDataPart {
   std::int32_t selectedEnemy_ = 0;
   std::vector<CDeckEntry> enemyRoster_;
   ConfigData options_;
-  std::vector<PlayerFile> playerFiles_;  // the save file, then slots 0 to 19
-  CSaveJournal journal_;
-  // False while the save folder could not be locked: the journal is then not
-  // written, as another copy may be adding to it.
-  bool journalWritable_ = true;
-  // What slot 0 is written as while the game's deck is unchanged, when that is
-  // not the deck: a new game's starting deck that names cards the tables lack.
-  std::vector<std::uint8_t> startingRecord_;
-  // The collection lacks cards of the new game's starting deck that the card
-  // tables could not name; a later start with the tables whole adds them.
-  bool startingCardsOwed_ = false;
-  // The cards this start's top-up added, and the save's bytes right after it.
-  CCardCollection::OwnedIds toppedUp_;
-  std::vector<std::uint8_t> toppedUpBytes_;
-  // One line for each file this start set aside, left alone or found damaged.
+  // The save file, then slots 0 to 19, and every rule of writing them.
+  CPlayerFiles playerFiles_;
+  CStartingCards startingCards_;
+  // One line for each file this start could not read whole or set aside: the
+  // card tables, the player's files, the roster.
   std::vector<std::string> startNotes_;
-  // One line for each file an earlier run kept aside and named in no box.
-  std::vector<std::string> leftAsideNotes_;
-  // The files kept aside whose names the next box shows; the journal forgets them after.
-  std::vector<std::string> namedAsides_;
 };
 
 // The holder over a battle field; the field remembers the decks of its match
