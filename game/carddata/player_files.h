@@ -30,8 +30,9 @@ struct PlayerFile {
   FileLook seen;
   // One more look on disk that counts as this copy's own.
   std::optional<FileLook> alsoOwn;
-  // What is on disk is not the game's own (not read whole, or a new game
-  // replaces it): it is kept aside before anything replaces it.
+  // What is on disk is not the game's own bytes (not read whole, replaced by a
+  // new game, or a record written while unchanged): it is kept aside before
+  // anything replaces it.
   bool keep = false;
   // Written even while unchanged: it was absent, or a new game replaces it.
   bool make = false;

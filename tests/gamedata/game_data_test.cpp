@@ -1,4 +1,4 @@
-#include "game/carddata/game_data.h"
+#include "game/gamedata/game_data.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
