@@ -1,16 +1,14 @@
 #include "config/config_data.h"
 
-#include <cstdio>
 #include <cstring>
 
+#include "platform/file_reader.h"
 #include "platform/files.h"
 
 ConfigData ReadConfigData() {
+  // A short or missing file leaves the rest zero.
   std::uint8_t bytes[sizeof(ConfigData)] = {};
-  if (std::FILE* f = plat::GetFiles().Open(kConfigFileName, "rb")) {
-    std::fread(bytes, 1, sizeof bytes, f);
-    std::fclose(f);
-  }
+  static_cast<void>(plat::FileReader(kConfigFileName).Read(0, bytes, sizeof bytes));
   ConfigData data;
   std::memcpy(&data, bytes, sizeof data);
   return data;

@@ -113,24 +113,6 @@ bool PosixFileSystem::SetCurrentFolder(std::string_view gamePath) {
   return ::chdir(NativePath(gamePath).c_str()) == 0;
 }
 
-bool ReadWholeFile(std::string_view gamePath, std::vector<std::uint8_t>& out) {
-  out.clear();
-  std::FILE* f = GetFiles().Open(gamePath, "rb");
-  if (!f) return false;
-  std::uint8_t buf[8192];
-  bool ok = true;
-  for (;;) {
-    std::size_t n = std::fread(buf, 1, sizeof buf, f);
-    out.insert(out.end(), buf, buf + n);
-    if (n < sizeof buf) {
-      ok = !std::ferror(f);
-      break;
-    }
-  }
-  std::fclose(f);
-  return ok;
-}
-
 namespace {
 
 // "<path>.<process id>.<n>.tmp": no other process makes the same name, and n keeps
@@ -170,7 +152,7 @@ void RemoveLeftTemporaries(std::string_view gamePath) {
     if (name.starts_with(base) && IsTemporarySuffix(std::string_view(name).substr(base.size())))
       left.push_back(std::string(gamePath) + name.substr(base.size()));
   }
-  for (const std::string& tmp : left) GetFiles().Remove(tmp);
+  for (const std::string& tmp : left) static_cast<void>(GetFiles().Remove(tmp));
 }
 
 bool WriteFileAtomically(std::string_view gamePath, const void* data, std::size_t size) {
@@ -178,16 +160,11 @@ bool WriteFileAtomically(std::string_view gamePath, const void* data, std::size_
   return next.Write(data, size) && next.Commit();
 }
 
-bool WriteFileAtomically(std::string_view gamePath, const std::function<bool(std::FILE*)>& write) {
-  FileReplacement next(gamePath);
-  return next.Write(write) && next.Commit();
-}
-
 FileReplacement::FileReplacement(std::string_view gamePath)
     : fs_(GetFiles()), path_(gamePath), temporary_(TemporaryName(gamePath)) {}
 
 FileReplacement::~FileReplacement() {
-  if (written_ && !committed_) fs_.Remove(temporary_);
+  if (written_ && !committed_) static_cast<void>(fs_.Remove(temporary_));
 }
 
 bool FileReplacement::Write(const void* data, std::size_t size) {
@@ -205,7 +182,7 @@ bool FileReplacement::Write(const std::function<bool(std::FILE*)>& write) {
   ok = std::fclose(f) == 0 && ok;
   written_ = true;
   if (!ok) {
-    fs_.Remove(temporary_);
+    static_cast<void>(fs_.Remove(temporary_));
     written_ = false;
   }
   return ok;

@@ -18,9 +18,9 @@ class FileSystem {
   // regular file, as OpenRegularFile does.
   virtual std::FILE* Open(std::string_view gamePath, const char* mode) = 0;
   // True when the folder exists afterwards.
-  virtual bool MakeFolder(std::string_view gamePath) = 0;
+  [[nodiscard]] virtual bool MakeFolder(std::string_view gamePath) = 0;
   // Replaces `to` with `from` in one step.
-  virtual bool Rename(std::string_view from, std::string_view to) = 0;
+  [[nodiscard]] virtual bool Rename(std::string_view from, std::string_view to) = 0;
   // Renames `from` to `to` only while `to` does not exist, in one step. False when
   // `to` exists, and on a file system that cannot refuse to replace.
   [[nodiscard]] virtual bool RenameNoReplace(std::string_view from, std::string_view to) {
@@ -41,7 +41,7 @@ class FileSystem {
   }
   // Gives the file `existing` the second name `newName`, which must not exist.
   // False on a file system without hard links.
-  virtual bool Link(std::string_view existing, std::string_view newName) {
+  [[nodiscard]] virtual bool Link(std::string_view existing, std::string_view newName) {
     (void)existing, (void)newName;
     return false;
   }
@@ -51,7 +51,7 @@ class FileSystem {
     (void)gamePath;
     return -1;
   }
-  virtual bool Remove(std::string_view gamePath) = 0;
+  [[nodiscard]] virtual bool Remove(std::string_view gamePath) = 0;
   virtual bool Exists(std::string_view gamePath) = 0;
   // True when both names are one file: the same device and inode.
   virtual bool SameFile(std::string_view a, std::string_view b) {
@@ -59,24 +59,24 @@ class FileSystem {
     return false;
   }
   virtual std::string CurrentFolder() = 0;
-  virtual bool SetCurrentFolder(std::string_view gamePath) = 0;
+  [[nodiscard]] virtual bool SetCurrentFolder(std::string_view gamePath) = 0;
 };
 
 class PosixFileSystem : public FileSystem {
  public:
   std::FILE* Open(std::string_view gamePath, const char* mode) override;
-  bool MakeFolder(std::string_view gamePath) override;
-  bool Rename(std::string_view from, std::string_view to) override;
-  bool RenameNoReplace(std::string_view from, std::string_view to) override;
-  bool Exchange(std::string_view a, std::string_view b) override;
-  bool SyncFolderOf(std::string_view gamePath) override;
-  bool Link(std::string_view existing, std::string_view newName) override;
+  [[nodiscard]] bool MakeFolder(std::string_view gamePath) override;
+  [[nodiscard]] bool Rename(std::string_view from, std::string_view to) override;
+  [[nodiscard]] bool RenameNoReplace(std::string_view from, std::string_view to) override;
+  [[nodiscard]] bool Exchange(std::string_view a, std::string_view b) override;
+  [[nodiscard]] bool SyncFolderOf(std::string_view gamePath) override;
+  [[nodiscard]] bool Link(std::string_view existing, std::string_view newName) override;
   int LockFolder(std::string_view gamePath) override;
-  bool Remove(std::string_view gamePath) override;
+  [[nodiscard]] bool Remove(std::string_view gamePath) override;
   bool Exists(std::string_view gamePath) override;
   bool SameFile(std::string_view a, std::string_view b) override;
   std::string CurrentFolder() override;
-  bool SetCurrentFolder(std::string_view gamePath) override;
+  [[nodiscard]] bool SetCurrentFolder(std::string_view gamePath) override;
 };
 
 template <>
@@ -91,20 +91,15 @@ std::FILE* OpenRegularFile(const std::string& nativePath, const char* mode);
 inline FileSystem& GetFiles() { return ServiceSlot<FileSystem>::Get(); }
 using ScopedFiles = ScopedService<FileSystem>;
 
-// Whole-file helpers used by every reader and writer of the game's files.
-bool ReadWholeFile(std::string_view gamePath, std::vector<std::uint8_t>& out);
-
 // Writes the bytes to a temporary file beside the target, flushes it to disk and
 // renames it over the target, so a crash leaves either the old or the new file.
 // The temporary name is this process's own, so two copies of the game writing
 // the same file never truncate or move each other's half-written file.
-bool WriteFileAtomically(std::string_view gamePath, const void* data, std::size_t size);
-inline bool WriteFileAtomically(std::string_view gamePath, const std::vector<std::uint8_t>& bytes) {
+[[nodiscard]] bool WriteFileAtomically(std::string_view gamePath, const void* data, std::size_t size);
+[[nodiscard]] inline bool WriteFileAtomically(std::string_view gamePath,
+                                              const std::vector<std::uint8_t>& bytes) {
   return WriteFileAtomically(gamePath, bytes.data(), bytes.size());
 }
-// The same, with the bytes written by `write` into the open temporary file, so a
-// file of any size is written a piece at a time; false from it fails the write.
-bool WriteFileAtomically(std::string_view gamePath, const std::function<bool(std::FILE*)>& write);
 
 // A new version of a file, written whole under a temporary name beside it and put
 // in place by Commit in one step; until then the file is as it was. What is done
@@ -117,8 +112,8 @@ class FileReplacement {
   FileReplacement(const FileReplacement&) = delete;
   FileReplacement& operator=(const FileReplacement&) = delete;
   // Writes the new bytes through `write`, flushed to disk; false when any step fails.
-  bool Write(const std::function<bool(std::FILE*)>& write);
-  bool Write(const void* data, std::size_t size);
+  [[nodiscard]] bool Write(const std::function<bool(std::FILE*)>& write);
+  [[nodiscard]] bool Write(const void* data, std::size_t size);
   // Renames the written file over the old one, and syncs the folder.
   [[nodiscard]] bool Commit();
   // Puts the written file in place only while nothing has the name.

@@ -1,24 +1,20 @@
 #include "game/carddata/file_part.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string_view>
 
+#include "platform/file_reader.h"
 #include "platform/files.h"
 
 bool ReadFilePart(const std::string& path, std::int64_t offset, std::size_t maxBytes,
                   std::vector<std::uint8_t>& out, std::int64_t* fileSize) {
   out.clear();
-  std::FILE* f = plat::GetFiles().Open(path, "rb");
-  if (!f) return false;
-  std::int64_t size = 0;
-  if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
+  plat::FileReader file(path);
+  if (!file.IsOpen()) return false;
+  const std::int64_t size = file.Size();
   if (fileSize) *fileSize = size < 0 ? 0 : size;
-  if (offset >= 0 && offset < size && std::fseek(f, static_cast<long>(offset), SEEK_SET) == 0) {
-    out.resize(maxBytes);
-    out.resize(std::fread(out.data(), 1, maxBytes, f));
-  }
-  std::fclose(f);
+  // A read that fails part way keeps the bytes before it, as a short file would.
+  if (offset >= 0 && offset < size) static_cast<void>(file.Read(offset, maxBytes, out));
   return true;
 }
 
@@ -31,20 +27,10 @@ std::uint64_t Digest(std::uint64_t h, const std::uint8_t* p, std::size_t n) {
   return h;
 }
 
-// Opens a regular file for reading at its start, with its size (-1 when it
-// cannot be told).
-std::FILE* OpenSized(const std::string& path, std::int64_t& size) {
-  std::FILE* f = plat::GetFiles().Open(path, "rb");
-  if (!f) return nullptr;
-  size = -1;
-  if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
-  if (size >= 0 && std::fseek(f, 0, SEEK_SET) != 0) size = -1;
-  return f;
-}
-
-// The look of a file opened by OpenSized. Nothing past the cap is read, even of
-// a file that grows meanwhile.
-FileLook LookOfOpen(std::FILE* f, std::int64_t size) {
+// The look of an open file. Nothing past the cap is read, even of a file that
+// grows meanwhile.
+FileLook LookOfOpen(plat::FileReader& file) {
+  const std::int64_t size = file.Size();
   FileLook look;
   if (size < 0) {
     look.kind = FileLook::Kind::Unreadable;
@@ -56,15 +42,15 @@ FileLook LookOfOpen(std::FILE* f, std::int64_t size) {
   look.kind = FileLook::Kind::Bytes;
   look.size = 0;
   look.digest = kDigestStart;
-  std::uint8_t buf[8192];
-  for (std::size_t n; look.size <= static_cast<std::int64_t>(kPlayerFileCap) &&
-                      (n = std::fread(buf, 1, sizeof buf, f)) > 0;) {
-    look.digest = Digest(look.digest, buf, n);
-    look.size += static_cast<std::int64_t>(n);
+  std::vector<std::uint8_t> piece;
+  while (look.size <= static_cast<std::int64_t>(kPlayerFileCap)) {
+    if (!file.Read(look.size, 8192, piece)) return FileLook{FileLook::Kind::Unreadable};
+    if (piece.empty()) break;
+    look.digest = Digest(look.digest, piece.data(), piece.size());
+    look.size += static_cast<std::int64_t>(piece.size());
   }
   if (look.size > static_cast<std::int64_t>(kPlayerFileCap))
     look = FileLook{FileLook::Kind::TooLarge, look.size};
-  if (std::ferror(f)) look = FileLook{FileLook::Kind::Unreadable};
   return look;
 }
 
@@ -73,16 +59,13 @@ FileLook LookOfOpen(std::FILE* f, std::int64_t size) {
 FileLook LookAtFile(const std::string& path) {
   plat::FileSystem& fs = plat::GetFiles();
   // A FIFO, folder or device is not opened for reading, and so is unreadable.
-  std::int64_t size = -1;
-  std::FILE* f = OpenSized(path, size);
-  if (!f) {
+  plat::FileReader file(path);
+  if (!file.IsOpen()) {
     FileLook look;
     look.kind = fs.Exists(path) ? FileLook::Kind::Unreadable : FileLook::Kind::Absent;
     return look;
   }
-  const FileLook look = LookOfOpen(f, size);
-  std::fclose(f);
-  return look;
+  return LookOfOpen(file);
 }
 
 FileLook LookOfBytes(const std::vector<std::uint8_t>& bytes) {

@@ -1,10 +1,9 @@
 #include "game/engine/dib.h"
 
-#include <cstdio>
 #include <cstring>
 #include <new>
 
-#include "platform/files.h"
+#include "platform/file_reader.h"
 
 namespace {
 
@@ -13,13 +12,6 @@ std::uint32_t U32(const std::uint8_t* p) {
          static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
 std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
-
-struct FileCloser {
-  std::FILE* f;
-  ~FileCloser() {
-    if (f) std::fclose(f);
-  }
-};
 
 }  // namespace
 
@@ -58,17 +50,15 @@ void kvrCDib::Release() {
 
 bool kvrCDib::LoadBmp(const std::string& path) {
   Release();
-  FileCloser file{plat::GetFiles().Open(path, "rb")};
-  if (!file.f) return false;
-  if (std::fseek(file.f, 0, SEEK_END) != 0) return false;
-  const long fileSize = std::ftell(file.f);
-  if (fileSize < 0 || std::fseek(file.f, 0, SEEK_SET) != 0) return false;
+  plat::FileReader file(path);
+  const std::int64_t fileSize = file.Size();
+  if (fileSize < 0) return false;
 
   std::uint8_t fileHeader[14];
   std::uint8_t info[kInfoHeaderSize];
-  if (std::fread(fileHeader, 1, sizeof fileHeader, file.f) != sizeof fileHeader) return false;
+  if (file.Read(0, fileHeader, sizeof fileHeader) != sizeof fileHeader) return false;
   if (U16(fileHeader) != 0x4D42) return false;
-  if (std::fread(info, 1, sizeof info, file.f) != sizeof info) return false;
+  if (file.Read(sizeof fileHeader, info, sizeof info) != sizeof info) return false;
   const std::uint32_t headerSize = U32(info);
   const auto width = static_cast<std::int32_t>(U32(info + 4));
   const auto height = static_cast<std::int32_t>(U32(info + 8));
@@ -94,15 +84,12 @@ bool kvrCDib::LoadBmp(const std::string& path) {
 
   if (!Create(width, height, bitCount)) return false;
   bool ok = true;
-  if (bitCount == 8) {
-    ok = std::fseek(file.f, static_cast<long>(paletteOffset), SEEK_SET) == 0 &&
-         std::fread(GetPalette(), 1, kPaletteSize, file.f) == static_cast<std::size_t>(kPaletteSize);
-  }
-  ok = ok && std::fseek(file.f, static_cast<long>(pixelOffset), SEEK_SET) == 0;
-  for (std::int32_t y = height - 1; ok && y >= 0; --y) {
-    ok = std::fread(PixelAddress(0, y), 1, static_cast<std::size_t>(rowBytes), file.f) ==
-             static_cast<std::size_t>(rowBytes) &&
-         std::fseek(file.f, static_cast<long>(stride - rowBytes), SEEK_CUR) == 0;
+  if (bitCount == 8)
+    ok = file.Read(paletteOffset, GetPalette(), kPaletteSize) == static_cast<std::size_t>(kPaletteSize);
+  std::int64_t at = pixelOffset;
+  for (std::int32_t y = height - 1; ok && y >= 0; --y, at += stride) {
+    ok = file.Read(at, PixelAddress(0, y), static_cast<std::size_t>(rowBytes)) ==
+         static_cast<std::size_t>(rowBytes);
   }
   if (!ok) Release();
   return ok;

@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdio>
 #include <cstring>
 #include <new>
 
 #include "game/engine/dib.h"
-#include "platform/files.h"
+#include "platform/file_reader.h"
 #include "platform/message_box.h"
 
 static_assert(std::endian::native == std::endian::little, "archive pixels are read as little-endian words");
@@ -17,20 +16,6 @@ namespace {
 std::uint32_t ReadU32(const std::uint8_t* p) {
   return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
          static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
-// Closes the file on every way out of the read.
-struct FileCloser {
-  std::FILE* f;
-  ~FileCloser() {
-    if (f) std::fclose(f);
-  }
-};
-
-bool FileSize(std::FILE* f, long& size) {
-  if (std::fseek(f, 0, SEEK_END) != 0) return false;
-  size = std::ftell(f);
-  return size >= 0 && std::fseek(f, 0, SEEK_SET) == 0;
 }
 
 }  // namespace
@@ -92,13 +77,12 @@ TpkImage* TpkArchive::GetImage(std::uint32_t i) {
 
 bool TpkArchive::ReadTpkFile(const std::string& path) {
   Clear();
-  FileCloser file{plat::GetFiles().Open(path, "rb")};
-  if (!file.f) return false;
-  long fileSize = 0;
-  if (!FileSize(file.f, fileSize)) return false;
+  plat::FileReader file(path);
+  const std::int64_t fileSize = file.Size();
+  if (fileSize < 0) return false;
 
   std::uint8_t head[kHeaderSize];
-  if (std::fread(head, 1, kHeaderSize, file.f) != kHeaderSize) return false;
+  if (file.Read(0, head, kHeaderSize) != kHeaderSize) return false;
   TpkHeader header;
   header.version = head[0];
   std::memcpy(header.reserved, head + 1, 3);
@@ -116,15 +100,18 @@ bool TpkArchive::ReadTpkFile(const std::string& path) {
   std::unique_ptr<TpkImage[]> images(new (std::nothrow) TpkImage[header.imageCount]);
   if (!scratch || !images) return false;
 
+  std::int64_t at = kHeaderSize;
   for (std::uint32_t i = 0; i < header.imageCount; ++i) {
     std::uint8_t rec[kRecordHeaderSize];
-    if (std::fread(rec, 1, kRecordHeaderSize, file.f) != kRecordHeaderSize) return false;
+    if (file.Read(at, rec, kRecordHeaderSize) != kRecordHeaderSize) return false;
+    at += kRecordHeaderSize;
     const std::uint32_t width = ReadU32(rec + 4), height = ReadU32(rec + 8), count = ReadU32(rec + 12);
     if (rec[0] != kImageTag) return false;
     if (width > kMaxSide || height > kMaxSide || count != width * height) return false;
     const std::size_t bytes = static_cast<std::size_t>(count) * 4;
     if (count > scratchWords) return false;  // more pixels than the file holds
-    if (std::fread(scratch.get(), 1, bytes, file.f) != bytes) return false;
+    if (file.Read(at, scratch.get(), bytes) != bytes) return false;
+    at += static_cast<std::int64_t>(bytes);
     if (!images[i].SetPixels(scratch.get(), static_cast<std::int32_t>(width),
                              static_cast<std::int32_t>(height), static_cast<std::int32_t>(count)))
       return false;

@@ -1,12 +1,11 @@
 #include "game/model3d/model.h"
 
-#include <cstdio>
 #include <cstring>
 #include <new>
 #include <vector>
 
 #include "game/engine/direct_graphics.h"
-#include "platform/files.h"
+#include "platform/file_reader.h"
 #include "platform/message_box.h"
 #include "platform/render/device.h"
 #include "platform/render/vertex_format.h"
@@ -94,29 +93,23 @@ std::string TextureFolder(const std::string& path) {
 
 // The whole file, or the message box of the step that failed.
 bool ReadImage(const std::string& path, std::unique_ptr<std::uint8_t[]>& image, std::size_t& size) {
-  std::FILE* f = plat::GetFiles().Open(path, "r+b");
-  if (!f) {
+  plat::FileReader file(path, "r+b");
+  if (!file.IsOpen()) {
     Box("ファイルを開けません");
     return false;
   }
-  long end = -1;
-  if (std::fseek(f, 0, SEEK_END) == 0) end = std::ftell(f);
+  const std::int64_t end = file.Size();
   if (end < 9) {
     Box("ファイルサイズが異常です");
-    std::fclose(f);
     return false;
   }
   size = static_cast<std::size_t>(end);
   image.reset(new (std::nothrow) std::uint8_t[size]);
   if (!image) {
     Box("ファイル格納メモリの取得に失敗しました");
-    std::fclose(f);
     return false;
   }
-  std::rewind(f);
-  const std::size_t got = std::fread(image.get(), 1, size, f);
-  std::fclose(f);
-  size = got;  // a file that shrank meanwhile is read as far as it goes
+  size = file.Read(0, image.get(), size);  // a file that shrank meanwhile is read as far as it goes
   return true;
 }
 

@@ -10,7 +10,7 @@
 #include "game/model3d/x_ids.h"
 #include "game/model3d/x_load_budget.h"
 #include "game/model3d/x_mesh_container.h"
-#include "platform/files.h"
+#include "platform/file_reader.h"
 #include "platform/mesh/mesh.h"
 #include "platform/render/device.h"
 #include "platform/xfile/x_file.h"
@@ -53,7 +53,7 @@ const char* kvrCXScene::LoadFromFile(const char* name, plat::Device* device) {
   // The document is held in the scene's one allowance: it may grow only as that allowance
   // does, over a small base, so that a file of empty objects is refused while it is read.
   constexpr plat::xfile::MemoryRule kSceneRead{plat::kFileMeshMemoryPerByte, 64u << 10};
-  const bool loaded = name && plat::ReadWholeFile(name, bytes) &&
+  const bool loaded = name && plat::ReadWholeFile(name, plat::kMaxMeshMemory, bytes) &&
                       plat::xfile::Load(bytes, templates, &document, &why, &read, kSceneRead);
   cost_.readSteps += read.steps;
   cost_.readHeld = std::max(cost_.readHeld, read.held);

@@ -3,13 +3,15 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/file_reader.h"
 
 namespace plat {
 
@@ -27,13 +29,6 @@ std::string ExtensionType(std::string_view gamePath) {
 
 bool SizeFits(long width, long height) {
   return width >= 1 && height >= 1 && width <= Texture::kMaxSize && height <= Texture::kMaxSize;
-}
-
-// A TGA header whose size no texture can take is not decoded as one: a few bytes of
-// run-length data could otherwise ask for gigabytes.
-bool TgaSizeFits(const std::vector<std::uint8_t>& bytes) {
-  if (bytes.size() < 18) return false;
-  return SizeFits(bytes[12] | bytes[13] << 8, bytes[14] | bytes[15] << 8);
 }
 
 long Little(const std::vector<std::uint8_t>& b, std::size_t at, int n) {
@@ -108,24 +103,6 @@ Kind DeclaredSize(const std::vector<std::uint8_t>& b, std::string_view gamePath,
   return Kind::None;
 }
 
-// The whole file, when it is not empty and holds no more than `maxBytes`.
-bool ReadUpTo(std::string_view gamePath, std::uint64_t maxBytes, std::vector<std::uint8_t>& out) {
-  std::FILE* f = GetFiles().Open(gamePath, "rb");
-  if (!f) return false;
-  bool ok = std::fseek(f, 0, SEEK_END) == 0;
-  const long size = ok ? std::ftell(f) : -1;
-  ok = size > 0 && static_cast<std::uint64_t>(size) <= maxBytes && std::fseek(f, 0, SEEK_SET) == 0;
-  if (ok) {
-    // One byte more than it said tells a file that grew since.
-    out.resize(static_cast<std::size_t>(size) + 1);
-    ok = std::fread(out.data(), 1, out.size(), f) == static_cast<std::size_t>(size) && !std::ferror(f);
-    out.pop_back();
-  }
-  std::fclose(f);
-  if (!ok) out.clear();
-  return ok;
-}
-
 std::shared_ptr<Texture> Fail(std::string* error, std::string why) {
   if (error) *error = std::move(why);
   return nullptr;
@@ -163,7 +140,9 @@ bool ImageFile::Read(std::string_view gamePath, std::uint64_t maxBytes, std::str
   path_.assign(gamePath);
   width_ = height_ = 0;
   bytes_.clear();
-  if (!ReadUpTo(gamePath, maxBytes, bytes_)) return refuse("cannot read the file, or not all of it");
+  const auto cap = static_cast<std::size_t>(std::min<std::uint64_t>(maxBytes, SIZE_MAX));
+  if (!ReadWholeFile(gamePath, cap, bytes_) || bytes_.empty())
+    return refuse("cannot read the file, or not all of it");
   long width = 0, height = 0;
   if (DeclaredSize(bytes_, gamePath, width, height) == Kind::None)
     return refuse("an image whose size is not told before its pixels");
@@ -190,18 +169,6 @@ std::shared_ptr<Texture> ImageFile::Decode(std::string* error) const {
     return Fail(error, "an image of another size than its header gave");
   }
   return ToTexture(loaded, error);
-}
-
-std::shared_ptr<Texture> LoadTextureFile(std::string_view gamePath, std::string* error) {
-  std::vector<std::uint8_t> bytes;
-  if (!ReadWholeFile(gamePath, bytes) || bytes.empty()) return Fail(error, "cannot read the file");
-  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-  if (!rw) return Fail(error, SDL_GetError());
-  // TGA has no signature: only the extension tells it. A signature, where the bytes have
-  // one, still wins over the extension.
-  std::string type = ExtensionType(gamePath);
-  if (type == "TGA" && !TgaSizeFits(bytes)) type.clear();
-  return ToTexture(IMG_LoadTyped_RW(rw, 1, type.empty() ? nullptr : type.c_str()), error);
 }
 
 }  // namespace plat

@@ -44,9 +44,4 @@ class ImageFile {
   int width_ = 0, height_ = 0;
 };
 
-// A texture of the image's own size in A8R8G8B8; null with the library's reason when the
-// file is missing, unreadable or larger than a texture may be. The file's signature tells
-// its kind; the extension does where there is none (TGA).
-std::shared_ptr<Texture> LoadTextureFile(std::string_view gamePath, std::string* error);
-
 }  // namespace plat

@@ -266,7 +266,9 @@ class MixerLoader final : public SoundLoader {
     // Decoding converts to the device's format, so a device must be open.
     if (TheMixer().users == 0) return nullptr;
     std::vector<std::uint8_t> bytes;
-    if (!ReadSoundFile(SoundFilePath(folder_, fileName), bytes, SIZE_MAX) || bytes.size() > INT_MAX) {
+    // The library takes no more than INT_MAX bytes: a byte past them tells a longer file.
+    constexpr std::size_t kReadLimit = static_cast<std::size_t>(INT_MAX) + 1;
+    if (!ReadSoundFile(SoundFilePath(folder_, fileName), bytes, kReadLimit) || bytes.size() > INT_MAX) {
       return nullptr;
     }
     // The synthesiser reads a MIDI file only once it plays, and then plays nothing

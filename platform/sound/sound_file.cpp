@@ -2,11 +2,9 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
-#include <cstdio>
 #include <cstring>
 
-#include "platform/files.h"
+#include "platform/file_reader.h"
 #include "platform/paths.h"
 #include "platform/sound/midi_check.h"
 
@@ -43,21 +41,8 @@ bool IsSoundFolder(const std::string& folder) {
 
 bool ReadSoundFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::size_t limit) {
   bytes.clear();
-  std::FILE* f = OpenRegularFile(path, "rb");
-  if (!f) return false;
-  std::uint8_t buf[8192];
-  bool ok = true;
-  while (bytes.size() < limit) {
-    const std::size_t want = std::min(sizeof buf, limit - bytes.size());
-    const std::size_t n = std::fread(buf, 1, want, f);
-    bytes.insert(bytes.end(), buf, buf + n);
-    if (n < want) {
-      ok = !std::ferror(f);
-      break;
-    }
-  }
-  std::fclose(f);
-  return ok;
+  FileReader file = FileReader::OfNativePath(path);
+  return file.IsOpen() && file.Read(0, limit, bytes);
 }
 
 }  // namespace plat

@@ -57,7 +57,7 @@ TEST_F(ConfigDlgTest, FileBytesShowAsButtonsAndOkWritesThemBack) {
        std::string("\x00\x00\x00\x00\x01\x00", 6)},
   };
   for (const Row& r : rows) {
-    plat::GetFiles().Remove("config.dat");
+    static_cast<void>(plat::GetFiles().Remove("config.dat"));
     if (r.file) kvrtest::WriteFileBytes("config.dat", *r.file);
     CConfigDlg dlg;
     host_.PressReturn();
@@ -96,7 +96,7 @@ TEST_F(ConfigDlgTest, EscapeLeavesTheFileAsItWas) {
   EXPECT_EQ(dlg.DoModal(), plat::kIdCancel);
   EXPECT_EQ(kvrtest::ReadFileBytes("config.dat"), before);
 
-  plat::GetFiles().Remove("config.dat");
+  static_cast<void>(plat::GetFiles().Remove("config.dat"));
   host_.Click(IDC_CHECK_BGM);
   host_.PressEscape();
   EXPECT_EQ(dlg.DoModal(), plat::kIdCancel);

@@ -191,7 +191,7 @@ TEST_F(ModelLoad, ResultsAndBoxes) {
     boxes.shown.clear();
     faults.buffersLeft = r.buffersLeft;
     faults.refuseBufferLock = r.refuseLock;
-    plat::GetFiles().Remove("models\\m.mdl");
+    static_cast<void>(plat::GetFiles().Remove("models\\m.mdl"));
     if (r.bytes) Save("models\\m.mdl", r.bytes());
     kvrCModel model;
     EXPECT_EQ(model.Load(Holder(), "models\\m.mdl"), r.result) << r.name;

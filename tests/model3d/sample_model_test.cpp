@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "game/model3d/model.h"
+#include "platform/file_reader.h"
 #include "platform/image/png_writer.h"
 #include "tests/model3d/model_env.h"
 
@@ -28,7 +29,7 @@ class SampleModel : public kvrtest::ModelEnv {
     ASSERT_NE(run, nullptr);
     for (const char* name : {modelgen::kSampleModelFile, modelgen::kSampleTextureFile}) {
       std::vector<std::uint8_t> bytes;
-      ASSERT_TRUE(plat::ReadWholeFile(std::string(run) + "/model/" + name, bytes)) << name;
+      ASSERT_TRUE(plat::ReadWholeFile(std::string(run) + "/model/" + name, 16u << 20, bytes)) << name;
       Save(std::string("model\\") + name, bytes);
     }
   }

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "platform/clock.h"
+#include "platform/file_reader.h"
 #include "platform/random.h"
 #include "tests/support/fifo.h"
 #include "tests/support/temp_folder.h"
@@ -22,7 +23,7 @@ TEST(Files, AtomicWriteReplacesTargetAndLeavesNoTemporary) {
   ASSERT_TRUE(plat::WriteFileAtomically("save\\a.dat", bytes));
   EXPECT_EQ(kvrtest::ReadFileBytes("save/a.dat"), std::string("\x01\x02\x00\x03", 4));
   std::vector<std::uint8_t> back;
-  ASSERT_TRUE(plat::ReadWholeFile("save\\a.dat", back));
+  ASSERT_TRUE(plat::ReadWholeFile("save\\a.dat", bytes.size(), back));
   EXPECT_EQ(back, bytes);
   // Nothing empty is written through a null pointer.
   ASSERT_TRUE(plat::WriteFileAtomically("save\\a.dat", std::vector<std::uint8_t>{}));
@@ -81,7 +82,7 @@ TEST(Files, FailedWriteKeepsTheOldFile) {
 TEST(Files, ReadingAMissingFileFails) {
   kvrtest::TempFolder dir;
   std::vector<std::uint8_t> out{1};
-  EXPECT_FALSE(plat::ReadWholeFile("nothing.dat", out));
+  EXPECT_FALSE(plat::ReadWholeFile("nothing.dat", 16, out));
   EXPECT_TRUE(out.empty());
 }
 
@@ -105,7 +106,7 @@ TEST(Files, ReadingRefusesWhatIsNotARegularFile) {
                                                  errno = 0;
                                                  f = plat::GetFiles().Open(c.path, "rb");
                                                  error = errno;
-                                                 read = plat::ReadWholeFile(c.path, out);
+                                                 read = plat::ReadWholeFile(c.path, 16, out);
                                                }))
         << c.path << " blocked";
     EXPECT_EQ(f, nullptr) << c.path;
@@ -117,7 +118,7 @@ TEST(Files, ReadingRefusesWhatIsNotARegularFile) {
   // A regular file still reads.
   ASSERT_TRUE(plat::WriteFileAtomically("a.dat", std::vector<std::uint8_t>{5}));
   std::vector<std::uint8_t> out;
-  EXPECT_TRUE(plat::ReadWholeFile("a.dat", out));
+  EXPECT_TRUE(plat::ReadWholeFile("a.dat", 1, out));
   EXPECT_EQ(out, std::vector<std::uint8_t>{5});
 }
 

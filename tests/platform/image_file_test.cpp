@@ -270,7 +270,14 @@ auto Tga(kvrtest::TgaSpec layout) {
   };
 }
 
-TEST(ImageFile, EveryKindTheLibraryReadsByItsExtension) {
+// The file read with its size told, then decoded: a texture, or null with the reason.
+std::shared_ptr<plat::Texture> ReadAndDecode(const char* name, std::string* error) {
+  plat::ImageFile file;
+  if (!file.Read(name, 1u << 20, error)) return nullptr;
+  return file.Decode(error);
+}
+
+TEST(ImageFile, EveryKindThatTellsItsSizeBecomesATexture) {
   kvrtest::TempFolder folder;
   struct Row {
     const char* file;
@@ -289,19 +296,12 @@ TEST(ImageFile, EveryKindTheLibraryReadsByItsExtension) {
       {"png-named.tga", 2, 2, kFour, Png},  // a signature wins over the extension
       {"a.jpg", 2, 2, std::vector<std::uint32_t>(4, 0xFFC8C8C8), GreyJpeg},
       {"a.jpeg", 8, 8, std::vector<std::uint32_t>(64, 0xFFC8C8C8), GreyJpeg},
-      {"a.gif", 2, 2, kFour, Gif},
-      {"a.pcx", 2, 2, kFour, Pcx},
-      {"a.ppm", 2, 2, kFour, Ppm},
-      {"a.xpm", 2, 2, kFour, Xpm},
-      {"a.qoi", 2, 2, kFourAlpha, Qoi},
-      {"a.tif", 2, 2, kFour, Tiff},
-      {"a.svg", 2, 2, kFour, Svg, 2},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.file);
     kvrtest::WriteFileBytes(r.file, r.build(r.pixels, r.width, r.height));
     std::string error;
-    auto texture = plat::LoadTextureFile(r.file, &error);
+    auto texture = ReadAndDecode(r.file, &error);
     ASSERT_NE(texture, nullptr) << error;
     ASSERT_EQ(texture->Width(), r.width);
     ASSERT_EQ(texture->Height(), r.height);
@@ -316,6 +316,23 @@ TEST(ImageFile, EveryKindTheLibraryReadsByItsExtension) {
   }
 }
 
+// The kinds whose size is not told before their pixels are refused unread.
+TEST(ImageFile, OtherKindsAreRefused) {
+  kvrtest::TempFolder folder;
+  const struct {
+    const char* file;
+    std::function<std::string(const std::vector<std::uint32_t>&, int, int)> build;
+  } rows[] = {{"a.gif", Gif}, {"a.pcx", Pcx},  {"a.ppm", Ppm}, {"a.xpm", Xpm},
+              {"a.qoi", Qoi}, {"a.tif", Tiff}, {"a.svg", Svg}};
+  for (const auto& r : rows) {
+    kvrtest::WriteFileBytes(r.file, r.build(kFour, 2, 2));
+    std::string error;
+    plat::ImageFile file;
+    EXPECT_FALSE(file.Read(r.file, 1u << 20, &error)) << r.file;
+    EXPECT_EQ(error, "an image whose size is not told before its pixels") << r.file;
+  }
+}
+
 TEST(ImageFile, PngBecomesATextureOfItsSize) {
   kvrtest::TempFolder folder;
   const std::uint32_t pixels[6] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFF102030, 0xFFFFFFFF, 0xFF000000};
@@ -323,7 +340,7 @@ TEST(ImageFile, PngBecomesATextureOfItsSize) {
   ASSERT_TRUE(plat::EncodePng(plat::PixelView{pixels, 3, 2, 12}, png));
   kvrtest::WriteFileBytes("tex.png", std::string(png.begin(), png.end()));
   std::string error;
-  auto texture = plat::LoadTextureFile("tex.png", &error);
+  auto texture = ReadAndDecode("tex.png", &error);
   ASSERT_NE(texture, nullptr) << error;
   ASSERT_EQ(texture->Width(), 3);
   ASSERT_EQ(texture->Height(), 2);
@@ -340,11 +357,22 @@ TEST(ImageFile, UnreadableFilesGiveNoTexture) {
       kvrtest::TgaBytes(
           {.pixels = {0xFFFF0000}, .runLength = true, .headerWidth = 60000, .headerHeight = 60000}));
   kvrtest::WriteFileBytes("short.tga", kvrtest::TgaBytes({.pixels = {0xFFFF0000}}).substr(0, 12));
-  for (const char* name : {"missing.png", "junk.png", "empty.png", "huge.tga", "short.tga"}) {
+  kvrtest::WriteFileBytes("long.png", Png(kFour, 2, 2));
+  const struct {
+    const char* name;
+    std::uint64_t maxBytes;
+  } rows[] = {{"missing.png", 1u << 20}, {"junk.png", 1u << 20},  {"empty.png", 1u << 20},
+              {"huge.tga", 1u << 20},    {"short.tga", 1u << 20}, {"long.png", 8}};
+  for (const auto& r : rows) {
     std::string error;
-    EXPECT_EQ(plat::LoadTextureFile(name, &error), nullptr) << name;
-    EXPECT_FALSE(error.empty()) << name;
+    plat::ImageFile file;
+    EXPECT_FALSE(file.Read(r.name, r.maxBytes, &error) && file.Decode(&error)) << r.name;
+    EXPECT_FALSE(error.empty()) << r.name;
   }
+  // A file longer than allowed is not held.
+  plat::ImageFile file;
+  EXPECT_FALSE(file.Read("long.png", 8, nullptr));
+  EXPECT_EQ(file.FileBytes(), 0u);
 }
 
 }  // namespace

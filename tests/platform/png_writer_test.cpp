@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/files.h"
+#include "platform/file_reader.h"
 #include "platform/render/colour.h"
 #include "platform/render/sprite.h"
 #include "tests/support/headless_device.h"
@@ -174,7 +174,7 @@ TEST(PngWriter, WritesATestSceneToLookAt) {
 
   ASSERT_TRUE(plat::WritePng("render_scene.png", d.PresentedFrame()));
   std::vector<std::uint8_t> png;
-  ASSERT_TRUE(plat::ReadWholeFile("render_scene.png", png));
+  ASSERT_TRUE(plat::ReadWholeFile("render_scene.png", 16u << 20, png));
   int w = 0, h = 0;
   EXPECT_EQ(DecodeRgb(png, w, h).size(), 320u * 240u * 3u);
 }

@@ -7,6 +7,7 @@
 #include "game/carddata/deck_records.h"
 #include "game/carddata/master_data.h"
 #include "game/carddata/record_bytes.h"
+#include "platform/file_reader.h"
 #include "platform/files.h"
 
 namespace cardgen {
@@ -169,7 +170,8 @@ bool WriteChangedFiles(const std::string& folder, const std::vector<GeneratedFil
   for (const GeneratedFile& f : files) {
     const std::string path = folder + "/" + f.name;
     Bytes old;
-    if (plat::ReadWholeFile(path, old) && old == f.bytes) continue;
+    // A file of another size differs, so none longer is read.
+    if (plat::ReadWholeFile(path, f.bytes.size(), old) && old == f.bytes) continue;
     if (!plat::WriteFileAtomically(path, f.bytes)) {
       error = "cannot write " + path;
       return false;

@@ -4,10 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/file_reader.h"
 #include "tools/carddata_gen/card_check.h"
 #include "tools/carddata_gen/card_files.h"
 #include "tools/carddata_gen/card_source.h"
+
+namespace {
+// The card set's source is a few tens of KiB.
+constexpr std::size_t kMaxSourceBytes = 16u << 20;
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -15,7 +20,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::vector<std::uint8_t> source;
-  if (!plat::ReadWholeFile(argv[1], source)) {
+  if (!plat::ReadWholeFile(argv[1], kMaxSourceBytes, source)) {
     std::fprintf(stderr, "carddata_gen: cannot read %s\n", argv[1]);
     return 1;
   }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_reader.h"
 #include "platform/files.h"
 #include "platform/image/png_writer.h"
 #include "tools/xgen/sample_scene.h"
@@ -13,7 +14,7 @@ namespace {
 
 bool WriteIfChanged(const std::string& path, const std::vector<std::uint8_t>& bytes) {
   std::vector<std::uint8_t> old;
-  if (plat::ReadWholeFile(path, old) && old == bytes) return true;
+  if (plat::ReadWholeFile(path, bytes.size(), old) && old == bytes) return true;
   return plat::WriteFileAtomically(path, bytes);
 }
 
