@@ -55,7 +55,8 @@ bool PosixFileSystem::Rename(std::string_view from, std::string_view to) {
 }
 
 bool PosixFileSystem::RenameNoReplace(std::string_view from, std::string_view to) {
-  return ::renameat2(AT_FDCWD, NativePath(from).c_str(), AT_FDCWD, NativePath(to).c_str(), RENAME_NOREPLACE) == 0;
+  return ::renameat2(AT_FDCWD, NativePath(from).c_str(), AT_FDCWD, NativePath(to).c_str(),
+                     RENAME_NOREPLACE) == 0;
 }
 
 bool PosixFileSystem::Exchange(std::string_view a, std::string_view b) {

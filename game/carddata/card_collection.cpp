@@ -148,7 +148,8 @@ std::string SaveFileName(int set) { return set == 2 ? "save\\save_velmora.dat" :
 
 std::vector<std::string> PlayerFilePaths(int edition, int mode) {
   std::vector<std::string> paths{SaveFileName(mode)};
-  for (int slot = 0; slot < kDeckSlots; ++slot) paths.push_back(DeckSlotFolder(edition) + DeckSlotFileName(slot));
+  for (int slot = 0; slot < kDeckSlots; ++slot)
+    paths.push_back(DeckSlotFolder(edition) + DeckSlotFileName(slot));
   return paths;
 }
 

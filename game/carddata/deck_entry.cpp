@@ -4,8 +4,8 @@
 
 #include "game/carddata/card_collection.h"
 #include "game/carddata/file_part.h"
-#include "game/carddata/player_files.h"
 #include "game/carddata/master_data.h"
+#include "game/carddata/player_files.h"
 #include "game/engine/log_file.h"
 #include "platform/dialogs/file_dialog.h"
 #include "platform/files.h"

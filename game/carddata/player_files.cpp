@@ -22,8 +22,8 @@ const char kCannotKeep[] = " はこのディスクでは保管できないため
 const char kAsideHeader[] = "上書きする前に保管したファイルがあります！";
 
 std::string NamesFullLine() {
-  return std::string(" は保管したファイルが ") + kAsideMark + " から " + kAsideMark + std::to_string(kKeptNames) +
-         " までの名前をすべて使っているため、上書きしません。";
+  return std::string(" は保管したファイルが ") + kAsideMark + " から " + kAsideMark +
+         std::to_string(kKeptNames) + " までの名前をすべて使っているため、上書きしません。";
 }
 
 std::string KeptAsLine(const std::string& path, const std::string& aside) {
@@ -97,7 +97,8 @@ struct CPlayerFiles::Report {
 CPlayerFiles::CPlayerFiles() = default;
 CPlayerFiles::~CPlayerFiles() = default;
 
-void CPlayerFiles::SetPaths(const std::vector<std::string>& paths, const std::vector<std::string>& journalFiles) {
+void CPlayerFiles::SetPaths(const std::vector<std::string>& paths,
+                            const std::vector<std::string>& journalFiles) {
   files_.assign(paths.size(), PlayerFile{});
   for (std::size_t i = 0; i < paths.size(); ++i) files_[i].path = paths[i];
   journal_.SetFiles(journalFiles);
@@ -146,7 +147,8 @@ void CPlayerFiles::ReplaceForNewGame(std::size_t i, const std::vector<std::uint8
   PlayerFile& file = files_[i];
   const FileLook disk = LookAtFile(file.path);
   if (!disk.Present()) return;
-  const std::vector<std::uint8_t>& next = file.writtenWhileUnchanged.empty() ? game : file.writtenWhileUnchanged;
+  const std::vector<std::uint8_t>& next =
+      file.writtenWhileUnchanged.empty() ? game : file.writtenWhileUnchanged;
   if (disk == LookOfBytes(next)) {
     // Bytes that are not the game's own: a change of the game's keeps them aside first.
     if (next != game) file.keep = true;
@@ -162,7 +164,9 @@ void CPlayerFiles::Read(std::size_t i, const std::vector<std::uint8_t>& game) {
   if (!file.seen.Present()) file.make = true;
 }
 
-bool CPlayerFiles::NotedOwed(std::size_t i) const { return journal_.Has(CSaveJournal::kStart, files_[i].path); }
+bool CPlayerFiles::NotedOwed(std::size_t i) const {
+  return journal_.Has(CSaveJournal::kStart, files_[i].path);
+}
 
 void CPlayerFiles::Paid(std::size_t i) { journal_.Remove(CSaveJournal::kStart, files_[i].path); }
 
@@ -260,7 +264,8 @@ void CPlayerFiles::RemoveSecondNames() {
   for (const std::string& path : paths)
     for (const std::string& aside : TakenAsideNames(path)) check(path, aside);
   for (const std::string& aside : journal_.Paths(CSaveJournal::kAside))
-    if (const std::string path = KeptFileOf(aside); std::find(paths.begin(), paths.end(), path) != paths.end())
+    if (const std::string path = KeptFileOf(aside);
+        std::find(paths.begin(), paths.end(), path) != paths.end())
       check(path, aside);
   if (!removed.empty()) (void)fs.SyncFolderOf(CSaveJournal::kPath);
   journal_.Remove(CSaveJournal::kAside, removed);
@@ -333,7 +338,8 @@ bool CPlayerFiles::Save(const std::vector<GameBytes>& game) {
     const std::string before = journal_.Text();
     const std::size_t n = std::min(files_.size(), game.size());
     std::vector<SaveOutcome> outcomes;
-    for (std::size_t i = 0; i < n; ++i) outcomes.push_back(Decide(files_[i], game[i], LookAtFile(files_[i].path)));
+    for (std::size_t i = 0; i < n; ++i)
+      outcomes.push_back(Decide(files_[i], game[i], LookAtFile(files_[i].path)));
     for (std::size_t i = 0; i < n; ++i) CarryOut(i, outcomes[i], game[i], noting, report);
     if (noting && journal_.Text() != before) journal_.Write();
   }
@@ -351,7 +357,8 @@ bool CPlayerFiles::Save(const std::vector<GameBytes>& game) {
   return report.stayed.empty() && report.notMade.empty();
 }
 
-void CPlayerFiles::CarryOut(std::size_t i, SaveOutcome o, const GameBytes& game, bool noting, Report& report) {
+void CPlayerFiles::CarryOut(std::size_t i, SaveOutcome o, const GameBytes& game, bool noting,
+                            Report& report) {
   PlayerFile& file = files_[i];
   const std::vector<std::uint8_t> bytes = BytesToWrite(file, game);
   auto settle = [&] {
@@ -456,7 +463,8 @@ CPlayerFiles::Done CPlayerFiles::KeepAside(const std::string& path, bool noting)
   Done done;
   const std::string aside = AsideNameFor(path);
   if (aside.empty()) {
-    LogEntry("ERROR!! SaveAll.", path, " holds bytes this copy has not read; every name to keep it under is taken");
+    LogEntry("ERROR!! SaveAll.", path,
+             " holds bytes this copy has not read; every name to keep it under is taken");
     done.why = NamesFullLine();
     return done;
   }
@@ -489,8 +497,8 @@ CPlayerFiles::Done CPlayerFiles::KeepAside(const std::string& path, bool noting)
 // What the swap took out of the name is dropped when it is this copy's own, and
 // kept and named when not; where it cannot be named, it is swapped back and the
 // new bytes are not written.
-CPlayerFiles::Done CPlayerFiles::KeepTakenOut(std::size_t i, plat::FileReplacement& next, const FileLook& nextLook,
-                                              bool noting) {
+CPlayerFiles::Done CPlayerFiles::KeepTakenOut(std::size_t i, plat::FileReplacement& next,
+                                              const FileLook& nextLook, bool noting) {
   plat::FileSystem& fs = plat::GetFiles();
   const PlayerFile& file = files_[i];
   const std::string& out = next.Temporary();
@@ -512,7 +520,8 @@ CPlayerFiles::Done CPlayerFiles::KeepTakenOut(std::size_t i, plat::FileReplaceme
   if (fs.Exchange(out, file.path)) {
     (void)fs.SyncFolderOf(file.path);
     (void)fs.Remove(out);
-    LogEntry("ERROR!! SaveAll.", file.path, " holds bytes this copy has not read and could not be kept aside; it is not written");
+    LogEntry("ERROR!! SaveAll.", file.path,
+             " holds bytes this copy has not read and could not be kept aside; it is not written");
     return done;
   }
   LogEntry("ERROR!! SaveAll.", file.path, " holds bytes this copy has not read; they are left as ", out);

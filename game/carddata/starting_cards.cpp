@@ -74,7 +74,8 @@ bool CStartingCards::TopUp(CCardCollection& collection, int edition, int mode,
   }
   DeckFileRecord record;
   // With the tables whole, an id none names is the starting deck's own fault.
-  owed_ = !collection.GetDamagedFiles().empty() && (!ReadStartingRecord(record) || !NamesEveryCard(collection, record));
+  owed_ = !collection.GetDamagedFiles().empty() &&
+          (!ReadStartingRecord(record) || !NamesEveryCard(collection, record));
   const bool added = collection.SaveBytes(mode) != unchanged;
   if (added) {
     LogEntry("--- LoadForMode. starting cards the card tables lacked at the new game are added");

@@ -141,7 +141,9 @@ void CGameDataPart::LoadSlots(int mode) {
   }
 }
 
-std::vector<std::string> CGameDataPart::PlayerFilePaths() const { return ::PlayerFilePaths(edition_, rulesMode_); }
+std::vector<std::string> CGameDataPart::PlayerFilePaths() const {
+  return ::PlayerFilePaths(edition_, rulesMode_);
+}
 
 std::vector<std::uint8_t> CGameDataPart::BytesFor(std::size_t file) const {
   if (file == kSaveFileIndex) return collection_.SaveBytes(rulesMode_);
@@ -169,7 +171,8 @@ void CGameDataPart::ResetDecksForNewGame() {
     deck.Clear();
     deckSlots_.push_back(deck);
   }
-  if (playerFiles_.Count() != SlotFileIndex(kDeckSlots)) playerFiles_.SetPaths(PlayerFilePaths(), PlayerFilePaths());
+  if (playerFiles_.Count() != SlotFileIndex(kDeckSlots))
+    playerFiles_.SetPaths(PlayerFilePaths(), PlayerFilePaths());
   startingCards_.Reset();
   if (rulesMode_ == 1) {
     CDeckEntry& first = deckSlots_[0];
@@ -186,14 +189,16 @@ void CGameDataPart::ResetDecksForNewGame() {
   // deck, and keeps that aside first, so the decks of a lost or damaged save stay
   // on disk.
   for (int slot = 0; slot < kDeckSlots; ++slot)
-    playerFiles_.ReplaceForNewGame(SlotFileIndex(slot), BytesFor(SlotFileIndex(slot)), "is not the new game's deck");
+    playerFiles_.ReplaceForNewGame(SlotFileIndex(slot), BytesFor(SlotFileIndex(slot)),
+                                   "is not the new game's deck");
 }
 
 // A new game made while a card table lacked some of the starting deck's cards
 // owes them; this start adds those the tables now name.
 void CGameDataPart::TopUpStartingCards() {
   PlayerFile& save = playerFiles_.File(kSaveFileIndex);
-  if (startingCards_.TopUp(collection_, edition_, rulesMode_, save.unchanged)) playerFiles_.Paid(kSaveFileIndex);
+  if (startingCards_.TopUp(collection_, edition_, rulesMode_, save.unchanged))
+    playerFiles_.Paid(kSaveFileIndex);
   save.owed = startingCards_.Owed();
   save.alsoOwn = startingCards_.ToppedUpLook();
 }
@@ -201,12 +206,14 @@ void CGameDataPart::TopUpStartingCards() {
 // One save of every player file through the player files' rule.
 bool CGameDataPart::SaveAll() {
   if (!loaded_) return false;
-  if (playerFiles_.Count() != SlotFileIndex(kDeckSlots)) playerFiles_.SetPaths(PlayerFilePaths(), PlayerFilePaths());
+  if (playerFiles_.Count() != SlotFileIndex(kDeckSlots))
+    playerFiles_.SetPaths(PlayerFilePaths(), PlayerFilePaths());
   std::vector<GameBytes> game;
   for (std::size_t i = 0; i < playerFiles_.Count() && i < SlotFileIndex(GetDeckSlotCount()); ++i) {
     const PlayerFile& file = playerFiles_.File(i);
     GameBytes bytes{BytesFor(i)};
-    if (i == kSaveFileIndex) bytes.changeIsTheirs = startingCards_.SavedByAnother(bytes.bytes, file.seen, file.path, rulesMode_);
+    if (i == kSaveFileIndex)
+      bytes.changeIsTheirs = startingCards_.SavedByAnother(bytes.bytes, file.seen, file.path, rulesMode_);
     game.push_back(std::move(bytes));
   }
   return playerFiles_.Save(game);

@@ -35,10 +35,10 @@ struct DecideRow {
   bool newBytes = false;        // the game's bytes differ from those last read or written
   bool changeIsTheirs = false;  // ... but another copy saved that change
   bool keep = false, make = false;
-  bool seenAbsent = false;      // the file was absent when last looked at
-  bool alsoOwn = false;         // one more look counts as this copy's own
-  bool damaged = false;         // what was seen is not the game's bytes
-  bool record = false;          // written as a record of its own while unchanged
+  bool seenAbsent = false;  // the file was absent when last looked at
+  bool alsoOwn = false;     // one more look counts as this copy's own
+  bool damaged = false;     // what was seen is not the game's bytes
+  bool record = false;      // written as a record of its own while unchanged
   Disk now = Disk::AsSeen;
   SaveOutcome outcome;
 };
@@ -47,23 +47,45 @@ const DecideRow kDecideRows[] = {
     {.name = "NothingNew", .outcome = SaveOutcome::Nothing},
     {.name = "NothingNewOverAnothers", .now = Disk::Other, .outcome = SaveOutcome::Nothing},
     {.name = "NothingNewKept", .keep = true, .now = Disk::Other, .outcome = SaveOutcome::Nothing},
-    {.name = "TheirChange", .newBytes = true, .changeIsTheirs = true, .now = Disk::Other,
+    {.name = "TheirChange",
+     .newBytes = true,
+     .changeIsTheirs = true,
+     .now = Disk::Other,
      .outcome = SaveOutcome::Nothing},
     {.name = "NewBytesOnDisk", .newBytes = true, .now = Disk::AsNext, .outcome = SaveOutcome::OnDisk},
     {.name = "MadeOnDisk", .make = true, .now = Disk::AsNext, .outcome = SaveOutcome::OnDisk},
-    {.name = "RecordOnDisk", .make = true, .record = true, .now = Disk::Record, .outcome = SaveOutcome::OnDisk},
+    {.name = "RecordOnDisk",
+     .make = true,
+     .record = true,
+     .now = Disk::Record,
+     .outcome = SaveOutcome::OnDisk},
     {.name = "NewBytesOverOwn", .newBytes = true, .outcome = SaveOutcome::Write},
     {.name = "NewBytesWhereAbsent", .newBytes = true, .now = Disk::Absent, .outcome = SaveOutcome::Write},
-    {.name = "NewBytesOverAlsoOwn", .newBytes = true, .alsoOwn = true, .now = Disk::AlsoOwn,
+    {.name = "NewBytesOverAlsoOwn",
+     .newBytes = true,
+     .alsoOwn = true,
+     .now = Disk::AlsoOwn,
      .outcome = SaveOutcome::Write},
-    {.name = "MadeWhereAbsent", .make = true, .seenAbsent = true, .now = Disk::Absent,
+    {.name = "MadeWhereAbsent",
+     .make = true,
+     .seenAbsent = true,
+     .now = Disk::Absent,
      .outcome = SaveOutcome::Write},
     {.name = "RecordOverOwn", .make = true, .record = true, .outcome = SaveOutcome::Write},
-    {.name = "NewBytesOverAnothers", .newBytes = true, .now = Disk::Other,
+    {.name = "NewBytesOverAnothers",
+     .newBytes = true,
+     .now = Disk::Other,
      .outcome = SaveOutcome::KeepAsideThenWrite},
     {.name = "NewBytesOverKept", .newBytes = true, .keep = true, .outcome = SaveOutcome::KeepAsideThenWrite},
-    {.name = "MadeOverKept", .keep = true, .make = true, .damaged = true, .outcome = SaveOutcome::KeepAsideThenWrite},
-    {.name = "KeptButAbsentNow", .newBytes = true, .keep = true, .now = Disk::Absent,
+    {.name = "MadeOverKept",
+     .keep = true,
+     .make = true,
+     .damaged = true,
+     .outcome = SaveOutcome::KeepAsideThenWrite},
+    {.name = "KeptButAbsentNow",
+     .newBytes = true,
+     .keep = true,
+     .now = Disk::Absent,
      .outcome = SaveOutcome::Write},
     {.name = "MadeOverAnothers", .make = true, .now = Disk::Other, .outcome = SaveOutcome::LeaveTheirs},
     {.name = "MadeButGone", .make = true, .now = Disk::Absent, .outcome = SaveOutcome::LeaveTheirs},
@@ -88,18 +110,21 @@ TEST_P(DecideTable, OneFilesFactsGiveItsOutcome) {
                             LookOfBytes(B("another copy's same change")),
                             LookOfBytes(B("record"))};
   EXPECT_EQ(Decide(file, game, looks[static_cast<int>(r.now)]), r.outcome);
-  EXPECT_EQ(BytesToWrite(file, game), r.record && !(r.newBytes && !r.changeIsTheirs) ? B("record") : game.bytes);
+  EXPECT_EQ(BytesToWrite(file, game),
+            r.record && !(r.newBytes && !r.changeIsTheirs) ? B("record") : game.bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachCase, DecideTable, ::testing::ValuesIn(kDecideRows),
-                         [](const ::testing::TestParamInfo<DecideRow>& p) { return std::string(p.param.name); });
+                         [](const ::testing::TestParamInfo<DecideRow>& p) {
+                           return std::string(p.param.name);
+                         });
 
 TEST(DecideRows, CoverEveryOutcome) {
   for (SaveOutcome o : {SaveOutcome::Nothing, SaveOutcome::OnDisk, SaveOutcome::Write,
                         SaveOutcome::KeepAsideThenWrite, SaveOutcome::LeaveTheirs})
-    EXPECT_TRUE(std::any_of(std::begin(kDecideRows), std::end(kDecideRows),
-                            [o](const DecideRow& r) { return r.outcome == o; }))
-        << static_cast<int>(o);
+    EXPECT_TRUE(std::any_of(std::begin(kDecideRows), std::end(kDecideRows), [o](const DecideRow& r) {
+      return r.outcome == o;
+    })) << static_cast<int>(o);
 }
 
 // ---- The file seam.
@@ -179,7 +204,9 @@ std::string Native(std::string p) {
 }
 std::string Read(const std::string& p) { return kvrtest::ReadFileBytes(Native(p)); }
 void Put(const std::string& p, const std::string& bytes) { kvrtest::WriteFileBytes(Native(p), bytes); }
-bool There(const std::string& p) { return std::filesystem::exists(std::filesystem::symlink_status(Native(p))); }
+bool There(const std::string& p) {
+  return std::filesystem::exists(std::filesystem::symlink_status(Native(p)));
+}
 
 const std::string kUnnoted = " は保管する名前を save\\journal.txt に書けないため、上書きしません。";
 const std::string kCannotKeep = " はこのディスクでは保管できないため、上書きしません。";
@@ -299,9 +326,8 @@ TEST_P(Unnoted, TheFileIsNotReplacedAndTheBoxSaysWhy) {
   EXPECT_FALSE(files.Save(Edit(files)));
   EXPECT_EQ(Read(kFile), "another's");
   EXPECT_FALSE(There(kAside));
-  EXPECT_EQ(env.BoxTexts(),
-            "セーブデータの保存に失敗しました！\n" + kFile + "\n元のファイルはそのまま残っています。\n" + kFile +
-                kUnnoted + "|");
+  EXPECT_EQ(env.BoxTexts(), "セーブデータの保存に失敗しました！\n" + kFile +
+                                "\n元のファイルはそのまま残っています。\n" + kFile + kUnnoted + "|");
   if (r.full) {
     EXPECT_EQ(Read(kJournal), journal);
   }
@@ -314,7 +340,9 @@ const UnnotedRow kUnnotedRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(EachWay, Unnoted, ::testing::ValuesIn(kUnnotedRows),
-                         [](const ::testing::TestParamInfo<UnnotedRow>& p) { return std::string(p.param.name); });
+                         [](const ::testing::TestParamInfo<UnnotedRow>& p) {
+                           return std::string(p.param.name);
+                         });
 
 // 4. A kept name that is a second name of its file keeps nothing: a start names
 // it kept neither without the lock (which cannot remove it) nor with it.
@@ -390,7 +418,9 @@ const JournalRow kJournalRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(EachStop, UnusableJournal, ::testing::ValuesIn(kJournalRows),
-                         [](const ::testing::TestParamInfo<JournalRow>& p) { return std::string(p.param.name); });
+                         [](const ::testing::TestParamInfo<JournalRow>& p) {
+                           return std::string(p.param.name);
+                         });
 
 // 6. Where links are refused, a save stopped between moving the file to its kept
 // name and renaming the new file in leaves the file absent; the next start puts
@@ -439,7 +469,8 @@ TEST_F(PlayerFilesTest, EveryRenameIsSyncedBeforeTheNextStep) {
     std::string pending;
     for (const std::string& step : seam.steps) {
       const bool changes = step.starts_with("rename ") || step.starts_with("noreplace ") ||
-                           step.starts_with("exchange ") || step.starts_with("link ") || step.starts_with("remove " + kJournal);
+                           step.starts_with("exchange ") || step.starts_with("link ") ||
+                           step.starts_with("remove " + kJournal);
       if (step.starts_with("sync ")) pending.clear();
       if (!changes) continue;
       EXPECT_EQ(pending, "") << "not synced before " << step;
@@ -475,8 +506,8 @@ TEST(OtherWriters, KeepAnotherCopysBytesAside) {
     ASSERT_TRUE(r.write());
     EXPECT_EQ(Read(std::string(r.file) + ".unread"), "another copy's bytes");
     EXPECT_NE(Read(r.file), "another copy's bytes");
-    EXPECT_EQ(env.BoxTexts(),
-              "上書きする前に保管したファイルがあります！\n" + KeptLine(r.file, std::string(r.file) + ".unread") + "|");
+    EXPECT_EQ(env.BoxTexts(), "上書きする前に保管したファイルがあります！\n" +
+                                  KeptLine(r.file, std::string(r.file) + ".unread") + "|");
     // Written again with the same bytes: nothing to keep.
     env.boxes.shown.clear();
     ASSERT_TRUE(r.write());

@@ -98,7 +98,8 @@ TEST(JournalBound, HoldsEveryNameTheGameCanKeep) {
     for (int n = 1; n < 1000; ++n)
       journal.Add(CSaveJournal::kAside, file + ".unread" + (n == 1 ? std::string() : std::to_string(n)));
   // A save moving files aside where links are refused notes each, at its longest name.
-  for (const std::string& file : RunFolder::PlayerFiles()) journal.Add(CSaveJournal::kMoved, file + ".unread999");
+  for (const std::string& file : RunFolder::PlayerFiles())
+    journal.Add(CSaveJournal::kMoved, file + ".unread999");
   journal.Add(CSaveJournal::kStart, RunFolder::PlayerFiles()[0]);
   EXPECT_EQ(journal.Text().size(), journal.Bound());
   EXPECT_LE(journal.Bound(), kPlayerFileCap);
