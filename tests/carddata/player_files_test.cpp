@@ -274,17 +274,13 @@ TEST_F(PlayerFilesTest, AnothersWriteDuringTheSaveIsKept) {
     CPlayerFiles files;
     Start(files);
     seam.exchange = exchange;
-    bool written = false;
-    seam.after = [&written](const std::string& step, std::string_view a, std::string_view) {
-      // Right after the save's first look, as cp writes: into the file.
-      if (step == "read" && a == kFile && !written) {
-        written = true;
-        Put(kFile, "cp's bytes");
-      }
+    // After the save's look, while it writes its new file beside: as cp writes, into the file.
+    seam.before = [](const std::string& step, std::string_view a, std::string_view) {
+      if (step == "write" && a.starts_with(kFile + ".")) Put(kFile, "cp's bytes");
     };
     env.boxes.shown.clear();
     EXPECT_TRUE(files.Save(Edit(files)));
-    seam.after = nullptr;
+    seam.before = nullptr;
     EXPECT_EQ(Read(kFile), "the player's edit");
     EXPECT_EQ(Read(kAside), "cp's bytes");
     EXPECT_NE(env.BoxTexts().find(KeptLine(kFile, kAside)), std::string::npos) << env.BoxTexts();
