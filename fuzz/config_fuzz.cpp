@@ -1,8 +1,8 @@
-// fuzz-deps: kvr_carddata
+// fuzz-deps: kvr_gamedata
 // config.dat as the game reads it.
 #include "fuzz/memory_files.h"
 #include "fuzz/seeds.h"
-#include "game/carddata/game_data.h"
+#include "game/gamedata/game_data.h"
 
 // The options as the settings program writes them, and one cut short.
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {

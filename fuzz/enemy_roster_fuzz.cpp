@@ -1,9 +1,9 @@
-// fuzz-deps: kvr_carddata
+// fuzz-deps: kvr_gamedata
 // The enemy roster read by the game-data holder, then every enemy deck handed out
 // and rewarded.
 #include "fuzz/master_sample.h"
 #include "fuzz/seeds.h"
-#include "game/carddata/game_data.h"
+#include "game/gamedata/game_data.h"
 
 // The roster the build writes, and one blank record.
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {

@@ -1,10 +1,10 @@
-// fuzz-deps: kvr_carddata
+// fuzz-deps: kvr_gamedata
 // The collection's save file, read over a small valid card set, then browsed and rewarded.
 #include "fuzz/master_sample.h"
 #include "fuzz/seeds.h"
 #include "game/carddata/card_collection.h"
 #include "game/carddata/deck_entry.h"
-#include "game/carddata/game_data.h"
+#include "game/gamedata/game_data.h"
 
 // The save of a first start on the files the build writes, and one of the
 // sample cards.

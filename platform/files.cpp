@@ -54,6 +54,25 @@ bool PosixFileSystem::Rename(std::string_view from, std::string_view to) {
   return std::rename(NativePath(from).c_str(), NativePath(to).c_str()) == 0;
 }
 
+bool PosixFileSystem::RenameNoReplace(std::string_view from, std::string_view to) {
+  return ::renameat2(AT_FDCWD, NativePath(from).c_str(), AT_FDCWD, NativePath(to).c_str(),
+                     RENAME_NOREPLACE) == 0;
+}
+
+bool PosixFileSystem::Exchange(std::string_view a, std::string_view b) {
+  return ::renameat2(AT_FDCWD, NativePath(a).c_str(), AT_FDCWD, NativePath(b).c_str(), RENAME_EXCHANGE) == 0;
+}
+
+bool PosixFileSystem::SyncFolderOf(std::string_view gamePath) {
+  std::filesystem::path folder = std::filesystem::path(NativePath(gamePath)).parent_path();
+  if (folder.empty()) folder = ".";
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
 bool PosixFileSystem::Link(std::string_view existing, std::string_view newName) {
   return ::link(NativePath(existing).c_str(), NativePath(newName).c_str()) == 0;
 }
@@ -104,9 +123,8 @@ std::string TemporaryName(std::string_view gamePath) {
   return std::string(gamePath) + "." + std::to_string(::getpid()) + "." + std::to_string(next++) + ".tmp";
 }
 
-// True for the part TemporaryName adds: ".<digits>.<digits>.tmp", after the
-// digits of a numbered name when `numbered`.
-bool IsTemporarySuffix(std::string_view s, bool numbered) {
+// True for the part TemporaryName adds: ".<digits>.<digits>.tmp".
+bool IsTemporarySuffix(std::string_view s) {
   auto digits = [&s]() {
     std::size_t n = 0;
     while (n < s.size() && s[n] >= '0' && s[n] <= '9') ++n;
@@ -118,13 +136,12 @@ bool IsTemporarySuffix(std::string_view s, bool numbered) {
     s.remove_prefix(part.size());
     return true;
   };
-  if (numbered) digits();
   return take(".") && digits() && take(".") && digits() && take(".tmp") && s.empty();
 }
 
 }  // namespace
 
-void RemoveLeftTemporaries(std::string_view gamePath, bool numbered) {
+void RemoveLeftTemporaries(std::string_view gamePath) {
   const std::filesystem::path target(NativePath(gamePath));
   const std::string base = target.filename().string();
   std::filesystem::path folder = target.parent_path();
@@ -133,7 +150,7 @@ void RemoveLeftTemporaries(std::string_view gamePath, bool numbered) {
   std::vector<std::string> left;
   for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    if (name.starts_with(base) && IsTemporarySuffix(std::string_view(name).substr(base.size()), numbered))
+    if (name.starts_with(base) && IsTemporarySuffix(std::string_view(name).substr(base.size())))
       left.push_back(std::string(gamePath) + name.substr(base.size()));
   }
   for (const std::string& tmp : left) static_cast<void>(GetFiles().Remove(tmp));
@@ -172,8 +189,27 @@ bool FileReplacement::Write(const std::function<bool(std::FILE*)>& write) {
   return ok;
 }
 
+// The folder is synced after each rename, so that a later step (a journal's line,
+// another file's name) never reaches the disk before this one.
 bool FileReplacement::Commit() {
   committed_ = written_ && fs_.Rename(temporary_, path_);
+  return Synced();
+}
+
+bool FileReplacement::CommitNoReplace() {
+  committed_ = written_ && fs_.RenameNoReplace(temporary_, path_);
+  return Synced();
+}
+
+bool FileReplacement::CommitByExchange() {
+  // The temporary name now holds the old file, which the caller keeps or removes.
+  committed_ = written_ && fs_.Exchange(temporary_, path_);
+  return Synced();
+}
+
+bool FileReplacement::Synced() {
+  // A folder that cannot be synced still holds the new name.
+  if (committed_) (void)fs_.SyncFolderOf(path_);
   return committed_;
 }
 

@@ -22,6 +22,24 @@ class FileSystem {
   [[nodiscard]] virtual bool MakeFolder(std::string_view gamePath) = 0;
   // Replaces `to` with `from` in one step.
   [[nodiscard]] virtual bool Rename(std::string_view from, std::string_view to) = 0;
+  // Renames `from` to `to` only while `to` does not exist, in one step. False when
+  // `to` exists, and on a file system that cannot refuse to replace.
+  [[nodiscard]] virtual bool RenameNoReplace(std::string_view from, std::string_view to) {
+    (void)from, (void)to;
+    return false;
+  }
+  // Swaps what the two names hold, in one step; both must exist. False on a file
+  // system without the swap.
+  [[nodiscard]] virtual bool Exchange(std::string_view a, std::string_view b) {
+    (void)a, (void)b;
+    return false;
+  }
+  // Flushes the folder holding `gamePath` to disk, so that the names made,
+  // moved or removed in it so far survive a power cut in that order.
+  [[nodiscard]] virtual bool SyncFolderOf(std::string_view gamePath) {
+    (void)gamePath;
+    return true;
+  }
   // Gives the file `existing` the second name `newName`, which must not exist.
   // False on a file system without hard links.
   [[nodiscard]] virtual bool Link(std::string_view existing, std::string_view newName) {
@@ -50,6 +68,9 @@ class PosixFileSystem : public FileSystem {
   File Open(std::string_view gamePath, const char* mode) override;
   [[nodiscard]] bool MakeFolder(std::string_view gamePath) override;
   [[nodiscard]] bool Rename(std::string_view from, std::string_view to) override;
+  [[nodiscard]] bool RenameNoReplace(std::string_view from, std::string_view to) override;
+  [[nodiscard]] bool Exchange(std::string_view a, std::string_view b) override;
+  [[nodiscard]] bool SyncFolderOf(std::string_view gamePath) override;
   [[nodiscard]] bool Link(std::string_view existing, std::string_view newName) override;
   int LockFolder(std::string_view gamePath) override;
   [[nodiscard]] bool Remove(std::string_view gamePath) override;
@@ -94,10 +115,20 @@ class FileReplacement {
   // Writes the new bytes through `write`, flushed to disk; false when any step fails.
   [[nodiscard]] bool Write(const std::function<bool(std::FILE*)>& write);
   [[nodiscard]] bool Write(const void* data, std::size_t size);
-  // Renames the written file over the old one.
+  // Renames the written file over the old one, and syncs the folder.
   [[nodiscard]] bool Commit();
+  // Puts the written file in place only while nothing has the name.
+  [[nodiscard]] bool CommitNoReplace();
+  // Swaps the written file with the old one: the new bytes take the name, and
+  // the temporary name holds exactly what the name held. False, with nothing
+  // changed, where the file system cannot swap or the name is empty.
+  [[nodiscard]] bool CommitByExchange();
+  // After CommitByExchange: the temporary name, which holds what was taken out.
+  const std::string& Temporary() const { return temporary_; }
 
  private:
+  bool Synced();
+
   FileSystem& fs_;
   std::string path_, temporary_;
   bool written_ = false, committed_ = false;
@@ -106,8 +137,7 @@ class FileReplacement {
 // Removes the temporary files WriteFileAtomically left beside `gamePath` when a
 // process was stopped while writing it; no other file is touched. Only while no
 // other process may be writing that file, e.g. under its folder's lock.
-// `numbered`: also those of the files named `gamePath` and a number ("a.dat.unread2").
-void RemoveLeftTemporaries(std::string_view gamePath, bool numbered = false);
+void RemoveLeftTemporaries(std::string_view gamePath);
 
 // An advisory lock on a folder, held while the object lives; a second holder, in
 // this process or another, waits until the first is gone. Where the folder cannot

@@ -5,6 +5,7 @@
 
 #include "game/carddata/deck_entry.h"
 #include "game/carddata/file_part.h"
+#include "game/carddata/player_files.h"
 #include "game/carddata/record_bytes.h"
 #include "game/engine/log_file.h"
 #include "platform/files.h"
@@ -15,8 +16,7 @@ namespace {
 constexpr std::uint8_t kSaveMarker = 0x40;
 constexpr std::uint8_t kMaxCopies = 4;
 // A save holds five lists of 16-bit ids, each id once: about 512 KB with every id
-// owned. No more of a file is taken into memory than of any player file.
-constexpr std::size_t kMaxSaveBytes = kPlayerFileCap;
+// owned, within kPlayerFileCap, the most read of any player file.
 
 std::ptrdiff_t FindId(const std::vector<std::int16_t>& ids, std::int32_t id) {
   const auto it = std::find(ids.begin(), ids.end(), id);
@@ -146,6 +146,13 @@ bool ParseSave(const std::vector<std::uint8_t>& bytes, SaveContents& s) {
 
 std::string SaveFileName(int set) { return set == 2 ? "save\\save_velmora.dat" : "save\\save_basic.dat"; }
 
+std::vector<std::string> PlayerFilePaths(int edition, int mode) {
+  std::vector<std::string> paths{SaveFileName(mode)};
+  for (int slot = 0; slot < kDeckSlots; ++slot)
+    paths.push_back(DeckSlotFolder(edition) + DeckSlotFileName(slot));
+  return paths;
+}
+
 CCardCollection::CCardCollection() { ResetBrowseSettings(); }
 
 bool CCardCollection::Init(int edition) {
@@ -212,11 +219,11 @@ std::vector<std::uint8_t> CCardCollection::SaveBytes(int set) const {
 
 bool CCardCollection::WriteSaveData(int set) const {
   const std::string path = SaveFileName(set);
-  if (!plat::GetFiles().MakeFolder("save")) {
+  if (!plat::GetFiles().MakeFolder(kSaveFolder)) {
     LogEntry("ERROR!! WriteSaveData.save could not be made");
     return false;
   }
-  if (!plat::WriteFileAtomically(path, SaveBytes(set))) {
+  if (!CPlayerFiles::WriteOne(path, SaveBytes(set), PlayerFilePaths(set, set))) {
     LogEntry("ERROR!! WriteSaveData.", path, " could not be written");
     return false;
   }
@@ -226,7 +233,7 @@ bool CCardCollection::WriteSaveData(int set) const {
 bool CCardCollection::LoadSaveData(int set) {
   std::vector<std::uint8_t> bytes;
   std::int64_t size = 0;
-  if (!ReadFilePart(SaveFileName(set), 0, kMaxSaveBytes, bytes, &size)) return false;
+  if (!ReadFilePart(SaveFileName(set), 0, kPlayerFileCap, bytes, &size)) return false;
   // Bytes past what a save holds are not the game's; the holder sees the file was not read whole.
   if (size > static_cast<std::int64_t>(bytes.size()))
     LogEntry("ERROR!! LoadSaveData.", SaveFileName(set), " is ", size, " bytes; only the first ",
@@ -237,7 +244,7 @@ bool CCardCollection::LoadSaveData(int set) {
 bool CCardCollection::ReadOwnedIds(int set, OwnedIds& out) {
   std::vector<std::uint8_t> bytes;
   SaveContents saved;
-  if (!ReadFilePart(SaveFileName(set), 0, kMaxSaveBytes, bytes) || !ParseSave(bytes, saved)) return false;
+  if (!ReadFilePart(SaveFileName(set), 0, kPlayerFileCap, bytes) || !ParseSave(bytes, saved)) return false;
   out.rulers = std::move(saved.rulers);
   out.servants = std::move(saved.servants);
   out.castles = std::move(saved.castles);

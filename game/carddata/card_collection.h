@@ -18,6 +18,8 @@ constexpr std::int32_t kCastleReward = 13;
 
 // "save\save_basic.dat" for set 1, "save\save_velmora.dat" for set 2.
 std::string SaveFileName(int set);
+// The player's files of an edition and rules mode: the save file, then the 20 deck slots.
+std::vector<std::string> PlayerFilePaths(int edition, int mode);
 
 class CCardCollection : public CMasterData {
  public:
@@ -28,6 +30,7 @@ class CCardCollection : public CMasterData {
   // False, with the collection unchanged, when there is no save file or it
   // cannot be read; the game-data holder decides what becomes of such a file.
   bool LoadSaveData(int set);
+  // Through the player files' rule: what is on disk is kept aside first.
   bool WriteSaveData(int set) const;
   // The bytes WriteSaveData files.
   std::vector<std::uint8_t> SaveBytes(int set) const;

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "game/carddata/card_collection.h"
 #include "game/carddata/file_part.h"
 #include "game/carddata/master_data.h"
+#include "game/carddata/player_files.h"
 #include "game/engine/log_file.h"
 #include "platform/dialog/file_dialog.h"
 #include "platform/dialog/message_box.h"
@@ -243,14 +245,21 @@ bool CDeckEntry::ReadDecFile(const CMasterData& master, const std::string& path,
   return true;
 }
 
+// Through the player files' rule, as a save writes a slot: what is on disk is kept aside first.
 bool CDeckEntry::SaveSlot(int slot, int edition, int mode) const {
   const std::string folder = DeckSlotFolder(edition);
   plat::FileSystem& fs = plat::GetFiles();
-  if (!fs.MakeFolder("save") || !fs.MakeFolder(folder.substr(0, folder.size() - 1))) {
+  if (!fs.MakeFolder(kSaveFolder) || !fs.MakeFolder(folder.substr(0, folder.size() - 1))) {
     LogEntry("ERROR!! SaveSlot.", folder, " could not be made");
     return false;
   }
-  return WriteDecFile(folder + DeckSlotFileName(slot), slot, edition, mode);
+  const std::string path = folder + DeckSlotFileName(slot);
+  const auto bytes = ToRecord(edition, mode).ToBytes();
+  if (!CPlayerFiles::WriteOne(path, {bytes.begin(), bytes.end()}, PlayerFilePaths(edition, mode))) {
+    LogEntry("ERROR!! WriteDecFile.", path, " could not be written");
+    return false;
+  }
+  return true;
 }
 
 bool CDeckEntry::LoadSlot(const CMasterData& master, int slot, int edition, int mode) {

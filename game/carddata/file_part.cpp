@@ -84,7 +84,7 @@ std::string AsideName(const std::string& path, int n) {
 
 std::string AsideNameFor(const std::string& path) {
   plat::FileSystem& fs = plat::GetFiles();
-  for (int n = 1; n < 1000; ++n)
+  for (int n = 1; n <= kKeptNames; ++n)
     if (std::string aside = AsideName(path, n); !fs.Exists(aside)) return aside;
   return {};
 }
@@ -100,15 +100,10 @@ std::string KeptFileOf(const std::string& aside) {
 std::vector<std::string> TakenAsideNames(const std::string& path) {
   plat::FileSystem& fs = plat::GetFiles();
   std::vector<std::string> taken;
-  for (int n = 1; n < 1000; ++n) {
+  for (int n = 1; n <= kKeptNames; ++n) {
     std::string aside = AsideName(path, n);
     if (!fs.Exists(aside)) break;
     taken.push_back(std::move(aside));
   }
   return taken;
-}
-
-void RemoveLeftCopies(const std::string& path) {
-  plat::RemoveLeftTemporaries(path);
-  plat::RemoveLeftTemporaries(path + kAsideMark, true);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Reads up to maxBytes of a file from an offset, for readers of fixed records
-// that must not load a whole file they did not write; and what the game-data
-// holder needs to tell whether a player's file changed and to name it kept aside.
+// that must not load a whole file they did not write; and what the player files
+// need to tell whether one changed and to name it kept aside.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -36,14 +36,12 @@ FileLook LookOfBytes(const std::vector<std::uint8_t>& bytes);
 
 // What a kept name adds to its file's: "<path>.unread", "<path>.unread2", ...
 inline constexpr char kAsideMark[] = ".unread";
-// The name to keep the file at `path` under: the first free one of
-// "<path>.unread", "<path>.unread2", ... "<path>.unread999"; empty when none is.
+// How many kept names a file has: up to "<path>.unread999".
+inline constexpr int kKeptNames = 999;
+// The name to keep the file at `path` under: the first free one of its kept
+// names; empty when none is.
 std::string AsideNameFor(const std::string& path);
 // The file whose kept name `aside` is, by the name alone; empty when it is none.
 std::string KeptFileOf(const std::string& aside);
 // The kept names of `path` that exist before the first free one.
 std::vector<std::string> TakenAsideNames(const std::string& path);
-// Removes what stopped saves left beside the player file at `path`: its
-// temporary files, and those of the copies earlier versions of the game kept
-// aside. Under the folder's lock.
-void RemoveLeftCopies(const std::string& path);

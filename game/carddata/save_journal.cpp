@@ -10,21 +10,27 @@ namespace {
 
 std::string Line(const std::string& kind, const std::string& path) { return kind + " " + path; }
 
-// The entries of all 999 kept names of one file: "aside <path>.unread<n>\n",
-// no number for the first.
+// The entries of all kept names of one file: "aside <path>.unread<n>\n", no
+// number for the first.
 std::size_t AsideEntries(const std::string& path) {
   const std::size_t each =
       std::string(CSaveJournal::kAside).size() + 1 + path.size() + sizeof kAsideMark - 1 + 1;
   std::size_t digits = 0;
-  for (int n = 2; n < 1000; ++n) digits += n < 10 ? 1 : n < 100 ? 2 : 3;
-  return 999 * each + digits;
+  for (int n = 2; n <= kKeptNames; ++n) digits += std::to_string(n).size();
+  return kKeptNames * each + digits;
+}
+
+// The longest moved entry of one file.
+std::size_t MovedEntry(const std::string& path) {
+  return std::string(CSaveJournal::kMoved).size() + 1 + path.size() + sizeof kAsideMark - 1 +
+         std::to_string(kKeptNames).size() + 1;
 }
 
 }  // namespace
 
 std::size_t CSaveJournal::BoundFor(const std::vector<std::string>& playerFiles) {
   std::size_t bound = AsideEntries(kPath);
-  for (const std::string& path : playerFiles) bound += AsideEntries(path);
+  for (const std::string& path : playerFiles) bound += AsideEntries(path) + MovedEntry(path);
   if (!playerFiles.empty()) bound += std::string(kStart).size() + 1 + playerFiles[0].size() + 1;
   // Read under the save folder's lock, where nothing past the cap is read.
   return std::min(bound, kPlayerFileCap);
@@ -48,7 +54,14 @@ void CSaveJournal::Read() {
 bool CSaveJournal::Write() const {
   if (foreign_) return false;
   plat::FileSystem& fs = plat::GetFiles();
-  if (lines_.empty()) return !fs.Exists(kPath) || fs.Remove(kPath);
+  // The folder is synced after the change, so that what this line notes is never
+  // on disk before the line.
+  if (lines_.empty()) {
+    if (!fs.Exists(kPath)) return true;
+    if (!fs.Remove(kPath)) return false;
+    (void)fs.SyncFolderOf(kPath);
+    return true;
+  }
   const std::string text = Text();
   if (text.size() > bound_) return false;
   return plat::WriteFileAtomically(kPath, text.data(), text.size());

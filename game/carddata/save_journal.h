@@ -2,12 +2,14 @@
 // "save\journal.txt": what the game still owes the player from a run that ended
 // too soon, one entry a line, "<kind> <path>":
 //   aside <path>  a file kept aside that no box has named yet
+//   moved <path>  a file a save is moving to that kept name, before the new file
+//                 takes its own; a start that finds the file absent moves it back
 //   start <path>  a save of a new game that lacks starting cards the card
 //                 tables could not name when it was made
-// Read and written only under the save folder's lock. With nothing owed the
-// file does not exist, so the save folder holds only the player's files. It is
-// never longer than what the game can write into it (Bound), and a longer one is
-// not the game's.
+// Written only under the save folder's lock; a start that cannot lock the folder
+// reads it and writes nothing. With nothing owed the file does not exist, so the
+// save folder holds only the player's files. It is never longer than what the
+// game can write into it (Bound), and a longer one is not the game's.
 #include <string>
 #include <vector>
 
@@ -16,9 +18,11 @@ class CSaveJournal {
   static constexpr const char* kPath = "save\\journal.txt";
   static constexpr const char* kAside = "aside";
   static constexpr const char* kStart = "start";
+  static constexpr const char* kMoved = "moved";
 
-  // The most the game writes: an entry for each of the 999 kept names of every
-  // player file and of the journal itself, and a start entry for the save file.
+  // The most the game writes: an entry for each kept name of every player file
+  // and of the journal itself, a moved entry for each player file, and a start
+  // entry for the save file.
   static std::size_t BoundFor(const std::vector<std::string>& playerFiles);
   // The player files whose entries the journal holds, the save file first.
   void SetFiles(const std::vector<std::string>& playerFiles) { bound_ = BoundFor(playerFiles); }

@@ -25,6 +25,9 @@ void EditASlotAnotherChanged(CGameData& game, int edit = 0) {
 }
 
 const char kKeptSlot[] = "save\\basic\\pt_deck2.dat は save\\basic\\pt_deck2.dat.unread に保管しました。";
+// Where the journal cannot note the name, the file is not replaced, and the box says why.
+const char kUnnotedSlot[] =
+    "save\\basic\\pt_deck2.dat は保管する名前を save\\journal.txt に書けないため、上書きしません。";
 
 struct BoundRow {
   const char* name;
@@ -32,6 +35,8 @@ struct BoundRow {
   // or, when positive, that size.
   long size;
   bool finalNewline;
+  // A line naming a kept file still fits under the bound.
+  bool lineFits = true;
 };
 
 class JournalBound : public ::testing::TestWithParam<BoundRow> {};
@@ -57,21 +62,24 @@ TEST_P(JournalBound, NoJournalTheGameWritesIsOneItRefuses) {
     EXPECT_LE(std::filesystem::file_size(kJournal), bound) << run;
     EditASlotAnotherChanged(game, run);
     folder.env.boxes.shown.clear();
-    EXPECT_TRUE(game.SaveAll()) << run;
-    EXPECT_NE(folder.env.BoxTexts().find(kKeptSlot), std::string::npos)
+    EXPECT_EQ(game.SaveAll(), r.lineFits) << run;
+    EXPECT_NE(folder.env.BoxTexts().find(r.lineFits ? kKeptSlot : kUnnotedSlot), std::string::npos)
         << run << ": " << folder.env.BoxTexts();
-    EXPECT_EQ(folder.env.BoxTexts().find("journal"), std::string::npos)
+    // The journal is named only where it says why the file was not written.
+    EXPECT_EQ(folder.env.BoxTexts().find(r.lineFits ? "journal" : "journal.txt.unread"), std::string::npos)
         << run << ": " << folder.env.BoxTexts();
     EXPECT_LE(std::filesystem::file_size(kJournal), bound) << run;
     std::filesystem::remove(RunFolder::SlotFile(1) + ".unread");
+    // Slot 1 stays another's, so a second run would find nothing of another's to keep.
+    if (!r.lineFits) break;
   }
   EXPECT_FALSE(std::filesystem::exists(kJournal + std::string(".unread")));
 }
 
 const BoundRow kBounds[] = {
-    {.name = "JustBelowTheOldLimit", .size = 65500, .finalNewline = true},
-    {.name = "AtTheOldLimitWithoutANewline", .size = 65536, .finalNewline = false},
-    {.name = "AtTheBoundWithoutANewline", .size = 0, .finalNewline = false},
+    {.name = "JustBelowTheOldLimit", .size = 65500, .finalNewline = true, .lineFits = true},
+    {.name = "AtTheOldLimitWithoutANewline", .size = 65536, .finalNewline = false, .lineFits = true},
+    {.name = "AtTheBoundWithoutANewline", .size = 0, .finalNewline = false, .lineFits = false},
 };
 
 INSTANTIATE_TEST_SUITE_P(EachSize, JournalBound, ::testing::ValuesIn(kBounds),
@@ -89,6 +97,9 @@ TEST(JournalBound, HoldsEveryNameTheGameCanKeep) {
   for (const std::string& file : files)
     for (int n = 1; n < 1000; ++n)
       journal.Add(CSaveJournal::kAside, file + ".unread" + (n == 1 ? std::string() : std::to_string(n)));
+  // A save moving files aside where links are refused notes each, at its longest name.
+  for (const std::string& file : RunFolder::PlayerFiles())
+    journal.Add(CSaveJournal::kMoved, file + ".unread999");
   journal.Add(CSaveJournal::kStart, RunFolder::PlayerFiles()[0]);
   EXPECT_EQ(journal.Text().size(), journal.Bound());
   EXPECT_LE(journal.Bound(), kPlayerFileCap);
@@ -125,8 +136,11 @@ TEST(SaveWithoutTheLock, LeavesTheJournalToTheCopiesThatWriteIt) {
   EditASlotAnotherChanged(game);
   folder.env.boxes.shown.clear();
   disk.armed = true;
-  EXPECT_TRUE(game.SaveAll());
-  EXPECT_NE(folder.env.BoxTexts().find(kKeptSlot), std::string::npos) << folder.env.BoxTexts();
+  // Without the journal nothing is kept aside, so the slot another changed stays theirs.
+  const std::string theirs = kvrtest::ReadFileBytes(RunFolder::SlotFile(1));
+  EXPECT_FALSE(game.SaveAll());
+  EXPECT_NE(folder.env.BoxTexts().find(kUnnotedSlot), std::string::npos) << folder.env.BoxTexts();
+  EXPECT_EQ(kvrtest::ReadFileBytes(RunFolder::SlotFile(1)), theirs);
   EXPECT_EQ(kvrtest::ReadFileBytes(kJournal), before + (disk.added ? NoLockBesideAnotherCopy::kTheirs : ""));
 }
 

@@ -85,6 +85,14 @@ class Disk : public plat::PosixFileSystem {
     if (!stopAtRenameTo.empty() && to == stopAtRenameTo) ::_exit(kStopped);
     return PosixFileSystem::Rename(from, to);
   }
+  bool RenameNoReplace(std::string_view from, std::string_view to) override {
+    if (!stopAtRenameTo.empty() && to == stopAtRenameTo) ::_exit(kStopped);
+    return PosixFileSystem::RenameNoReplace(from, to);
+  }
+  bool Exchange(std::string_view a, std::string_view b) override {
+    if (!stopAtRenameTo.empty() && b == stopAtRenameTo) ::_exit(kStopped);
+    return PosixFileSystem::Exchange(a, b);
+  }
   int LockFolder(std::string_view path) override { return noLock ? -1 : PosixFileSystem::LockFolder(path); }
 
  private:
@@ -455,11 +463,6 @@ const StoppedRow kStops[] = {
      .written = "not a save",
      .noLock = false,
      .startLine = " はそのまま残し、上書きする前に .unread として保管します。"},
-    {.name = "SlotReadInPartWithoutTheLock",
-     .file = RunFolder::SlotFile(2),
-     .written = "",
-     .noLock = true,
-     .startLine = " は一部しか読めないため、上書きしません。"},
 };
 
 INSTANTIATE_TEST_SUITE_P(EachFile, StoppedAfterTheLink, ::testing::ValuesIn(kStops),

@@ -1,8 +1,8 @@
 // A copy of the game killed at random moments of its starts and saves, 300 times
 // over one run folder that other programs damage and change meanwhile: every
-// player file on disk is always whole, nothing the game did not write is lost,
-// the next start leaves no temporary file, and no kept name is a second name of
-// a live file.
+// player file on disk is always whole and in its place, nothing the game did not
+// write is lost, the next start leaves no temporary file, no kept name is a
+// second name of a live file, and every kept file is named in a box once.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,7 +30,8 @@ constexpr int kKilled = 43;
 // are few among many.
 class KillAt : public plat::PosixFileSystem {
  public:
-  KillAt(long n, bool links, bool changesOnly) : left_(n), links_(links), changesOnly_(changesOnly) {}
+  KillAt(long n, bool links, bool exchange, bool changesOnly)
+      : left_(n), links_(links), exchange_(exchange), changesOnly_(changesOnly) {}
   plat::File Open(std::string_view p, const char* mode) override {
     Step(mode[0] != 'r');
     return PosixFileSystem::Open(p, mode);
@@ -42,6 +43,18 @@ class KillAt : public plat::PosixFileSystem {
   bool Rename(std::string_view from, std::string_view to) override {
     Step(true);
     return PosixFileSystem::Rename(from, to);
+  }
+  bool RenameNoReplace(std::string_view from, std::string_view to) override {
+    Step(true);
+    return PosixFileSystem::RenameNoReplace(from, to);
+  }
+  bool Exchange(std::string_view a, std::string_view b) override {
+    Step(true);
+    return exchange_ && PosixFileSystem::Exchange(a, b);
+  }
+  bool SyncFolderOf(std::string_view p) override {
+    Step(false);
+    return PosixFileSystem::SyncFolderOf(p);
   }
   bool Link(std::string_view existing, std::string_view name) override {
     Step(true);
@@ -69,7 +82,7 @@ class KillAt : public plat::PosixFileSystem {
     if ((changes || !changesOnly_) && --left_ == 0) ::_exit(kKilled);
   }
   long left_;
-  bool links_, changesOnly_;
+  bool links_, exchange_, changesOnly_;
 };
 
 std::vector<std::string> PlayerPaths() {
@@ -82,7 +95,27 @@ struct KillRow {
   const char* name;
   unsigned seed;
   bool links;
+  bool exchange = true;
 };
+
+// Every box of the copy that may be killed, written down as it is shown.
+class BoxesToFile : public plat::MessageBoxes {
+ public:
+  plat::BoxAnswer Show(const std::string& text, const std::string&, plat::BoxIcon,
+                       plat::BoxButtons) override {
+    kvrtest::WriteFileBytes("boxes.txt", kvrtest::ReadFileBytes("boxes.txt") + text + "|");
+    return plat::BoxAnswer::Ok;
+  }
+};
+
+// Adds the kept names a box's text names ("<file> は <kept> に保管しました。") to `named`.
+void CountNamed(const std::string& text, std::map<std::string, int>& named) {
+  const std::string before = " は ", after = " に保管しました。";
+  for (std::size_t end = text.find(after); end != std::string::npos; end = text.find(after, end + 1)) {
+    const std::size_t start = text.rfind(before, end);
+    if (start != std::string::npos) ++named[text.substr(start + before.size(), end - start - before.size())];
+  }
+}
 
 class RandomKills : public ::testing::TestWithParam<KillRow> {};
 
@@ -99,6 +132,11 @@ TEST_P(RandomKills, LeaveEveryFileWholeAndNothingLost) {
   std::set<std::string> foreign;
   std::mt19937 random(r.seed);
   int kills = 0;
+  // How often each kept name was named in a box, over every run; and those named
+  // by a copy killed after its box and before its journal forgot them, which the
+  // next start names again.
+  std::map<std::string, int> named;
+  std::set<std::string> namedBeforeAKill;
   for (int round = 0; kills < kKills && round < 4 * kKills; ++round) {
     // Now and then a file is damaged before the start (not one that holds bytes
     // only the damage would lose).
@@ -114,8 +152,10 @@ TEST_P(RandomKills, LeaveEveryFileWholeAndNothingLost) {
     const long step = 1 + static_cast<long>(random() % (changesOnly ? 40 : 700));
     const unsigned choice = random();
     const kvrtest::ChildEnd end = kvrtest::RunChild([&] {
-      KillAt disk(step, r.links, changesOnly);
+      KillAt disk(step, r.links, r.exchange, changesOnly);
       plat::ScopedFiles use(&disk);
+      BoxesToFile boxes;
+      plat::ScopedMessageBoxes useBoxes(&boxes);
       CGameData game(1);
       game.Init();
       // Another program writes a slot meanwhile (not one that holds bytes only it
@@ -156,10 +196,21 @@ TEST_P(RandomKills, LeaveEveryFileWholeAndNothingLost) {
         allowed[paths[1 + slot]].insert(intent.substr(at, DeckFileRecord::kSize));
     }
 
+    if (std::filesystem::exists("boxes.txt")) {
+      std::map<std::string, int> thisRun;
+      CountNamed(kvrtest::ReadFileBytes("boxes.txt"), thisRun);
+      for (const auto& [aside, n] : thisRun) {
+        named[aside] += n;
+        if (end.exitCode == kKilled) namedBeforeAKill.insert(aside);
+      }
+      std::filesystem::remove("boxes.txt");
+    }
     // The next start, with nothing stopping it.
     {
+      folder.env.boxes.shown.clear();
       CGameData next(1);
       ASSERT_TRUE(next.Init()) << round;
+      CountNamed(folder.env.BoxTexts(), named);
     }
     std::vector<std::string> contents;
     for (const auto& e : std::filesystem::recursive_directory_iterator("save")) {
@@ -169,12 +220,9 @@ TEST_P(RandomKills, LeaveEveryFileWholeAndNothingLost) {
     }
     for (const std::string& path : paths) {
       struct stat live {};
-      if (::stat(path.c_str(), &live) != 0) {
-        // Only a save stopped between moving the old file and putting the new one
-        // in its place leaves no file, and the old one is kept.
-        ASSERT_FALSE(r.links) << round << ": " << path << " is gone";
-        continue;
-      }
+      // A save stopped between moving the old file and putting the new one in
+      // its place is undone by the next start.
+      ASSERT_EQ(::stat(path.c_str(), &live), 0) << round << ": " << path << " is gone";
       ASSERT_TRUE(allowed[path].contains(kvrtest::ReadFileBytes(path)))
           << round << ": " << path << " is not whole";
       for (const std::string& aside : TakenAsideNames(RunFolder::GamePath(path))) {
@@ -184,6 +232,8 @@ TEST_P(RandomKills, LeaveEveryFileWholeAndNothingLost) {
         ASSERT_EQ(::stat(native.c_str(), &kept), 0) << native;
         ASSERT_FALSE(kept.st_ino == live.st_ino && kept.st_dev == live.st_dev)
             << round << ": " << native << " is a second name of " << path;
+        ASSERT_TRUE(named[aside] == 1 || (named[aside] == 2 && namedBeforeAKill.contains(aside)))
+            << round << ": " << aside << " named " << named[aside] << " times";
       }
     }
     for (const std::string& bytes : foreign)
@@ -197,6 +247,7 @@ const KillRow kKillRows[] = {
     {.name = "Links", .seed = 1, .links = true},
     {.name = "LinksAgain", .seed = 2, .links = true},
     {.name = "WithoutLinks", .seed = 3, .links = false},
+    {.name = "WithoutLinksOrExchange", .seed = 4, .links = false, .exchange = false},
 };
 
 INSTANTIATE_TEST_SUITE_P(EachDisk, RandomKills, ::testing::ValuesIn(kKillRows),

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "game/carddata/deck_entry.h"
-#include "game/carddata/game_data.h"
 #include "game/carddata/master_data.h"
+#include "game/gamedata/game_data.h"
 #include "tests/carddata/card_env.h"
 #include "tests/carddata/fixtures.h"
 

@@ -69,6 +69,14 @@ class FaultAt : public plat::PosixFileSystem {
     if (to == kSlotName && Fault(Step::Rename)) return false;
     return PosixFileSystem::Rename(from, to);
   }
+  bool RenameNoReplace(std::string_view from, std::string_view to) override {
+    if (to == kSlotName && Fault(Step::Rename)) return false;
+    return PosixFileSystem::RenameNoReplace(from, to);
+  }
+  bool Exchange(std::string_view a, std::string_view b) override {
+    if (b == kSlotName && Fault(Step::Rename)) return false;
+    return PosixFileSystem::Exchange(a, b);
+  }
 
   static constexpr int kStopped = 42;
 
@@ -167,8 +175,12 @@ TEST(SetAsideWithoutLinks, AFailedRenameMovesTheOldFileBack) {
   {
     class NoLinksNoTemporaryRename : public NoLinks {
      public:
+      // Only the slot's new file: the journal's still goes in.
       bool Rename(std::string_view from, std::string_view to) override {
-        return !from.ends_with(".tmp") && PosixFileSystem::Rename(from, to);
+        return !(from.ends_with(".tmp") && to == kSlotName) && PosixFileSystem::Rename(from, to);
+      }
+      bool RenameNoReplace(std::string_view from, std::string_view to) override {
+        return !(from.ends_with(".tmp") && to == kSlotName) && PosixFileSystem::RenameNoReplace(from, to);
       }
     } disk;
     plat::ScopedFiles use(&disk);

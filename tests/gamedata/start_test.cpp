@@ -118,18 +118,28 @@ INSTANTIATE_TEST_SUITE_P(EachTable, NewGame, ::testing::ValuesIn(kNewGames),
 TEST(Start, RemovesTheTemporaryFilesOfStoppedSaves) {
   RunFolder folder;
   const std::vector<std::string> left = {
-      "save/save_basic.dat.123.0.tmp",        "save/basic/pt_deck.dat.4567.12.tmp",
-      "save/basic/pt_deck20.dat.1.1.tmp",     "save/journal.txt.55.3.tmp",
-      "save/save_basic.dat.unread.123.1.tmp", "save/basic/pt_deck5.dat.unread12.8.3.tmp",
+      "save/save_basic.dat.123.0.tmp",
+      "save/basic/pt_deck.dat.4567.12.tmp",
+      "save/basic/pt_deck20.dat.1.1.tmp",
+      "save/journal.txt.55.3.tmp",
   };
   // Names of other files, and other names of these.
   const std::vector<std::string> others = {
-      "save/basic/pt_deck21.dat.1.1.tmp",  "save/basic/pt_deck.dat.tmp",
-      "save/basic/pt_deck.dat.12.tmp",     "save/basic/pt_deck.dat.a.1.tmp",
-      "save/basic/pt_deck2.dat.1.1.tmp~",  "save/notes.txt.1.2.tmp",
-      "save/save_basic.dat.unread",        "data/basic/firstdeck.dat.1.1.tmp",
-      "save/basic/save_basic.dat.1.1.tmp", "save/basic/pt_deck.dat.unreadx.1.1.tmp",
-      "save/basic/pt_deck.dat.unread.tmp", "save/basic/pt_deck.dat.unread2.tmp",
+      "save/basic/pt_deck21.dat.1.1.tmp",
+      "save/basic/pt_deck.dat.tmp",
+      "save/basic/pt_deck.dat.12.tmp",
+      "save/basic/pt_deck.dat.a.1.tmp",
+      "save/basic/pt_deck2.dat.1.1.tmp~",
+      "save/notes.txt.1.2.tmp",
+      "save/save_basic.dat.unread",
+      "data/basic/firstdeck.dat.1.1.tmp",
+      "save/basic/save_basic.dat.1.1.tmp",
+      "save/basic/pt_deck.dat.unreadx.1.1.tmp",
+      "save/basic/pt_deck.dat.unread.tmp",
+      "save/basic/pt_deck.dat.unread2.tmp",
+      // The game makes no temporary file of a kept name.
+      "save/save_basic.dat.unread.123.1.tmp",
+      "save/basic/pt_deck5.dat.unread12.8.3.tmp",
   };
   for (const auto& list : {left, others})
     for (const std::string& path : list) kvrtest::WriteFileBytes(path, "half a save");

@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "game/carddata/game_data.h"
+#include "game/gamedata/game_data.h"
 #include "tests/carddata/card_env.h"
 #include "tests/tools/sample_set.h"
 

@@ -1,4 +1,4 @@
-#include "game/carddata/game_data.h"
+#include "game/gamedata/game_data.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -371,9 +371,20 @@ TEST_F(GameDataTest, GrantEnemyRewardsUsesTheMatchsSecondDeck) {
 class DieOnRename : public plat::PosixFileSystem {
  public:
   explicit DieOnRename(int n) : left_(n) {}
-  bool Rename(std::string_view from, std::string_view to) override {
+  void Step() {
     if (left_-- <= 0) std::raise(SIGKILL);
+  }
+  bool Rename(std::string_view from, std::string_view to) override {
+    Step();
     return PosixFileSystem::Rename(from, to);
+  }
+  bool RenameNoReplace(std::string_view from, std::string_view to) override {
+    Step();
+    return PosixFileSystem::RenameNoReplace(from, to);
+  }
+  bool Exchange(std::string_view a, std::string_view b) override {
+    Step();
+    return PosixFileSystem::Exchange(a, b);
   }
 
  private:

@@ -1,0 +1,540 @@
+#include "game/carddata/player_files.h"
+
+#include <algorithm>
+
+#include "game/engine/log_file.h"
+#include "platform/dialog/message_box.h"
+
+namespace {
+
+const char kCaption[] = "ERROR!!";
+const char kKeptAsBefore[] = " は ";
+const char kKeptAsAfter[] = " に保管しました。";
+const char kKeptBeforeReplaced[] = " はそのまま残し、上書きする前に .unread として保管します。";
+// The box of a save that could not write every file: the names, then what is
+// true of them.
+const char kSaveFailed[] = "セーブデータの保存に失敗しました！";
+const char kOldFilesStay[] = "元のファイルはそのまま残っています。";
+const char kNotMade[] = "これらのファイルは作られていません。";
+const char kUnnoted[] = " は保管する名前を save\\journal.txt に書けないため、上書きしません。";
+const char kCannotKeep[] = " はこのディスクでは保管できないため、上書きしません。";
+// The part of a box that names files kept aside before they were written over.
+const char kAsideHeader[] = "上書きする前に保管したファイルがあります！";
+
+std::string NamesFullLine() {
+  return std::string(" は保管したファイルが ") + kAsideMark + " から " + kAsideMark +
+         std::to_string(kKeptNames) + " までの名前をすべて使っているため、上書きしません。";
+}
+
+std::string KeptAsLine(const std::string& path, const std::string& aside) {
+  return path + kKeptAsBefore + aside + kKeptAsAfter;
+}
+
+// Boxes asked for while the save folder is locked are held, answered OK, and
+// shown once it is free, so a box left open never holds up another copy of the
+// game. Made before the lock, so it is gone after the lock is.
+class HeldBoxes {
+ public:
+  ~HeldBoxes() {
+    scope_.reset();
+    for (const auto& b : held_.shown) plat::GetMessageBoxes().Show(b.text, b.caption, b.icon, b.buttons);
+  }
+
+ private:
+  plat::RecordedMessageBoxes held_;
+  std::optional<plat::ScopedMessageBoxes> scope_{std::in_place, &held_};
+};
+
+// Every folder on the way to a file.
+bool MakeFoldersOf(const std::string& path) {
+  for (std::size_t at = path.find('\\'); at != std::string::npos; at = path.find('\\', at + 1))
+    if (!plat::GetFiles().MakeFolder(path.substr(0, at))) return false;
+  return true;
+}
+
+// The look was this copy's own: what it read or wrote, or what counts as that.
+bool Changed(const PlayerFile& file, const FileLook& disk) {
+  return !(disk == file.seen) && !(file.alsoOwn && disk == *file.alsoOwn);
+}
+
+bool Own(const PlayerFile& file, const GameBytes& game) {
+  return game.bytes != file.unchanged && !game.changeIsTheirs;
+}
+
+}  // namespace
+
+const std::vector<std::uint8_t>& BytesToWrite(const PlayerFile& file, const GameBytes& game) {
+  return Own(file, game) || file.writtenWhileUnchanged.empty() ? game.bytes : file.writtenWhileUnchanged;
+}
+
+bool MustKeepAside(const PlayerFile& file, const FileLook& disk, const FileLook& next) {
+  return disk.Present() && !(disk == next) && (file.keep || Changed(file, disk));
+}
+
+SaveOutcome Decide(const PlayerFile& file, const GameBytes& game, const FileLook& now) {
+  const bool own = Own(file, game);
+  if (!own && !file.make) return SaveOutcome::Nothing;
+  const FileLook next = LookOfBytes(BytesToWrite(file, game));
+  if (now == next) return SaveOutcome::OnDisk;
+  // Made or changed by someone else while this copy had nothing new: theirs stays.
+  if (!own && Changed(file, now)) return SaveOutcome::LeaveTheirs;
+  return MustKeepAside(file, now, next) ? SaveOutcome::KeepAsideThenWrite : SaveOutcome::Write;
+}
+
+struct CPlayerFiles::StartScope {
+  HeldBoxes held;
+  // A first start makes the folder, so that it too runs under the lock.
+  bool made = plat::GetFiles().MakeFolder(kSaveFolder);
+  plat::FolderLock lock{kSaveFolder};
+};
+
+// What a save's box says: failed files whose old file stays, failed files that
+// are not there, why files were not written, and the lines naming files kept aside.
+struct CPlayerFiles::Report {
+  std::vector<std::string> stayed, notMade, why, keptAside;
+};
+
+CPlayerFiles::CPlayerFiles() = default;
+CPlayerFiles::~CPlayerFiles() = default;
+
+void CPlayerFiles::SetPaths(const std::vector<std::string>& paths,
+                            const std::vector<std::string>& journalFiles) {
+  files_.assign(paths.size(), PlayerFile{});
+  for (std::size_t i = 0; i < paths.size(); ++i) files_[i].path = paths[i];
+  journal_.SetFiles(journalFiles);
+}
+
+void CPlayerFiles::BeginStart() {
+  start_ = std::make_unique<StartScope>();
+  startNotes_.clear();
+  keptNotes_.clear();
+  named_.clear();
+  if (!start_->lock.Held()) {
+    // Another copy may be saving meanwhile: its temporary files and the names it
+    // adds to the journal are its own.
+    LogEntry("ERROR!! LoadForMode.save cannot be locked; no temporary file is removed and ",
+             CSaveJournal::kPath, " is not written");
+    journal_.Read();
+    return;
+  }
+  ReadJournal(startNotes_);
+  // Left by saves that were stopped before they could put their file in place.
+  for (const PlayerFile& file : files_) plat::RemoveLeftTemporaries(file.path);
+  plat::RemoveLeftTemporaries(CSaveJournal::kPath);
+}
+
+void CPlayerFiles::ReplaceAtNextSave(std::size_t i, const char* where, const char* why) {
+  PlayerFile& file = files_[i];
+  file.keep = file.make = true;
+  if (AsideNameFor(file.path).empty()) {
+    LogEntry("ERROR!! ", where, ".", file.path, " ", why, "; every name to keep it under is taken");
+    startNotes_.push_back(file.path + NamesFullLine());
+    return;
+  }
+  LogEntry("ERROR!! ", where, ".", file.path, " ", why, "; it is kept aside before the new game replaces it");
+  startNotes_.push_back(file.path + kKeptBeforeReplaced);
+}
+
+void CPlayerFiles::KeepAsideWhenReplaced(std::size_t i, const char* note) {
+  PlayerFile& file = files_[i];
+  if (file.keep) return;
+  file.keep = true;
+  LogEntry("ERROR!! LoadForMode.", file.path, " was not read whole; it is not written over while unchanged");
+  startNotes_.push_back(file.path + note);
+}
+
+void CPlayerFiles::ReplaceForNewGame(std::size_t i, const std::vector<std::uint8_t>& game, const char* why) {
+  PlayerFile& file = files_[i];
+  const FileLook disk = LookAtFile(file.path);
+  if (!disk.Present()) return;
+  const std::vector<std::uint8_t>& next =
+      file.writtenWhileUnchanged.empty() ? game : file.writtenWhileUnchanged;
+  if (disk == LookOfBytes(next)) {
+    // Bytes that are not the game's own: a change of the game's keeps them aside first.
+    if (next != game) file.keep = true;
+    return;
+  }
+  ReplaceAtNextSave(i, "ResetDecksForNewGame", why);
+}
+
+void CPlayerFiles::Read(std::size_t i, const std::vector<std::uint8_t>& game) {
+  PlayerFile& file = files_[i];
+  file.unchanged = game;
+  file.seen = LookAtFile(file.path);
+  if (!file.seen.Present()) file.make = true;
+}
+
+bool CPlayerFiles::NotedOwed(std::size_t i) const {
+  return journal_.Has(CSaveJournal::kStart, files_[i].path);
+}
+
+void CPlayerFiles::Paid(std::size_t i) { journal_.Remove(CSaveJournal::kStart, files_[i].path); }
+
+void CPlayerFiles::EndStart() {
+  NameLeftAsides();
+  if (start_ && start_->lock.Held()) journal_.Write();
+  start_.reset();
+}
+
+// The journal, read under the save folder's lock. One the game cannot use (too
+// long to be its own, a FIFO, a folder) would stop every later set-aside: it is
+// a damaged file like the others, kept aside, named in `notes`, and a new one
+// takes its place in the same step.
+void CPlayerFiles::ReadJournal(std::vector<std::string>& notes) {
+  journal_.Read();
+  PutBackMoved();
+  RemoveSecondNames();
+  if (journal_.Usable()) return;
+  plat::FileSystem& fs = plat::GetFiles();
+  const std::string path = CSaveJournal::kPath;
+  CSaveJournal fresh = journal_;
+  fresh.StartAnew();
+  auto text = [&fresh](const std::string& aside) {
+    fresh.StartAnew();
+    fresh.Add(CSaveJournal::kAside, aside);
+    return fresh.Text();
+  };
+  // A new journal of a start stopped before it took the name holds its own kept name alone.
+  for (const std::string& aside : TakenAsideNames(path)) {
+    std::vector<std::uint8_t> bytes;
+    if (ReadFilePart(aside, 0, text(aside).size() + 1, bytes) &&
+        std::string(bytes.begin(), bytes.end()) == text(aside) && fs.Remove(aside))
+      LogEntry("ERROR!! ", aside, " was left by a start that was stopped; it is removed");
+  }
+  const std::string aside = AsideNameFor(path);
+  const std::string anew = aside.empty() ? std::string() : text(aside);
+  bool kept = false;
+  if (!aside.empty() && fs.Link(path, aside)) {
+    // A second name is soon a file of its own once the new journal replaces it, and
+    // a start stopped between the two finds the second name and removes it.
+    kept = plat::WriteFileAtomically(path, anew.data(), anew.size());
+    if (!kept) (void)fs.Remove(aside);
+  } else if (!aside.empty()) {
+    // A folder takes no second name. The new journal is made under the kept name
+    // and swapped with the old one, so the old one is at its kept name only once
+    // the journal names it.
+    plat::FileReplacement next(aside);
+    kept = next.Write(anew.data(), anew.size()) && next.CommitNoReplace() && fs.Exchange(aside, path);
+    if (kept) (void)fs.SyncFolderOf(path);
+    if (!kept && !fs.SameFile(aside, path)) (void)fs.Remove(aside);
+  }
+  if (!kept) {
+    LogEntry("ERROR!! ", path, " cannot be used and could not be kept aside");
+    return;
+  }
+  journal_ = fresh;
+  LogEntry("ERROR!! ", path, " cannot be used; kept as ", aside, "; a new one is started");
+  notes.push_back(KeptAsLine(path, aside));
+  named_.push_back(aside);
+}
+
+// A save stopped between moving a file to its kept name and putting the new file
+// in its place left the file absent: the move is undone, so the next start reads
+// the file where it was. Nothing is replaced.
+void CPlayerFiles::PutBackMoved() {
+  plat::FileSystem& fs = plat::GetFiles();
+  const std::vector<std::string> paths = KeptFiles();
+  for (const std::string& aside : journal_.Paths(CSaveJournal::kMoved)) {
+    const std::string path = KeptFileOf(aside);
+    if (std::find(paths.begin(), paths.end(), path) == paths.end()) continue;
+    if (!fs.Exists(path) && fs.Exists(aside) && fs.RenameNoReplace(aside, path)) {
+      (void)fs.SyncFolderOf(path);
+      LogEntry("ERROR!! ", aside, " was moved aside by a save that was stopped; it is put back as ", path);
+      journal_.Remove(CSaveJournal::kAside, aside);
+    }
+    journal_.Remove(CSaveJournal::kMoved, aside);
+  }
+}
+
+// A kept name that is the file itself was left by a save stopped between keeping
+// the file and replacing it: it keeps nothing, and would keep nothing once the file
+// is written in place. The bytes are still under the file's own name.
+void CPlayerFiles::RemoveSecondNames() {
+  plat::FileSystem& fs = plat::GetFiles();
+  const std::vector<std::string> paths = KeptFiles();
+  std::vector<std::string> removed;
+  auto check = [&](const std::string& path, const std::string& aside) {
+    if (fs.SameFile(path, aside) && fs.Remove(aside)) {
+      LogEntry("ERROR!! ", aside, " was a second name of ", path, "; it is removed");
+      removed.push_back(aside);
+    }
+  };
+  // The names are taken in order, so a stopped save's is among the first ones that
+  // exist, or in the journal.
+  for (const std::string& path : paths)
+    for (const std::string& aside : TakenAsideNames(path)) check(path, aside);
+  for (const std::string& aside : journal_.Paths(CSaveJournal::kAside))
+    if (const std::string path = KeptFileOf(aside);
+        std::find(paths.begin(), paths.end(), path) != paths.end())
+      check(path, aside);
+  if (!removed.empty()) (void)fs.SyncFolderOf(CSaveJournal::kPath);
+  journal_.Remove(CSaveJournal::kAside, removed);
+}
+
+// The files the game keeps aside: the journal and the player's files.
+std::vector<std::string> CPlayerFiles::KeptFiles() const {
+  std::vector<std::string> paths{CSaveJournal::kPath};
+  for (const PlayerFile& file : files_) paths.push_back(file.path);
+  return paths;
+}
+
+// Files an earlier run kept aside and named in no box, because it ended first. A
+// kept name that is still a second name of its file keeps nothing, lock or not.
+void CPlayerFiles::NameLeftAsides() {
+  plat::FileSystem& fs = plat::GetFiles();
+  const std::vector<std::string> paths = KeptFiles();
+  std::vector<std::string> gone;
+  for (const std::string& aside : journal_.Paths(CSaveJournal::kAside)) {
+    // Only the names this game gives the files it keeps.
+    const std::string path = KeptFileOf(aside);
+    if (std::find(paths.begin(), paths.end(), path) == paths.end()) continue;
+    if (std::find(named_.begin(), named_.end(), aside) != named_.end()) continue;
+    if (!fs.Exists(aside)) {
+      gone.push_back(aside);
+      continue;
+    }
+    if (fs.SameFile(path, aside)) continue;
+    keptNotes_.push_back(KeptAsLine(path, aside));
+    named_.push_back(aside);
+  }
+  journal_.Remove(CSaveJournal::kAside, gone);
+}
+
+void CPlayerFiles::ForgetNamed() {
+  if (named_.empty()) return;
+  plat::FolderLock lock(kSaveFolder);
+  if (!lock.Held()) {
+    // Names another copy added since are not to be dropped; the next start names these again.
+    LogEntry("ERROR!! save cannot be locked; ", CSaveJournal::kPath, " is not written");
+    named_.clear();
+    return;
+  }
+  journal_.Read();
+  journal_.Remove(CSaveJournal::kAside, named_);
+  journal_.Write();
+  named_.clear();
+}
+
+// A line is on disk before the step it notes is taken; false, and the line
+// dropped, when the journal cannot take it.
+bool CPlayerFiles::Note(const char* kind, const std::string& path) {
+  journal_.Add(kind, path);
+  if (journal_.Write()) return true;
+  journal_.Remove(kind, path);
+  LogEntry("ERROR!! SaveAll.", CSaveJournal::kPath, " could not be written; ", path, " is not noted");
+  return false;
+}
+
+bool CPlayerFiles::Save(const std::vector<GameBytes>& game) {
+  (void)plat::GetFiles().MakeFolder(kSaveFolder);
+  Report report;
+  {
+    HeldBoxes held;
+    plat::FolderLock lock(kSaveFolder);
+    // Without the lock another copy may be writing the journal: nothing is noted,
+    // and so nothing is kept aside.
+    const bool noting = lock.Held();
+    if (noting) ReadJournal(report.keptAside);
+    const std::string before = journal_.Text();
+    const std::size_t n = std::min(files_.size(), game.size());
+    std::vector<SaveOutcome> outcomes;
+    for (std::size_t i = 0; i < n; ++i)
+      outcomes.push_back(Decide(files_[i], game[i], LookAtFile(files_[i].path)));
+    for (std::size_t i = 0; i < n; ++i) CarryOut(i, outcomes[i], game[i], noting, report);
+    if (noting && journal_.Text() != before) journal_.Write();
+  }
+  std::string text;
+  if (!report.stayed.empty() || !report.notMade.empty()) text = kSaveFailed;
+  for (const std::string& path : report.stayed) text += "\n" + path;
+  if (!report.stayed.empty()) text += std::string("\n") + kOldFilesStay;
+  for (const std::string& path : report.notMade) text += "\n" + path;
+  if (!report.notMade.empty()) text += std::string("\n") + kNotMade;
+  for (const std::string& line : report.why) text += "\n" + line;
+  if (!report.keptAside.empty()) text += (text.empty() ? "" : "\n") + std::string(kAsideHeader);
+  for (const std::string& line : report.keptAside) text += "\n" + line;
+  if (!text.empty()) plat::ShowMessageBox(text, kCaption);
+  ForgetNamed();
+  return report.stayed.empty() && report.notMade.empty();
+}
+
+void CPlayerFiles::CarryOut(std::size_t i, SaveOutcome o, const GameBytes& game, bool noting,
+                            Report& report) {
+  PlayerFile& file = files_[i];
+  const std::vector<std::uint8_t> bytes = BytesToWrite(file, game);
+  auto settle = [&] {
+    file.unchanged = game.bytes;
+    file.seen = LookOfBytes(bytes);
+    file.keep = bytes != game.bytes;
+    file.make = false;
+  };
+  switch (o) {
+    case SaveOutcome::Nothing:
+    case SaveOutcome::LeaveTheirs: return;
+    case SaveOutcome::OnDisk: settle(); return;
+    case SaveOutcome::Write:
+    case SaveOutcome::KeepAsideThenWrite: break;
+  }
+  const bool present = plat::GetFiles().Exists(file.path);
+  // A file that lacks something is noted as such before it is on disk.
+  const bool owes = file.owed && !journal_.Has(CSaveJournal::kStart, file.path);
+  if (owes && !noting)
+    LogEntry("ERROR!! SaveAll.", file.path, " lacks starting cards; without the lock ", CSaveJournal::kPath,
+             " does not note it");
+  if (owes && noting) journal_.Add(CSaveJournal::kStart, file.path);
+  const bool unnoted = owes && noting && !journal_.Write();
+  if (unnoted)
+    LogEntry("ERROR!! SaveAll.", file.path, " lacks starting cards and ", CSaveJournal::kPath,
+             " could not note it; it is not written");
+  const Done done = unnoted ? Done{} : Replace(i, o, bytes, noting);
+  if (done.how == Replaced::Yes) {
+    settle();
+    if (!file.owed) journal_.Remove(CSaveJournal::kStart, file.path);
+  } else {
+    if (owes) journal_.Remove(CSaveJournal::kStart, file.path);
+    (done.how == Replaced::OldInPlace && present ? report.stayed : report.notMade).push_back(file.path);
+  }
+  if (!done.why.empty()) report.why.push_back(file.path + done.why);
+  if (!done.kept.empty()) {
+    report.keptAside.push_back(KeptAsLine(file.path, done.kept));
+    named_.push_back(done.kept);
+  }
+}
+
+// The new bytes are written whole beside the file first. Where the file system
+// swaps names, the new file then takes the name and hands back what it held;
+// elsewhere the file on disk is looked at right before the rename. What is not
+// this copy's own is kept: under a second name where links work, else moved
+// there; never over a name that exists. Nothing of the old file is copied.
+CPlayerFiles::Done CPlayerFiles::Replace(std::size_t i, SaveOutcome o, const std::vector<std::uint8_t>& bytes,
+                                         bool noting) {
+  plat::FileSystem& fs = plat::GetFiles();
+  PlayerFile& file = files_[i];
+  const std::string& path = file.path;
+  plat::FileReplacement next(path);
+  if (!MakeFoldersOf(path) || !next.Write(bytes.data(), bytes.size())) {
+    LogEntry("ERROR!! SaveAll.", path, " could not be written");
+    return {};
+  }
+  const FileLook nextLook = LookOfBytes(bytes);
+  if (o == SaveOutcome::Write) {
+    if (exchanges_ && fs.Exists(path)) {
+      if (next.CommitByExchange()) return KeepTakenOut(i, next, nextLook, noting);
+      if (fs.Exists(path)) exchanges_ = false;
+    }
+    if (!fs.Exists(path)) {
+      if (next.CommitNoReplace()) return Written();
+      if (fs.Exists(path)) {
+        LogEntry("ERROR!! SaveAll.", path, " was made by another meanwhile; it is not written over");
+        return {};
+      }
+    }
+    if (!MustKeepAside(file, LookAtFile(path), nextLook)) {
+      if (next.Commit()) return Written();
+      LogEntry("ERROR!! SaveAll.", path, " could not be put in place");
+      return {};
+    }
+  }
+  Done kept = KeepAside(path, noting);
+  if (kept.kept.empty()) return kept;
+  const bool moved = kept.moved;
+  if (moved ? next.CommitNoReplace() : next.Commit()) {
+    LogEntry("ERROR!! SaveAll.", path, " holds bytes this copy has not read; kept as ", kept.kept);
+    journal_.Remove(CSaveJournal::kMoved, kept.kept);
+    kept.how = Replaced::Yes;
+    return kept;
+  }
+  LogEntry("ERROR!! SaveAll.", path, " could not be put in place");
+  if (moved ? fs.RenameNoReplace(kept.kept, path) : fs.Remove(kept.kept)) {
+    (void)fs.SyncFolderOf(path);
+    journal_.Remove(CSaveJournal::kMoved, kept.kept);
+    journal_.Remove(CSaveJournal::kAside, kept.kept);
+    return {};
+  }
+  kept.how = Replaced::OldKeptAside;
+  return kept;
+}
+
+// Keeps the file at `path` under its first free kept name, noted first: a second
+// name, or where links are refused the file itself moved there, noted as moved so
+// that a start after a stop between this and the rename puts it back. No name,
+// and the reason, when it cannot.
+CPlayerFiles::Done CPlayerFiles::KeepAside(const std::string& path, bool noting) {
+  plat::FileSystem& fs = plat::GetFiles();
+  Done done;
+  const std::string aside = AsideNameFor(path);
+  if (aside.empty()) {
+    LogEntry("ERROR!! SaveAll.", path,
+             " holds bytes this copy has not read; every name to keep it under is taken");
+    done.why = NamesFullLine();
+    return done;
+  }
+  if (!noting || !Note(CSaveJournal::kAside, aside)) {
+    LogEntry("ERROR!! SaveAll.", path, " holds bytes this copy has not read and ", CSaveJournal::kPath,
+             " cannot name it; it is not written");
+    done.why = kUnnoted;
+    return done;
+  }
+  if (fs.Link(path, aside)) {
+    (void)fs.SyncFolderOf(path);
+    done.kept = aside;
+    return done;
+  }
+  // A link refused because the name was taken meanwhile is no reason to move.
+  if (!fs.Exists(aside) && Note(CSaveJournal::kMoved, aside) && fs.RenameNoReplace(path, aside)) {
+    (void)fs.SyncFolderOf(path);
+    done.kept = aside;
+    done.moved = true;
+    return done;
+  }
+  journal_.Remove(CSaveJournal::kMoved, aside);
+  journal_.Remove(CSaveJournal::kAside, aside);
+  LogEntry("ERROR!! SaveAll.", path,
+           " holds bytes this copy has not read and could not be kept aside; it is not written");
+  done.why = kCannotKeep;
+  return done;
+}
+
+// What the swap took out of the name is dropped when it is this copy's own, and
+// kept and named when not; where it cannot be named, it is swapped back and the
+// new bytes are not written.
+CPlayerFiles::Done CPlayerFiles::KeepTakenOut(std::size_t i, plat::FileReplacement& next,
+                                              const FileLook& nextLook, bool noting) {
+  plat::FileSystem& fs = plat::GetFiles();
+  const PlayerFile& file = files_[i];
+  const std::string& out = next.Temporary();
+  if (!MustKeepAside(file, LookAtFile(out), nextLook)) {
+    (void)fs.Remove(out);
+    return Written();
+  }
+  Done done;
+  const std::string aside = noting ? AsideNameFor(file.path) : std::string();
+  if (!aside.empty() && Note(CSaveJournal::kAside, aside)) {
+    if (fs.RenameNoReplace(out, aside)) {
+      (void)fs.SyncFolderOf(file.path);
+      LogEntry("ERROR!! SaveAll.", file.path, " holds bytes this copy has not read; kept as ", aside);
+      return Written(aside);
+    }
+    journal_.Remove(CSaveJournal::kAside, aside);
+  }
+  done.why = aside.empty() && noting ? NamesFullLine() : std::string(kUnnoted);
+  if (fs.Exchange(out, file.path)) {
+    (void)fs.SyncFolderOf(file.path);
+    (void)fs.Remove(out);
+    LogEntry("ERROR!! SaveAll.", file.path,
+             " holds bytes this copy has not read and could not be kept aside; it is not written");
+    return done;
+  }
+  LogEntry("ERROR!! SaveAll.", file.path, " holds bytes this copy has not read; they are left as ", out);
+  done.how = Replaced::Yes;
+  return done;
+}
+
+bool CPlayerFiles::WriteOne(const std::string& path, const std::vector<std::uint8_t>& bytes,
+                            const std::vector<std::string>& journalFiles) {
+  CPlayerFiles files;
+  files.SetPaths({path}, journalFiles);
+  // This writer read nothing of the file: whatever is there is kept aside first.
+  PlayerFile& file = files.File(0);
+  file.keep = file.make = true;
+  return files.Save({GameBytes{bytes}});
+}

@@ -1,0 +1,151 @@
+#pragma once
+// The player's files (the save file and the deck slots) and every rule about
+// when one may be written over: read whole or not, kept aside, under the save
+// folder's lock, noted in the journal, and the lines the boxes show about them.
+// The game hands it the bytes of each file; it knows nothing of what they hold.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/carddata/file_part.h"
+#include "game/carddata/save_journal.h"
+#include "platform/files.h"
+
+// The folder of every player file, and of the journal.
+inline constexpr char kSaveFolder[] = "save";
+
+// One player file's facts. Each file carries its own, so no rule asks which file it is.
+struct PlayerFile {
+  std::string path;
+  // The game's bytes for the file when this copy last read or wrote it; a save
+  // writes the file only when they have changed since, or it is to be made.
+  std::vector<std::uint8_t> unchanged;
+  // What a save writes while the game's bytes are unchanged, when that is not
+  // them (empty: the game's bytes).
+  std::vector<std::uint8_t> writtenWhileUnchanged;
+  // What was on disk when this copy last read or wrote the file: anything else a
+  // save takes out of the name is bytes this copy never read, and is kept.
+  FileLook seen;
+  // One more look on disk that counts as this copy's own.
+  std::optional<FileLook> alsoOwn;
+  // What is on disk is not the game's own bytes (not read whole, replaced by a
+  // new game, or a record written while unchanged): it is kept aside before
+  // anything replaces it.
+  bool keep = false;
+  // Written even while unchanged: it was absent, or a new game replaces it.
+  bool make = false;
+  // Lacks what a "start" line of the journal notes; noted before it is written.
+  bool owed = false;
+};
+
+// What a save does with one player file.
+enum class SaveOutcome {
+  Nothing,             // nothing new for it
+  OnDisk,              // its new bytes are on disk already
+  Write,               // replaced by the new bytes
+  KeepAsideThenWrite,  // the file on disk is kept aside, then replaced
+  LeaveTheirs,         // another's save that this copy has nothing to add to
+};
+
+// The game's bytes for one file at a save.
+struct GameBytes {
+  std::vector<std::uint8_t> bytes;
+  // The change is another copy's save already on disk, not this copy's own.
+  bool changeIsTheirs = false;
+};
+
+// What a save writes for the file: the game's bytes, or those written while unchanged.
+const std::vector<std::uint8_t>& BytesToWrite(const PlayerFile& file, const GameBytes& game);
+// True when `disk` (what is at the name, or what a save took out of it) must be
+// kept aside before `next` replaces it.
+bool MustKeepAside(const PlayerFile& file, const FileLook& disk, const FileLook& next);
+// The one rule of what becomes of a player file at a save, from its facts and
+// what is on disk; it reads nothing.
+SaveOutcome Decide(const PlayerFile& file, const GameBytes& game, const FileLook& now);
+
+class CPlayerFiles {
+ public:
+  CPlayerFiles();
+  CPlayerFiles(const CPlayerFiles&) = delete;
+  CPlayerFiles& operator=(const CPlayerFiles&) = delete;
+  ~CPlayerFiles();
+
+  // The files, in the caller's order, with their facts empty; the journal is
+  // bounded by what it can hold for `journalFiles`, every file the game keeps.
+  void SetPaths(const std::vector<std::string>& paths, const std::vector<std::string>& journalFiles);
+  std::size_t Count() const { return files_.size(); }
+  PlayerFile& File(std::size_t i) { return files_[i]; }
+  const PlayerFile& File(std::size_t i) const { return files_[i]; }
+
+  // A start: takes the save folder's lock, completes or undoes a save its journal
+  // shows stopped, keeps an unusable journal aside and removes the temporary files
+  // of stopped saves. The caller reads the files until EndStart.
+  void BeginStart();
+  // The file is written by the next save, which keeps what is on disk aside first.
+  void ReplaceAtNextSave(std::size_t i, const char* where, const char* why);
+  // The file was not read whole: a save keeps it aside before it replaces it.
+  void KeepAsideWhenReplaced(std::size_t i, const char* note);
+  // A new game: a file on disk that is not what the game would write is replaced
+  // at the next save; one that is, but is not the game's own bytes, is kept.
+  void ReplaceForNewGame(std::size_t i, const std::vector<std::uint8_t>& game, const char* why);
+  // What the start read: the game's bytes now, and the file as it is on disk.
+  void Read(std::size_t i, const std::vector<std::uint8_t>& game);
+  // The journal notes the file as lacking something; Paid forgets it.
+  bool NotedOwed(std::size_t i) const;
+  void Paid(std::size_t i);
+  // Names the files earlier runs kept aside, writes the journal, frees the lock.
+  void EndStart();
+  // The start's lines about files it could not read, and about files kept aside.
+  const std::vector<std::string>& StartNotes() const { return startNotes_; }
+  const std::vector<std::string>& KeptNotes() const { return keptNotes_; }
+  // After the box that showed KeptNotes: the journal forgets the files it named.
+  void ForgetNamed();
+
+  // One save under the save folder's lock, of every file that has something new;
+  // the bytes are the game's for each file, in order. Shows its box after the
+  // lock; false when any file was not written.
+  bool Save(const std::vector<GameBytes>& game);
+  // A file written outside the holder's save: whatever is on disk is kept aside first.
+  static bool WriteOne(const std::string& path, const std::vector<std::uint8_t>& bytes,
+                       const std::vector<std::string>& journalFiles);
+
+ private:
+  struct Report;
+  enum class Replaced { Yes, OldInPlace, OldKeptAside };
+  struct Done {
+    Replaced how = Replaced::OldInPlace;
+    std::string kept;  // the name the old file is kept under, if it was
+    std::string why;   // the box's reason when the file was not written
+    bool moved = false;
+  };
+  static Done Written(std::string kept = {}) {
+    Done done;
+    done.how = Replaced::Yes;
+    done.kept = std::move(kept);
+    return done;
+  }
+
+  void ReadJournal(std::vector<std::string>& notes);
+  void PutBackMoved();
+  void RemoveSecondNames();
+  std::vector<std::string> KeptFiles() const;
+  void NameLeftAsides();
+  bool Note(const char* kind, const std::string& path);
+  void CarryOut(std::size_t i, SaveOutcome o, const GameBytes& game, bool noting, Report& report);
+  Done Replace(std::size_t i, SaveOutcome o, const std::vector<std::uint8_t>& bytes, bool noting);
+  Done KeepAside(const std::string& path, bool noting);
+  Done KeepTakenOut(std::size_t i, plat::FileReplacement& next, const FileLook& nextLook, bool noting);
+
+  std::vector<PlayerFile> files_;
+  CSaveJournal journal_;
+  // The lock of a start, and the boxes held while it is, till EndStart.
+  struct StartScope;
+  std::unique_ptr<StartScope> start_;
+  std::vector<std::string> startNotes_, keptNotes_;
+  // The files kept aside whose names the next box shows; the journal forgets them after.
+  std::vector<std::string> named_;
+  // Cleared once the file system refuses a swap, for the rest of the run.
+  bool exchanges_ = true;
+};
