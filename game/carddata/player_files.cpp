@@ -333,15 +333,15 @@ bool CPlayerFiles::Save(const std::vector<GameBytes>& game) {
     plat::FolderLock lock(kSaveFolder);
     // Without the lock another copy may be writing the journal: nothing is noted,
     // and so nothing is kept aside.
-    const bool noting = lock.Held();
-    if (noting) ReadJournal(report.keptAside);
+    const bool locked = lock.Held();
+    if (locked) ReadJournal(report.keptAside);
     const std::string before = journal_.Text();
     const std::size_t n = std::min(files_.size(), game.size());
     std::vector<SaveOutcome> outcomes;
     for (std::size_t i = 0; i < n; ++i)
       outcomes.push_back(Decide(files_[i], game[i], LookAtFile(files_[i].path)));
-    for (std::size_t i = 0; i < n; ++i) CarryOut(i, outcomes[i], game[i], noting, report);
-    if (noting && journal_.Text() != before) journal_.Write();
+    for (std::size_t i = 0; i < n; ++i) CarryOut(i, outcomes[i], game[i], locked, report);
+    if (locked && journal_.Text() != before) journal_.Write();
   }
   std::string text;
   if (!report.stayed.empty() || !report.notMade.empty()) text = kSaveFailed;
@@ -357,7 +357,7 @@ bool CPlayerFiles::Save(const std::vector<GameBytes>& game) {
   return report.stayed.empty() && report.notMade.empty();
 }
 
-void CPlayerFiles::CarryOut(std::size_t i, SaveOutcome o, const GameBytes& game, bool noting,
+void CPlayerFiles::CarryOut(std::size_t i, SaveOutcome o, const GameBytes& game, bool locked,
                             Report& report) {
   PlayerFile& file = files_[i];
   const std::vector<std::uint8_t> bytes = BytesToWrite(file, game);
@@ -377,15 +377,15 @@ void CPlayerFiles::CarryOut(std::size_t i, SaveOutcome o, const GameBytes& game,
   const bool present = plat::GetFiles().Exists(file.path);
   // A file that lacks something is noted as such before it is on disk.
   const bool owes = file.owed && !journal_.Has(CSaveJournal::kStart, file.path);
-  if (owes && !noting)
+  if (owes && !locked)
     LogEntry("ERROR!! SaveAll.", file.path, " lacks starting cards; without the lock ", CSaveJournal::kPath,
              " does not note it");
-  if (owes && noting) journal_.Add(CSaveJournal::kStart, file.path);
-  const bool unnoted = owes && noting && !journal_.Write();
+  if (owes && locked) journal_.Add(CSaveJournal::kStart, file.path);
+  const bool unnoted = owes && locked && !journal_.Write();
   if (unnoted)
     LogEntry("ERROR!! SaveAll.", file.path, " lacks starting cards and ", CSaveJournal::kPath,
              " could not note it; it is not written");
-  const Done done = unnoted ? Done{} : Replace(i, o, bytes, noting);
+  const Done done = unnoted ? Done{} : Replace(i, o, bytes, locked);
   if (done.how == Replaced::Yes) {
     settle();
     if (!file.owed) journal_.Remove(CSaveJournal::kStart, file.path);
@@ -406,7 +406,7 @@ void CPlayerFiles::CarryOut(std::size_t i, SaveOutcome o, const GameBytes& game,
 // this copy's own is kept: under a second name where links work, else moved
 // there; never over a name that exists. Nothing of the old file is copied.
 CPlayerFiles::Done CPlayerFiles::Replace(std::size_t i, SaveOutcome o, const std::vector<std::uint8_t>& bytes,
-                                         bool noting) {
+                                         bool locked) {
   plat::FileSystem& fs = plat::GetFiles();
   PlayerFile& file = files_[i];
   const std::string& path = file.path;
@@ -418,7 +418,7 @@ CPlayerFiles::Done CPlayerFiles::Replace(std::size_t i, SaveOutcome o, const std
   const FileLook nextLook = LookOfBytes(bytes);
   if (o == SaveOutcome::Write) {
     if (exchanges_ && fs.Exists(path)) {
-      if (next.CommitByExchange()) return KeepTakenOut(i, next, nextLook, noting);
+      if (next.CommitByExchange()) return KeepTakenOut(i, next, nextLook, locked);
       if (fs.Exists(path)) exchanges_ = false;
     }
     if (!fs.Exists(path)) {
@@ -434,7 +434,7 @@ CPlayerFiles::Done CPlayerFiles::Replace(std::size_t i, SaveOutcome o, const std
       return {};
     }
   }
-  Done kept = KeepAside(path, noting);
+  Done kept = KeepAside(path, locked);
   if (kept.kept.empty()) return kept;
   const bool moved = kept.moved;
   if (moved ? next.CommitNoReplace() : next.Commit()) {
@@ -458,7 +458,7 @@ CPlayerFiles::Done CPlayerFiles::Replace(std::size_t i, SaveOutcome o, const std
 // name, or where links are refused the file itself moved there, noted as moved so
 // that a start after a stop between this and the rename puts it back. No name,
 // and the reason, when it cannot.
-CPlayerFiles::Done CPlayerFiles::KeepAside(const std::string& path, bool noting) {
+CPlayerFiles::Done CPlayerFiles::KeepAside(const std::string& path, bool locked) {
   plat::FileSystem& fs = plat::GetFiles();
   Done done;
   const std::string aside = AsideNameFor(path);
@@ -468,7 +468,7 @@ CPlayerFiles::Done CPlayerFiles::KeepAside(const std::string& path, bool noting)
     done.why = NamesFullLine();
     return done;
   }
-  if (!noting || !Note(CSaveJournal::kAside, aside)) {
+  if (!locked || !Note(CSaveJournal::kAside, aside)) {
     LogEntry("ERROR!! SaveAll.", path, " holds bytes this copy has not read and ", CSaveJournal::kPath,
              " cannot name it; it is not written");
     done.why = kUnnoted;
@@ -498,7 +498,7 @@ CPlayerFiles::Done CPlayerFiles::KeepAside(const std::string& path, bool noting)
 // kept and named when not; where it cannot be named, it is swapped back and the
 // new bytes are not written.
 CPlayerFiles::Done CPlayerFiles::KeepTakenOut(std::size_t i, plat::FileReplacement& next,
-                                              const FileLook& nextLook, bool noting) {
+                                              const FileLook& nextLook, bool locked) {
   plat::FileSystem& fs = plat::GetFiles();
   const PlayerFile& file = files_[i];
   const std::string& out = next.Temporary();
@@ -507,7 +507,7 @@ CPlayerFiles::Done CPlayerFiles::KeepTakenOut(std::size_t i, plat::FileReplaceme
     return Written();
   }
   Done done;
-  const std::string aside = noting ? AsideNameFor(file.path) : std::string();
+  const std::string aside = locked ? AsideNameFor(file.path) : std::string();
   if (!aside.empty() && Note(CSaveJournal::kAside, aside)) {
     if (fs.RenameNoReplace(out, aside)) {
       (void)fs.SyncFolderOf(file.path);
@@ -516,7 +516,7 @@ CPlayerFiles::Done CPlayerFiles::KeepTakenOut(std::size_t i, plat::FileReplaceme
     }
     journal_.Remove(CSaveJournal::kAside, aside);
   }
-  done.why = aside.empty() && noting ? NamesFullLine() : std::string(kUnnoted);
+  done.why = aside.empty() && locked ? NamesFullLine() : std::string(kUnnoted);
   if (fs.Exchange(out, file.path)) {
     (void)fs.SyncFolderOf(file.path);
     (void)fs.Remove(out);

@@ -133,10 +133,10 @@ class CPlayerFiles {
   std::vector<std::string> KeptFiles() const;
   void NameLeftAsides();
   bool Note(const char* kind, const std::string& path);
-  void CarryOut(std::size_t i, SaveOutcome o, const GameBytes& game, bool noting, Report& report);
-  Done Replace(std::size_t i, SaveOutcome o, const std::vector<std::uint8_t>& bytes, bool noting);
-  Done KeepAside(const std::string& path, bool noting);
-  Done KeepTakenOut(std::size_t i, plat::FileReplacement& next, const FileLook& nextLook, bool noting);
+  void CarryOut(std::size_t i, SaveOutcome o, const GameBytes& game, bool locked, Report& report);
+  Done Replace(std::size_t i, SaveOutcome o, const std::vector<std::uint8_t>& bytes, bool locked);
+  Done KeepAside(const std::string& path, bool locked);
+  Done KeepTakenOut(std::size_t i, plat::FileReplacement& next, const FileLook& nextLook, bool locked);
 
   std::vector<PlayerFile> files_;
   CSaveJournal journal_;
