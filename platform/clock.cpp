@@ -7,8 +7,7 @@ namespace plat {
 
 template <>
 Clock& ServiceSlot<Clock>::Default() {
-  static SystemClock clock;
-  return clock;
+  return LastingDefault<SystemClock>();
 }
 
 std::uint32_t SystemClock::Milliseconds() {

@@ -4,8 +4,7 @@ namespace plat {
 
 template <>
 ComponentRuntime& ServiceSlot<ComponentRuntime>::Default() {
-  static CountingComponentRuntime runtime;
-  return runtime;
+  return LastingDefault<CountingComponentRuntime>();
 }
 
 }  // namespace plat

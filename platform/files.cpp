@@ -16,8 +16,7 @@ namespace plat {
 
 template <>
 FileSystem& ServiceSlot<FileSystem>::Default() {
-  static PosixFileSystem files;
-  return files;
+  return LastingDefault<PosixFileSystem>();
 }
 
 File OpenRegularFile(const std::string& nativePath, const char* mode) {

@@ -14,8 +14,7 @@ namespace plat {
 template <>
 ProcessRunner& ServiceSlot<ProcessRunner>::Default() {
   // Until an executable installs the desktop, nothing is started.
-  static ScriptedProcessRunner runner;
-  return runner;
+  return LastingDefault<ScriptedProcessRunner>();
 }
 
 std::string ProgramFile(std::string_view program) {

@@ -8,8 +8,7 @@ namespace plat {
 
 template <>
 Random& ServiceSlot<Random>::Default() {
-  static CRandom random;
-  return random;
+  return LastingDefault<CRandom>();
 }
 
 void CRandom::Seed(std::uint32_t seed) { std::srand(seed); }

@@ -24,6 +24,15 @@ class ServiceSlot {
   }
 };
 
+// The default of a slot, made on first use and never destroyed, as the desktop services
+// are: the game's static objects still reach the services while they are destroyed,
+// after every object made on first use during the run would be gone.
+template <class T>
+T& LastingDefault() {
+  static T* const t = new T;
+  return *t;
+}
+
 // Installs a service for one scope, restoring the previous one after.
 template <class S>
 class ScopedService {

@@ -7,8 +7,7 @@ namespace plat {
 template <>
 DialogHost& ServiceSlot<DialogHost>::Default() {
   // Until an executable installs the desktop host, a dialog never waits for anyone.
-  static ScriptedDialogHost host;
-  return host;
+  return LastingDefault<ScriptedDialogHost>();
 }
 
 int Dialog::DoModal() {

@@ -5,8 +5,7 @@ namespace plat {
 template <>
 FileDialogs& ServiceSlot<FileDialogs>::Default() {
   // Until an executable installs the desktop dialogs, every dialog is cancelled.
-  static ScriptedFileDialogs dialogs;
-  return dialogs;
+  return LastingDefault<ScriptedFileDialogs>();
 }
 
 }  // namespace plat

@@ -5,8 +5,7 @@ namespace plat {
 template <>
 MessageBoxes& ServiceSlot<MessageBoxes>::Default() {
   // Until an executable installs the desktop boxes, nothing blocks on a box.
-  static RecordedMessageBoxes boxes;
-  return boxes;
+  return LastingDefault<RecordedMessageBoxes>();
 }
 
 }  // namespace plat

@@ -8,8 +8,7 @@ namespace plat {
 template <>
 GlyphSource& ServiceSlot<GlyphSource>::Default() {
   // Until an executable installs the desktop fonts, glyphs come from the built-in font.
-  static BuiltinGlyphSource glyphs;
-  return glyphs;
+  return LastingDefault<BuiltinGlyphSource>();
 }
 
 namespace {

@@ -31,8 +31,7 @@ std::unique_ptr<PeerAddress> TcpPeerNetwork::CreateAddress() { return std::make_
 
 template <>
 PeerNetwork& ServiceSlot<PeerNetwork>::Default() {
-  static TcpPeerNetwork network;
-  return network;
+  return LastingDefault<TcpPeerNetwork>();
 }
 
 }  // namespace plat

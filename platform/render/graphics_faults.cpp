@@ -4,8 +4,7 @@ namespace plat {
 
 template <>
 GraphicsFaults& ServiceSlot<GraphicsFaults>::Default() {
-  static GraphicsFaults none;
-  return none;
+  return LastingDefault<GraphicsFaults>();
 }
 
 }  // namespace plat

@@ -7,8 +7,7 @@ namespace plat {
 template <>
 SoundService& ServiceSlot<SoundService>::Default() {
   // Until an executable installs the desktop service, nothing is heard.
-  static RecordedSound sound;
-  return sound;
+  return LastingDefault<RecordedSound>();
 }
 
 struct RecordedSound::State {

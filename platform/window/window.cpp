@@ -7,8 +7,7 @@ namespace plat {
 template <>
 WindowSystem& ServiceSlot<WindowSystem>::Default() {
   // Until an executable installs the desktop, windows are made in memory only.
-  static ScriptedWindowSystem windows;
-  return windows;
+  return LastingDefault<ScriptedWindowSystem>();
 }
 
 int GetFrameMetric(FrameMetric m) {
