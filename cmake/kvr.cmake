@@ -70,9 +70,10 @@ endfunction()
 
 # One GoogleTest executable from every *_test.cpp of the calling folder.
 #   kvr_test_folder(name DEPS lib... [SJIS] [DESKTOP] [DISPLAY])
-# DESKTOP marks tests of the desktop services that need no display: they alone of the
-# unit tests link the desktop library. DISPLAY marks tests that need an X server (and
-# the desktop); the test command runs them under Xvfb, one at a time.
+# DESKTOP marks the tests of the desktop services, and of game code over them, that need
+# no display: each such folder is its own executable, and they alone of the unit tests
+# link the desktop library, so the others link the core alone. DISPLAY marks tests that
+# need an X server (and the desktop); the test command runs them under Xvfb, one at a time.
 function(kvr_test_folder name)
   cmake_parse_arguments(ARG "SJIS;DESKTOP;DISPLAY" "" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)

@@ -1,41 +1,19 @@
-// The generated sound effects and music, read back as the game reads them.
+// The generated sound effects and music, read back as files.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <set>
 
-#include "game/audio/audio.h"
-#include "platform/dialog/message_box.h"
 #include "platform/paths.h"
-#include "platform/sound/mixer_sound.h"
-#include "tests/support/disk_audio.h"
 #include "tests/support/temp_folder.h"
+#include "tests/tools/run_folder.h"
 
 namespace {
 
-// As the game's resource layer names them.
-const char* const kEffects[] = {
-    "wave\\decide9.wav", "wave\\decide2.wav",  "wave\\cursor5.wav", "wave\\cancel3.wav", "wave\\decide1.wav",
-    "wave\\decide4.wav", "wave\\status1.wav",  "wave\\status2.wav", "wave\\sword.wav",   "wave\\sword1.wav",
-    "wave\\reflect.wav", "wave\\decide11.wav", "wave\\fire.wav"};
-const char* const kMusic[] = {"midi\\infinitdreme_gm.mid", "midi\\roi_de_noir.mid",
-                              "midi\\heart_breaker_gm.mid"};
-
-struct RunFolder : ::testing::Test {
-  RunFolder() {
-    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
-    const char* run = std::getenv("KVR_RUN_DIR");
-    if (run) std::filesystem::current_path(run);  // the scratch folder takes us back
-  }
-  void SetUp() override { ASSERT_NE(std::getenv("KVR_RUN_DIR"), nullptr); }
-  kvrtest::TempFolder scratch;
-  plat::RecordedMessageBoxes boxes;
-  plat::ScopedMessageBoxes useBoxes{&boxes};
-  plat::MixerSound sound;
-  plat::ScopedSound useSound{&sound};
-};
+using kvrtest::kEffects;
+using kvrtest::kMusic;
+using kvrtest::RunFolder;
 
 std::uint32_t Read32(const std::string& b, std::size_t at, bool bigEndian) {
   std::uint32_t v = 0;
@@ -48,33 +26,6 @@ std::uint32_t Read32(const std::string& b, std::size_t at, bool bigEndian) {
 std::uint16_t Read16(const std::string& b, std::size_t at, bool bigEndian) {
   const auto first = static_cast<std::uint8_t>(b[at]), second = static_cast<std::uint8_t>(b[at + 1]);
   return static_cast<std::uint16_t>(bigEndian ? (first << 8) | second : (second << 8) | first);
-}
-
-TEST_F(RunFolder, EveryFileLoadsThroughTheGamesPlayerUnderTheNameTheGameAsks) {
-  Audio effects, music;
-  ASSERT_TRUE(effects.InitAudio(nullptr));
-  ASSERT_TRUE(music.InitAudio(nullptr));
-  std::set<std::string> expected;
-  std::vector<std::unique_ptr<plat::SoundSegment>> slots(std::size(kEffects) + std::size(kMusic));
-  std::size_t n = 0;
-  for (const char* name : kEffects) {
-    EXPECT_TRUE(effects.LoadSegment(&slots[n], name)) << name;
-    EXPECT_TRUE(effects.Download(&slots[n++])) << name;
-    expected.insert(plat::NativePath(name));
-  }
-  for (const char* name : kMusic) {
-    EXPECT_TRUE(music.LoadMidi(&slots[n], name)) << name;
-    EXPECT_TRUE(music.Download(&slots[n++])) << name;
-    expected.insert(plat::NativePath(name));
-  }
-  EXPECT_TRUE(boxes.shown.empty());
-  std::set<std::string> made;
-  for (const char* folder : {"wave", "midi"}) {
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-      made.insert(std::string(folder) + "/" + entry.path().filename().string());
-    }
-  }
-  EXPECT_EQ(made, expected);
 }
 
 TEST_F(RunFolder, EffectsAreShortAudibleUnclippedAndStartAndEndQuietly) {
@@ -196,21 +147,6 @@ TEST_F(RunFolder, PiecesEndOnAWholeBarWithEveryNoteReleased) {
     std::set<int> melodic = f.channelsPlaying;
     melodic.erase(9);
     EXPECT_EQ(f.channelsSetUpAtStart, melodic) << name << ": every instrument chosen at the start";
-  }
-}
-
-TEST_F(RunFolder, EveryPieceIsHeardThroughTheSoundFont) {
-  kvrtest::DiskAudio disk(scratch.Path() + "/out.raw");
-  Audio music;
-  ASSERT_TRUE(music.InitAudio(nullptr));
-  for (const char* name : kMusic) {
-    std::unique_ptr<plat::SoundSegment> slot;
-    ASSERT_TRUE(music.LoadMidi(&slot, name)) << name;
-    const std::size_t from = disk.Size();
-    ASSERT_TRUE(music.PlaySegment(slot.get(), 0, nullptr, nullptr));
-    ASSERT_TRUE(disk.WaitForMore(from, kvrtest::OutputBytes(1.0)));
-    EXPECT_EQ(music.IsPlaying(slot.get()), 1) << name;
-    EXPECT_GT(disk.PeakAfter(from), 2000) << name;
   }
 }
 

@@ -56,7 +56,7 @@ struct DeckScreen : UiEnv {
   CDeckListWidget* deckRows[18] = {};
   CPoolListWidget* poolRows[18] = {};
 
-  explicit DeckScreen(bool builtArt = false) : UiEnv(builtArt) {
+  explicit DeckScreen(plat::GlyphSource* artGlyphs = nullptr) : UiEnv(artGlyphs) {
     WriteCardData();
     data->Init();
     data->GameState = 10;

@@ -22,7 +22,7 @@ struct MatchScreen : UiEnv {
   std::deque<CServant> servantCards;
   std::deque<CCastle> castleCards;
 
-  explicit MatchScreen(bool builtArt = false) : UiEnv(builtArt) {
+  explicit MatchScreen(plat::GlyphSource* artGlyphs = nullptr) : UiEnv(artGlyphs) {
     for (int r = 0; r < 3; ++r) {
       for (int c = 0; c < 10; ++c) {
         cells[3 * c + r] = Add<CBoardCellWidget>(

@@ -17,7 +17,7 @@
 #include "game/gamedata/game_data_holder.h"
 #include "game/resource/resource.h"
 #include "game/ui/widget.h"
-#include "platform/glyph/freetype_glyphs.h"
+#include "platform/glyph/glyph_source.h"
 #include "platform/image/png_writer.h"
 #include "platform/random.h"
 #include "platform/sound/recorded_sound.h"
@@ -170,20 +170,20 @@ struct UiEnv : EngineEnv {
   plat::ScopedSound useSound{&sound};
   plat::ScriptedRandom random;
   plat::ScopedRandom useRandom{&random};
-  // Pictures in the game's own art show its texts in the desktop's Mincho face.
-  plat::FreeTypeGlyphSource desktopGlyphs;
-  std::optional<plat::ScopedGlyphs> useDesktopGlyphs;
+  // Pictures in the game's own art show its texts in the glyphs given with it.
+  std::optional<plat::ScopedGlyphs> useArtGlyphs;
   kvrCTask scheduler;
   CWidgetList list;
   std::unique_ptr<kvrCResource> game;
   std::unique_ptr<TestGameData> data = std::make_unique<TestGameData>();
 
-  // With `builtArt`, the game's own archives from the build when they are there.
-  explicit UiEnv(bool builtArt = false) {
-    realArt = builtArt && CopyBuiltArt();
+  // With `artGlyphs`, the game's own archives from the build when they are there, their
+  // texts in those glyphs.
+  explicit UiEnv(plat::GlyphSource* artGlyphs = nullptr) {
+    realArt = artGlyphs && CopyBuiltArt();
     if (!realArt) WriteArchives();
     WriteSounds();
-    if (realArt) useDesktopGlyphs.emplace(&desktopGlyphs);
+    if (realArt) useArtGlyphs.emplace(artGlyphs);
     game = std::make_unique<kvrCResource>();
     initialised = game->GetDirectGraphics()->Initialize(MakeWindow(800, 600), 800, 600, true) &&
                   game->EffectPlayer.InitAudio(&window) && game->InitResource();

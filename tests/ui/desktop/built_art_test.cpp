@@ -8,19 +8,20 @@
 #include "game/engine/effect_task.h"
 #include "game/ui/effect_popup.h"
 #include "tests/ui/deck_screen.h"
+#include "tests/ui/desktop/desktop_glyphs.h"
 #include "tests/ui/match_screen.h"
 
 namespace {
 
 constexpr const char* kNoArt = "the build has not drawn the game's archives";
 
-struct BuiltArtMatch : kvrtest::MatchScreen {
-  BuiltArtMatch() : MatchScreen(true) {}
+struct BuiltArtMatch : kvrtest::DesktopGlyphs, kvrtest::MatchScreen {
+  BuiltArtMatch() : MatchScreen(&desktopGlyphs) {}
   CSkill skill = kvrtest::MakeSkill({}, {}, {}, 1, 2, "skill");
 };
 
-struct BuiltArtDeck : kvrtest::DeckScreen {
-  BuiltArtDeck() : DeckScreen(true) {}
+struct BuiltArtDeck : kvrtest::DesktopGlyphs, kvrtest::DeckScreen {
+  BuiltArtDeck() : DeckScreen(&desktopGlyphs) {}
 };
 
 // The largest difference of one colour channel.
