@@ -148,16 +148,7 @@ void kvrCDirectGraphics::ReleaseDirectXObject() {
   LogEntry("  ■ Complete.");
 }
 
-void Set2DStates(plat::Device& device) {
-  using plat::StageInput;
-  using plat::StageOp;
-  device.SetDepthTest(false);
-  device.SetStageColour(StageOp::Modulate, StageInput::Texture, StageInput::Diffuse);
-  device.SetStageAlpha(StageOp::Modulate, StageInput::Texture, StageInput::Diffuse);
-  device.SetBlending(true);
-  device.SetSourceBlend(plat::BlendFactor::SourceAlpha);
-  device.SetTargetBlend(plat::BlendFactor::InverseSourceAlpha);
-}
+void Set2DStates(plat::Device& device) { plat::SetBlendedQuadStates(device); }
 
 void kvrCDirectGraphics::BeginFrame() {
   if (!device_) return;

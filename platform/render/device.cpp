@@ -221,4 +221,13 @@ void Device::SubmitQuad(const ScreenVertex* strip) {
   queue_->Quad(state_, texture_, strip);
 }
 
+void SetBlendedQuadStates(Device& device) {
+  device.SetDepthTest(false);
+  device.SetStageColour(StageOp::Modulate, StageInput::Texture, StageInput::Diffuse);
+  device.SetStageAlpha(StageOp::Modulate, StageInput::Texture, StageInput::Diffuse);
+  device.SetBlending(true);
+  device.SetSourceBlend(BlendFactor::SourceAlpha);
+  device.SetTargetBlend(BlendFactor::InverseSourceAlpha);
+}
+
 }  // namespace plat

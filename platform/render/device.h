@@ -258,4 +258,8 @@ class Device : public std::enable_shared_from_this<Device> {
                                  std::uint32_t minIndex);
 };
 
+// The states textured 2-D quads are drawn in: no depth test, texture times vertex colour,
+// alpha blending.
+void SetBlendedQuadStates(Device& device);
+
 }  // namespace plat

@@ -291,7 +291,7 @@ TEST(Device, QueuedDrawingKeepsItsOrder) {
     };
     auto t = MakeTexture(*dev, 4, 4, [](int, int) { return 0xFFFF0000u; });
     EXPECT_TRUE(dev->BeginScene());
-    kvrtest::SetBlendedQuadStates(*dev);
+    plat::SetBlendedQuadStates(*dev);
     dev->SetTexture(t);
     DrawQuad(*dev, 0, 0, 4, 4, 0xFFFFFFFF);
     paint(*t, 0xFF0000FFu);
@@ -324,7 +324,7 @@ TEST(Device, LongFramesWithoutAPresentStayInOrder) {
     HeadlessDevice dev(64, 48, false, workers);
     EXPECT_TRUE(dev->BeginScene());
     EXPECT_TRUE(dev->Clear(plat::kClearTarget, 0, 1));
-    kvrtest::SetBlendedQuadStates(*dev);
+    plat::SetBlendedQuadStates(*dev);
     dev->SetTexture(nullptr);
     dev->SetSourceBlend(plat::BlendFactor::One);
     dev->SetTargetBlend(plat::BlendFactor::One);

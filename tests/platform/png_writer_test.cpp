@@ -123,7 +123,7 @@ TEST(PngWriter, WritesATestSceneToLookAt) {
   plat::Device& d = *dev;
   ASSERT_TRUE(d.BeginScene());
   EXPECT_TRUE(d.Clear(plat::kClearTarget, 0, 1));
-  kvrtest::SetBlendedQuadStates(d);
+  plat::SetBlendedQuadStates(d);
   // Background: vertex colours from dark blue to dark green.
   d.SetTexture(nullptr);
   const plat::ScreenVertex bg[4] = {{0, 0, 0, 1, 0xFF101848, 0, 0},

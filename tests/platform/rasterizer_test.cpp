@@ -27,7 +27,7 @@ struct Scene {
   explicit Scene(int w = 64, int h = 48, bool depth = false) : dev(w, h, depth) {
     EXPECT_TRUE(dev->BeginScene());
     EXPECT_TRUE(dev->Clear(plat::kClearTarget, kBackground, 1));
-    kvrtest::SetBlendedQuadStates(*dev);
+    plat::SetBlendedQuadStates(*dev);
   }
   std::uint32_t At(int x, int y) { return dev->BackBuffer().At(x, y); }
   HeadlessDevice dev;

@@ -56,18 +56,4 @@ inline bool DrawQuad(plat::Device& device, float x, float y, float w, float h, s
   return device.DrawScreenPrimitives(plat::PrimitiveType::TriangleStrip, 2, v);
 }
 
-// The states the game's 2-D frames are drawn in (no depth test, texture times vertex
-// colour, alpha blending), for tests of the device, which sits below the game; tests of
-// the game call the game's own Set2DStates.
-inline void SetBlendedQuadStates(plat::Device& device) {
-  using plat::StageInput;
-  using plat::StageOp;
-  device.SetDepthTest(false);
-  device.SetStageColour(StageOp::Modulate, StageInput::Texture, StageInput::Diffuse);
-  device.SetStageAlpha(StageOp::Modulate, StageInput::Texture, StageInput::Diffuse);
-  device.SetBlending(true);
-  device.SetSourceBlend(plat::BlendFactor::SourceAlpha);
-  device.SetTargetBlend(plat::BlendFactor::InverseSourceAlpha);
-}
-
 }  // namespace kvrtest

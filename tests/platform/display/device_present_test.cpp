@@ -31,7 +31,7 @@ TEST(DevicePresent, TheWindowShowsThePresentedFrame) {
   ASSERT_TRUE(device);
   ASSERT_TRUE(device->BeginScene());
   EXPECT_TRUE(device->Clear(plat::kClearTarget | plat::kClearDepth, 0x00204060, 1));
-  kvrtest::SetBlendedQuadStates(*device);
+  plat::SetBlendedQuadStates(*device);
   device->SetTexture(kvrtest::MakeTexture(*device, 16, 16, [](int x, int y) {
     return 0xFF000000u | static_cast<std::uint32_t>(x * 16) << 16 | static_cast<std::uint32_t>(y * 16) << 8;
   }));
