@@ -58,9 +58,9 @@ std::size_t BuildMeshes(plat::FileBuild& file, std::uint32_t palette) {
     plat::Mesh blended;
     std::vector<plat::BoneCombination> combinations;
     const auto bones = static_cast<std::uint32_t>(skin.bones.size());
-    plat::ConvertToIndexedBlended(skin, palette ? palette : std::min(bones, 25u), blended, combinations,
-                                  error, file.budget);
-    triangles += blended.FaceCount();
+    if (plat::ConvertToIndexedBlended(skin, palette ? palette : std::min(bones, 25u), blended, combinations,
+                                      error, file.budget))
+      triangles += blended.FaceCount();
   }
   return triangles;
 }

@@ -55,7 +55,8 @@ void Mesh(const plat::xfile::DataObject& o, plat::MeshBudget& budget) {
   if (skin.original.FaceCount() * 3 != skin.original.Indices().size()) __builtin_trap();
   plat::Mesh blended;
   std::vector<plat::BoneCombination> combinations;
-  if (!skin.bones.empty()) plat::ConvertToIndexedBlended(skin, 4, blended, combinations, error, budget);
+  // Refused or not, the conversion must stay within the file and its budget.
+  if (!skin.bones.empty()) (void)plat::ConvertToIndexedBlended(skin, 4, blended, combinations, error, budget);
 }
 
 std::size_t Walk(const plat::xfile::DataObject& o, int depth, plat::MeshBudget& budget) {

@@ -47,7 +47,8 @@ bool kvrCModel::UpdateBones(kvrCDirectGraphics* graphics) {
   }
   plat::Device* device = graphics ? graphics->GetDevice() : nullptr;
   if (!device) return true;
+  // A matrix the device refuses leaves its bone drawn as it was.
   for (std::uint32_t i = 0; i < boneCount_; ++i)
-    device->SetWorldMatrix(static_cast<int>(i), bones_[i].GetSkinMatrix());
+    (void)device->SetWorldMatrix(static_cast<int>(i), bones_[i].GetSkinMatrix());
   return true;
 }

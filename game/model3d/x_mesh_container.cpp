@@ -76,13 +76,14 @@ plat::VertexDeclaration Declaration(std::int32_t shaderIndex) {
            {4, DeclType::Float2}}};
 }
 
+// The registers lie within the program's constants, which the device checks again.
 void SetVector(plat::Device& device, int reg, float x, float y, float z, float w) {
   const float v[4] = {x, y, z, w};
-  device.SetVertexShaderConstant(reg, v, 1);
+  (void)device.SetVertexShaderConstant(reg, v, 1);
 }
 
 void SetRows(plat::Device& device, int reg, const plat::Matrix& m, int rows) {
-  device.SetVertexShaderConstant(reg, &m.m[0][0], rows);
+  (void)device.SetVertexShaderConstant(reg, &m.m[0][0], rows);
 }
 
 std::string LastPart(const std::string& name) {
@@ -127,7 +128,7 @@ void kvrCXMaterial::SetTexture(std::shared_ptr<plat::Texture> texture) { texture
 kvrCXMeshContainer::kvrCXMeshContainer() = default;
 
 kvrCXMeshContainer::~kvrCXMeshContainer() {
-  if (device_ && vertexShader_ != kNoShader) device_->DeleteVertexProgram(vertexShader_);
+  if (device_ && vertexShader_ != kNoShader) (void)device_->DeleteVertexProgram(vertexShader_);
   materials_.Clear();
 }
 
@@ -280,9 +281,10 @@ std::uint32_t kvrCXMeshContainer::Render(const plat::Matrix& world, const plat::
                                          std::uint32_t software) {
   if (!device_ || vertexShader_ == kNoShader || mesh_.FaceCount() == 0) return 0;
   plat::Device& device = *device_;
-  device.SetVertexShader(vertexShader_);
-  device.SetStreamSource(0, mesh_.GetVertexBuffer(device), static_cast<std::uint32_t>(mesh_.Stride()));
-  device.SetIndices(mesh_.GetIndexBuffer(device), 0);
+  // What the device refuses it does not draw; the count says what was drawn.
+  (void)device.SetVertexShader(vertexShader_);
+  (void)device.SetStreamSource(0, mesh_.GetVertexBuffer(device), static_cast<std::uint32_t>(mesh_.Stride()));
+  (void)device.SetIndices(mesh_.GetIndexBuffer(device), 0);
   device.VertexStage().softwareProcessing = software != 0;
 
   plat::Matrix w = world;
@@ -317,8 +319,9 @@ std::uint32_t kvrCXMeshContainer::Render(const plat::Matrix& world, const plat::
             boneMatrices_[b] ? offsets_[b] * *boneMatrices_[b] : plat::Matrix::Identity();
         SetRows(device, kRegPalette + 3 * static_cast<int>(j), plat::Transpose(entry), 3);
       }
-      device.DrawIndexedPrimitive(plat::PrimitiveType::TriangleList, combination.vertexStart,
-                                  combination.vertexCount, combination.faceStart * 3, combination.faceCount);
+      (void)device.DrawIndexedPrimitive(plat::PrimitiveType::TriangleList, combination.vertexStart,
+                                        combination.vertexCount, combination.faceStart * 3,
+                                        combination.faceCount);
       total += combination.faceCount;
     }
     work_.shadedVertices += device.Work().shadedVertices - shaded;
@@ -330,9 +333,9 @@ std::uint32_t kvrCXMeshContainer::Render(const plat::Matrix& world, const plat::
     useMaterial(material);
     // The vertices its faces use, when the faces are still the ones they were found for.
     const std::uint32_t count = material->GetVertexCount();
-    device.DrawIndexedPrimitive(plat::PrimitiveType::TriangleList, count ? material->GetMinIndex() : 0,
-                                count ? count : mesh_.VertexCount(), material->GetStartIndex(),
-                                material->GetFaceCount());
+    (void)device.DrawIndexedPrimitive(plat::PrimitiveType::TriangleList, count ? material->GetMinIndex() : 0,
+                                      count ? count : mesh_.VertexCount(), material->GetStartIndex(),
+                                      material->GetFaceCount());
     total += material->GetFaceCount();
   }
   work_.shadedVertices += device.Work().shadedVertices - shaded;

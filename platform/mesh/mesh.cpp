@@ -612,7 +612,7 @@ bool MakeMesh(const MeshParts& parts, Corners& corners, SkinMesh& out, std::stri
   if (parts.haveNormals) return true;
   if (!meter.Steps(triangleCount + vertexCount) || !meter.Scratch(12ull * vertexCount))
     return meter.Fail(error, "");
-  ComputeNormals(mesh);
+  (void)ComputeNormals(mesh);  // kPlainFvf holds normals, so they are always made
   return true;
 }
 

@@ -35,7 +35,7 @@ class Mesh {
   static constexpr std::uint32_t kMaxVertices = 0x10000;
 
   // False for a format the device does not accept or with no position in model space.
-  bool Create(std::uint32_t fvf, std::uint32_t vertexCount, std::uint32_t faceCount);
+  [[nodiscard]] bool Create(std::uint32_t fvf, std::uint32_t vertexCount, std::uint32_t faceCount);
   std::uint32_t Fvf() const { return fvf_; }
   int Stride() const { return stride_; }
   std::uint32_t VertexCount() const { return vertexCount_; }
@@ -78,11 +78,11 @@ class Mesh {
 
 // Every component the two formats share is copied; the others take their defaults
 // (white diffuse, zero for the rest). False when `fvf` is not a model-space format.
-bool CloneMeshFvf(const Mesh& in, std::uint32_t fvf, Mesh& out);
+[[nodiscard]] bool CloneMeshFvf(const Mesh& in, std::uint32_t fvf, Mesh& out);
 // Faces sorted by attribute, keeping their order within one; the attribute table filled.
-bool OptimizeByAttribute(const Mesh& in, Mesh& out);
+[[nodiscard]] bool OptimizeByAttribute(const Mesh& in, Mesh& out);
 // Each vertex's normal: the sum of its faces' normals weighted by area, normalised.
-bool ComputeNormals(Mesh& mesh);
+[[nodiscard]] bool ComputeNormals(Mesh& mesh);
 
 struct MaterialRecord {
   Material material;
@@ -114,10 +114,10 @@ struct MeshBudget {
   explicit MeshBudget(std::uint64_t fileWorth) { cost.file = fileWorth; }
   // Work and bytes a caller spends keeping what was built; false, spending nothing, when
   // they pass the allowance.
-  bool Charge(std::uint64_t steps, std::uint64_t bytes);
+  [[nodiscard]] bool Charge(std::uint64_t steps, std::uint64_t bytes);
   // Work and bytes held only for a while, given back at once: false, spending nothing,
   // when they pass the allowance.
-  bool Hold(std::uint64_t steps, std::uint64_t bytes);
+  [[nodiscard]] bool Hold(std::uint64_t steps, std::uint64_t bytes);
   // Bytes held before any build and beside them all, such as the file and its document:
   // counted whether they pass the allowance or not.
   void Carry(std::uint64_t bytes) {
@@ -146,8 +146,9 @@ struct MeshBudget {
 // the object does not hold consistently, or when the build costs more than the file's
 // allowance (mesh_limits.h), which the file's other meshes share, or another build of it
 // already did; out.cost is the budget's cost after, either way.
-bool LoadSkinMesh(const xfile::DataObject& mesh, SkinMesh& out, std::vector<MaterialRecord>& materials,
-                  std::string& error, MeshBudget& budget);
+[[nodiscard]] bool LoadSkinMesh(const xfile::DataObject& mesh, SkinMesh& out,
+                                std::vector<MaterialRecord>& materials, std::string& error,
+                                MeshBudget& budget);
 
 struct BoneCombination {
   std::uint32_t attribId = 0;
@@ -164,8 +165,8 @@ inline constexpr std::uint32_t kNoBone = 0xFFFFFFFFu;
 // bones any vertex has, at least two) with the slots as the last beta's four bytes, then
 // normal and texture coordinates. False when a face needs more bones than the palette holds,
 // or when the build runs past the budget, which the skin's own cost is in.
-bool ConvertToIndexedBlended(const SkinMesh& skin, std::uint32_t paletteSize, Mesh& out,
-                             std::vector<BoneCombination>& combinations, std::string& error,
-                             MeshBudget& budget);
+[[nodiscard]] bool ConvertToIndexedBlended(const SkinMesh& skin, std::uint32_t paletteSize, Mesh& out,
+                                           std::vector<BoneCombination>& combinations, std::string& error,
+                                           MeshBudget& budget);
 
 }  // namespace plat

@@ -150,10 +150,10 @@ class Device : public std::enable_shared_from_this<Device> {
   std::shared_ptr<VertexBuffer> CreateVertexBuffer(std::uint32_t length, std::uint32_t fvf);
   std::shared_ptr<IndexBuffer> CreateIndexBuffer(std::uint32_t length);
   // Stream 0 only; a null buffer unbinds it.
-  bool SetStreamSource(int stream, std::shared_ptr<VertexBuffer> buffer, std::uint32_t stride);
-  bool SetIndices(std::shared_ptr<IndexBuffer> buffer, std::uint32_t baseVertexIndex);
+  [[nodiscard]] bool SetStreamSource(int stream, std::shared_ptr<VertexBuffer> buffer, std::uint32_t stride);
+  [[nodiscard]] bool SetIndices(std::shared_ptr<IndexBuffer> buffer, std::uint32_t baseVertexIndex);
   // A vertex format, or a handle from CreateVertexProgram.
-  bool SetVertexShader(std::uint32_t handle);
+  [[nodiscard]] bool SetVertexShader(std::uint32_t handle);
   std::uint32_t VertexShader() const { return geometry_.shader; }
   // A free slot is found at once: the slot of the latest deleted program, else a new one.
   [[nodiscard]] bool CreateVertexProgram(const VertexDeclaration& declaration, const VertexProgram& program,
@@ -161,11 +161,11 @@ class Device : public std::enable_shared_from_this<Device> {
   // The same with code that stays shared with its other programs: it is never changed.
   [[nodiscard]] bool CreateVertexProgram(const VertexDeclaration& declaration,
                                          std::shared_ptr<const VertexProgram> program, std::uint32_t& handle);
-  bool DeleteVertexProgram(std::uint32_t handle);
+  [[nodiscard]] bool DeleteVertexProgram(std::uint32_t handle);
   // False when the registers run past the last constant.
-  bool SetVertexShaderConstant(int first, const float* values, int count);
+  [[nodiscard]] bool SetVertexShaderConstant(int first, const float* values, int count);
   // Matrix 0 is the world transform; blending reaches 1..255 too.
-  bool SetWorldMatrix(int index, const Matrix& m);
+  [[nodiscard]] bool SetWorldMatrix(int index, const Matrix& m);
   const Matrix& WorldMatrix(int index) const;
   VertexStates& VertexStage() { return geometry_.states; }
   const VertexStates& VertexStage() const { return geometry_.states; }
@@ -176,8 +176,9 @@ class Device : public std::enable_shared_from_this<Device> {
   // range holds more vertices than it has indices shades only the vertices they reach.
   [[nodiscard]] bool DrawPrimitive(PrimitiveType type, std::uint32_t startVertex,
                                    std::uint32_t primitiveCount);
-  bool DrawIndexedPrimitive(PrimitiveType type, std::uint32_t minIndex, std::uint32_t vertexCount,
-                            std::uint32_t startIndex, std::uint32_t primitiveCount);
+  [[nodiscard]] bool DrawIndexedPrimitive(PrimitiveType type, std::uint32_t minIndex,
+                                          std::uint32_t vertexCount, std::uint32_t startIndex,
+                                          std::uint32_t primitiveCount);
   // Runs the vertex stage alone on stream 0's vertices first..first+count-1.
   [[nodiscard]] bool ProcessVertices(std::uint32_t first, std::uint32_t count, ShadedVertex* out);
 

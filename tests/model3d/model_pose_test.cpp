@@ -60,7 +60,7 @@ TEST_F(ModelPose, RestPoseChainsTheLocalMatricesToTheRoot) {
   ASSERT_TRUE(LoadTree(model));
   EXPECT_FALSE(model.UpdateBones(Holder())) << "no pose yet";
   ASSERT_TRUE(model.CreatePose());
-  for (int i = 0; i < 256; ++i) Dev().SetWorldMatrix(i, Matrix::Translation({9, 9, 9}));
+  for (int i = 0; i < 256; ++i) EXPECT_TRUE(Dev().SetWorldMatrix(i, Matrix::Translation({9, 9, 9})));
   ASSERT_TRUE(model.UpdateBones(Holder()));
   const Matrix want[5] = {local[0], local[1] * local[0], local[2] * local[0], local[3] * local[1] * local[0],
                           local[4]};
@@ -80,7 +80,7 @@ TEST_F(ModelPose, ANegativeRootSendsNothing) {
   EXPECT_EQ(model.GetRootBone(), -1);
   ASSERT_TRUE(model.CreatePose());
   model.GetPose()[1].position = {0, 0, 1};
-  for (int i = 0; i < 5; ++i) Dev().SetWorldMatrix(i, Matrix::Translation({9, 9, 9}));
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(Dev().SetWorldMatrix(i, Matrix::Translation({9, 9, 9})));
   ASSERT_TRUE(model.UpdateBones(Holder()));
   Matrix combined;
   model.GetBones()[1].GetCombinedMatrix(combined);

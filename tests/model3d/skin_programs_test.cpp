@@ -93,8 +93,10 @@ TEST(SkinPrograms, GiveTheVerticesOfTheFixedFunctionBlend) {
     const std::uint32_t fvf = kPositions[shader] | (bones ? std::uint32_t{plat::kFvfLastBetaUByte4} : 0u) |
                               plat::kFvfNormal | plat::FvfTex(1);
     ASSERT_EQ(plat::FvfSize(fvf), stride) << shader;
-    for (int j = 0; j < 4; ++j) dev->SetWorldMatrix(j, palette[j]);
-    if (!bones) dev->SetWorldMatrix(0, palette[1]);
+    for (int j = 0; j < 4; ++j) EXPECT_TRUE(dev->SetWorldMatrix(j, palette[j]));
+    if (!bones) {
+      EXPECT_TRUE(dev->SetWorldMatrix(0, palette[1]));
+    }
     static constexpr plat::VertexBlend kBlends[] = {plat::VertexBlend::Disable, plat::VertexBlend::Weights1,
                                                     plat::VertexBlend::Weights2, plat::VertexBlend::Weights3};
     dev->VertexStage().blend = kBlends[weights];

@@ -209,9 +209,10 @@ TEST(XMeshContainer, VertexProgramAndFixedFunctionBlendingCoverTheSamePixels) {
   kvrCXMeshContainer* mesh = FirstMesh(*s.scene);
   const auto fixed = frame([&] {
     plat::Mesh& m = mesh->GetMesh();
-    device->SetVertexShader(m.Fvf());
-    device->SetStreamSource(0, m.GetVertexBuffer(*device), static_cast<std::uint32_t>(m.Stride()));
-    device->SetIndices(m.GetIndexBuffer(*device), 0);
+    EXPECT_TRUE(device->SetVertexShader(m.Fvf()));
+    EXPECT_TRUE(
+        device->SetStreamSource(0, m.GetVertexBuffer(*device), static_cast<std::uint32_t>(m.Stride())));
+    EXPECT_TRUE(device->SetIndices(m.GetIndexBuffer(*device), 0));
     device->SetTransform(plat::TransformKind::View, view);
     device->SetTransform(plat::TransformKind::Projection, projection);
     device->SetLighting(false);
@@ -221,11 +222,11 @@ TEST(XMeshContainer, VertexProgramAndFixedFunctionBlendingCoverTheSamePixels) {
       for (std::uint32_t j = 0; j < c.boneId.size(); ++j) {
         const std::uint32_t b = c.boneId[j];
         if (b == plat::kNoBone) continue;
-        device->SetWorldMatrix(static_cast<int>(j),
-                               mesh->GetOffsetMatrices()[b] * *mesh->GetBoneMatrices()[b]);
+        EXPECT_TRUE(device->SetWorldMatrix(static_cast<int>(j),
+                                           mesh->GetOffsetMatrices()[b] * *mesh->GetBoneMatrices()[b]));
       }
-      device->DrawIndexedPrimitive(plat::PrimitiveType::TriangleList, c.vertexStart, c.vertexCount,
-                                   c.faceStart * 3, c.faceCount);
+      EXPECT_TRUE(device->DrawIndexedPrimitive(plat::PrimitiveType::TriangleList, c.vertexStart,
+                                               c.vertexCount, c.faceStart * 3, c.faceCount));
     }
   });
   int both = 0, differ = 0;

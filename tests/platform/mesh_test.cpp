@@ -100,9 +100,9 @@ TEST(MeshServices, MalformedMeshesAreRefused) {
 plat::SkinMesh Strip(int bones) {
   plat::SkinMesh skin;
   const int columns = bones;
-  skin.original.Create(plat::kFvfXyz | plat::kFvfNormal | plat::FvfTex(1),
-                       static_cast<std::uint32_t>(2 * columns),
-                       static_cast<std::uint32_t>(2 * (columns - 1)));
+  EXPECT_TRUE(skin.original.Create(plat::kFvfXyz | plat::kFvfNormal | plat::FvfTex(1),
+                                   static_cast<std::uint32_t>(2 * columns),
+                                   static_cast<std::uint32_t>(2 * (columns - 1))));
   for (int c = 0; c < columns; ++c) {
     for (int row = 0; row < 2; ++row) {
       const plat::Vector3 p{static_cast<float>(c), static_cast<float>(row), 0};

@@ -159,8 +159,8 @@ TEST(VertexBuffers, LockRangesAndFaults) {
 Vector3 PixelOf(plat::Device& device, const Vector3& point) {
   auto vb =
       Upload(device, std::vector<PosColour>{{point.x, point.y, point.z, 0xFFFFFFFF}}, kvrtest::kPosColourFvf);
-  device.SetStreamSource(0, vb, sizeof(PosColour));
-  device.SetVertexShader(kvrtest::kPosColourFvf);
+  EXPECT_TRUE(device.SetStreamSource(0, vb, sizeof(PosColour)));
+  EXPECT_TRUE(device.SetVertexShader(kvrtest::kPosColourFvf));
   plat::ShadedVertex out;
   if (!device.ProcessVertices(0, 1, &out)) return {-1, -1, -1};
   return device.GetViewport().ToScreen(out.clip);
@@ -249,8 +249,8 @@ TEST(VertexPipeline, IndexedDrawsCheckTheirRanges) {
   const std::vector<PosColour> quad = {
       {10, -10, 0, 0xFF00FF00}, {30, -10, 0, 0xFF00FF00}, {10, -30, 0, 0xFF00FF00}, {30, -30, 0, 0xFF00FF00}};
   auto vb = Upload(*dev, quad, kvrtest::kPosColourFvf);
-  ASSERT_TRUE(dev->SetStreamSource(0, vb, sizeof(PosColour)));
-  ASSERT_TRUE(dev->SetVertexShader(kvrtest::kPosColourFvf));
+  EXPECT_TRUE(dev->SetStreamSource(0, vb, sizeof(PosColour)));
+  EXPECT_TRUE(dev->SetVertexShader(kvrtest::kPosColourFvf));
   ASSERT_TRUE(dev->BeginScene());
   EXPECT_TRUE(dev->Clear(plat::kClearTarget | plat::kClearDepth, 0, 1));
   EXPECT_FALSE(dev->DrawIndexedPrimitive(PrimitiveType::TriangleStrip, 0, 4, 0, 2)) << "no index buffer";
@@ -377,8 +377,8 @@ TEST(VertexPipeline, DirectionalLightTable) {
                                         {60, -10, 0, r.normal.x, r.normal.y, r.normal.z},
                                         {20, -50, 0, r.normal.x, r.normal.y, r.normal.z}};
     auto vb = Upload(*dev, tri, kvrtest::kPosNormalFvf);
-    dev->SetStreamSource(0, vb, sizeof(PosNormal));
-    dev->SetVertexShader(kvrtest::kPosNormalFvf);
+    EXPECT_TRUE(dev->SetStreamSource(0, vb, sizeof(PosNormal)));
+    EXPECT_TRUE(dev->SetVertexShader(kvrtest::kPosNormalFvf));
     dev->SetTexture(nullptr);
     ASSERT_TRUE(dev->BeginScene());
     EXPECT_TRUE(dev->Clear(plat::kClearTarget | plat::kClearDepth, 0, 1));
@@ -407,8 +407,8 @@ TEST(VertexPipeline, VertexColourIsTheDiffuseMaterialByDefault) {
                                   {60, -10, 0, 0, 0, -1, 0xFF00FF00},
                                   {20, -50, 0, 0, 0, -1, 0xFF00FF00}},
                    fvf);
-  dev->SetStreamSource(0, vb, sizeof(V));
-  dev->SetVertexShader(fvf);
+  EXPECT_TRUE(dev->SetStreamSource(0, vb, sizeof(V)));
+  EXPECT_TRUE(dev->SetVertexShader(fvf));
   plat::ShadedVertex out;
   ASSERT_TRUE(dev->ProcessVertices(0, 1, &out));
   EXPECT_FLOAT_EQ(out.colour[1], 1) << "green from the vertex";
@@ -467,10 +467,10 @@ TEST(VertexPipeline, BlendingAgainstHandTransformedVertices) {
   HeadlessDevice dev(80, 60, true);
   SetPixelView(*dev);
   dev->SetLighting(false);
-  dev->SetWorldMatrix(1, m1);
-  dev->SetWorldMatrix(2, m2);
-  dev->SetWorldMatrix(3, m3);
-  dev->SetWorldMatrix(7, m7);
+  EXPECT_TRUE(dev->SetWorldMatrix(1, m1));
+  EXPECT_TRUE(dev->SetWorldMatrix(2, m2));
+  EXPECT_TRUE(dev->SetWorldMatrix(3, m3));
+  EXPECT_TRUE(dev->SetWorldMatrix(7, m7));
   const Matrix viewProj =
       dev->GetTransform(plat::TransformKind::View) * dev->GetTransform(plat::TransformKind::Projection);
   for (const Row& r : rows) {
@@ -478,8 +478,8 @@ TEST(VertexPipeline, BlendingAgainstHandTransformedVertices) {
         p.x, p.y, p.z, {r.w[0], r.w[1], r.w[2]}, {r.index[0], r.index[1], r.index[2], r.index[3]}, n.x, n.y,
         n.z, 0,   0};
     auto vb = Upload(*dev, std::vector<Blended>{v}, kvrtest::kBlendedFvf);
-    dev->SetStreamSource(0, vb, sizeof(Blended));
-    dev->SetVertexShader(kvrtest::kBlendedFvf);
+    EXPECT_TRUE(dev->SetStreamSource(0, vb, sizeof(Blended)));
+    EXPECT_TRUE(dev->SetVertexShader(kvrtest::kBlendedFvf));
     dev->VertexStage().blend = r.blend;
     dev->VertexStage().indexedBlend = r.indexed;
     plat::ShadedVertex out;
@@ -494,7 +494,7 @@ TEST(VertexPipeline, BlendingAgainstHandTransformedVertices) {
     EXPECT_NEAR(out.clip.w, clip.w, 1e-3f) << r.name;
   }
   dev->VertexStage().blend = plat::VertexBlend::Weights3;
-  dev->SetVertexShader(kvrtest::kPosColourFvf);
+  EXPECT_TRUE(dev->SetVertexShader(kvrtest::kPosColourFvf));
   plat::ShadedVertex out;
   EXPECT_FALSE(dev->ProcessVertices(0, 1, &out)) << "three weights asked of a format without any";
 }
@@ -570,8 +570,8 @@ TEST(VertexPipeline, IndexedDrawsShadeOnlyWhatTheirRangeOrIndicesReach) {
     HeadlessDevice dev(64, 64, true);
     SetPixelView(*dev);
     dev->SetLighting(false);
-    ASSERT_TRUE(dev->SetStreamSource(0, Upload(*dev, many, kvrtest::kPosColourFvf), sizeof(PosColour)));
-    ASSERT_TRUE(dev->SetVertexShader(kvrtest::kPosColourFvf));
+    EXPECT_TRUE(dev->SetStreamSource(0, Upload(*dev, many, kvrtest::kPosColourFvf), sizeof(PosColour)));
+    EXPECT_TRUE(dev->SetVertexShader(kvrtest::kPosColourFvf));
     ASSERT_TRUE(dev->SetIndices(UploadIndices(*dev, r.indices), 0));
     ASSERT_TRUE(dev->BeginScene());
     EXPECT_TRUE(dev->Clear(plat::kClearTarget | plat::kClearDepth, 0, 1));
