@@ -28,7 +28,8 @@ const plat::xfile::TemplateSet& Standard() {
   static const plat::xfile::TemplateSet standard = [] {
     plat::xfile::TemplateSet s;
     std::string error;
-    s.RegisterStandard(&error);
+    // The built-in templates always parse; the tests say so.
+    (void)s.RegisterStandard(&error);
     return s;
   }();
   return standard;

@@ -21,7 +21,7 @@ struct FileBuild {
 
 // False with the reader's reason when it refuses the bytes; `out.read` says what the read
 // cost either way.
-bool ReadForBuild(std::span<const std::uint8_t> bytes, const xfile::TemplateSet& templates, FileBuild& out,
-                  std::string* error);
+[[nodiscard]] bool ReadForBuild(std::span<const std::uint8_t> bytes, const xfile::TemplateSet& templates,
+                                FileBuild& out, std::string* error);
 
 }  // namespace plat

@@ -95,13 +95,13 @@ class TemplateSet {
   TemplateSet& operator=(TemplateSet&&) = default;
 
   // Templates written in the text form's syntax; false with the reason on a syntax error.
-  bool Register(std::string_view text, std::string* error);
+  [[nodiscard]] bool Register(std::string_view text, std::string* error);
   // The format's standard templates: frames, meshes, materials, skinning, animation,
   // progressive meshes, patches, vertex declarations and effects.
-  bool RegisterStandard(std::string* error);
+  [[nodiscard]] bool RegisterStandard(std::string* error);
   const Template* Find(std::string_view name) const;
   const Template* Find(const Guid& id) const;
-  bool Add(Template t, std::string* error);
+  [[nodiscard]] bool Add(Template t, std::string* error);
   std::size_t Size() const { return templates_.size(); }
 
  private:
@@ -184,9 +184,9 @@ class DataCursor {
 // Calls `visit` for every primitive value of the object's data, in order, with its type and
 // its bytes (PrimitiveSize of them); false when the data does not fit its template.
 template <class Visit>
-bool VisitValues(const DataObject& object, Visit&& visit);
-bool VisitValuesOf(const Template& t, DataCursor& cursor,
-                   void (*visit)(void*, Primitive, const std::uint8_t*), void* context);
+[[nodiscard]] bool VisitValues(const DataObject& object, Visit&& visit);
+[[nodiscard]] bool VisitValuesOf(const Template& t, DataCursor& cursor,
+                                 void (*visit)(void*, Primitive, const std::uint8_t*), void* context);
 
 template <class Visit>
 bool VisitValues(const DataObject& object, Visit&& visit) {
@@ -214,11 +214,12 @@ struct ReadCost {
 // allows (x_limits.h) is refused as it reaches the limit. `cost`, when given, receives
 // what the read cost, whether it succeeded or not. `memory` is how the memory allowed grows
 // with the bytes read.
-bool Load(std::span<const std::uint8_t> bytes, const TemplateSet& registered, Document* out,
-          std::string* error, ReadCost* cost = nullptr, MemoryRule memory = {});
+[[nodiscard]] bool Load(std::span<const std::uint8_t> bytes, const TemplateSet& registered, Document* out,
+                        std::string* error, ReadCost* cost = nullptr, MemoryRule memory = {});
 
 // Unpacks the compressed forms' blocks into the plain file they hold (header included,
 // with its format changed to "txt " or "bin "); other files are returned as they are.
-bool Decompress(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>* out, std::string* error);
+[[nodiscard]] bool Decompress(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>* out,
+                              std::string* error);
 
 }  // namespace plat::xfile

@@ -9,12 +9,12 @@
 namespace plat::xfile {
 
 // Template declarations only, added to `templates`.
-bool ParseTemplates(Lexer& lexer, TemplateSet& templates, std::string* error);
+[[nodiscard]] bool ParseTemplates(Lexer& lexer, TemplateSet& templates, std::string* error);
 // A whole file's templates and objects; declared templates go into `templates`. `packed`
 // is the size the body took in the file, which its budget grows with. The steps taken
 // and the bytes held are added to `cost` when it is given; `memory` is how the budget's
 // memory grows.
-bool ParseFile(Lexer& lexer, std::size_t packed, TemplateSet& templates, Document* doc, std::string* error,
-               ReadCost* cost, MemoryRule memory);
+[[nodiscard]] bool ParseFile(Lexer& lexer, std::size_t packed, TemplateSet& templates, Document* doc,
+                             std::string* error, ReadCost* cost, MemoryRule memory);
 
 }  // namespace plat::xfile
