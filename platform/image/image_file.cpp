@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "platform/file_reader.h"
+#include "platform/native_failure.h"
+#include "platform/text.h"
 
 namespace plat {
 
@@ -108,12 +110,18 @@ std::shared_ptr<Texture> Fail(std::string* error, std::string why) {
   return nullptr;
 }
 
+// The library's reason, also told on standard error once for each file, since the one
+// who sees a material drawn plain needs to know which texture and why.
+std::string Told(const char* call, std::string_view gamePath, const char* why) {
+  ReportNativeFailure(std::string(call) + "(\"" + Cp932ToUtf8(gamePath) + "\")", why);
+  return why;
+}
+
 // The decoded picture as a texture of its own size.
-std::shared_ptr<Texture> ToTexture(SDL_Surface* loaded, std::string* error) {
-  if (!loaded) return Fail(error, IMG_GetError());
+std::shared_ptr<Texture> ToTexture(SDL_Surface* loaded, std::string_view gamePath, std::string* error) {
   SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
   SDL_FreeSurface(loaded);
-  if (!argb) return Fail(error, SDL_GetError());
+  if (!argb) return Fail(error, Told("SDL_ConvertSurfaceFormat", gamePath, SDL_GetError()));
   std::shared_ptr<Texture> texture = Texture::Make(argb->w, argb->h);
   LockedRect rect{};
   if (!texture || !texture->Lock(rect)) {
@@ -157,18 +165,24 @@ std::shared_ptr<Texture> ImageFile::Decode(std::string* error) const {
   const Kind kind = DeclaredSize(bytes_, path_, width, height);
   if (kind == Kind::None || width != width_ || height != height_) return Fail(error, "no image read");
   SDL_RWops* rw = SDL_RWFromConstMem(bytes_.data(), static_cast<int>(bytes_.size()));
-  if (!rw) return Fail(error, SDL_GetError());
+  if (!rw) return Fail(error, Told("SDL_RWFromConstMem", path_, SDL_GetError()));
   // The decoder of the kind whose header was read, so the picture is the size it gave.
-  SDL_Surface* loaded = kind == Kind::Png    ? IMG_LoadPNG_RW(rw)
-                        : kind == Kind::Jpeg ? IMG_LoadJPG_RW(rw)
-                        : kind == Kind::Bmp  ? IMG_LoadBMP_RW(rw)
-                                             : IMG_LoadTGA_RW(rw);
+  struct Decoder {
+    const char* call;
+    SDL_Surface* (*load)(SDL_RWops*);
+  };
+  const Decoder decoder = kind == Kind::Png    ? Decoder{"IMG_LoadPNG_RW", IMG_LoadPNG_RW}
+                          : kind == Kind::Jpeg ? Decoder{"IMG_LoadJPG_RW", IMG_LoadJPG_RW}
+                          : kind == Kind::Bmp  ? Decoder{"IMG_LoadBMP_RW", IMG_LoadBMP_RW}
+                                               : Decoder{"IMG_LoadTGA_RW", IMG_LoadTGA_RW};
+  SDL_Surface* loaded = decoder.load(rw);
   SDL_RWclose(rw);
-  if (loaded && (loaded->w != width_ || loaded->h != height_)) {
+  if (!loaded) return Fail(error, Told(decoder.call, path_, IMG_GetError()));
+  if (loaded->w != width_ || loaded->h != height_) {
     SDL_FreeSurface(loaded);
     return Fail(error, "an image of another size than its header gave");
   }
-  return ToTexture(loaded, error);
+  return ToTexture(loaded, path_, error);
 }
 
 }  // namespace plat

@@ -36,7 +36,8 @@ class ImageFile {
   std::uint64_t DecodingBytes() const { return TextureBytes(); }
   // Its texels, but no more than its size may be worth.
   std::uint64_t Worth() const { return std::min(TextureBytes(), kTextureWorthPerByte * FileBytes()); }
-  // The texture, or null with the reason; never larger than the header said.
+  // The texture, or null with the reason; never larger than the header said. Where the
+  // image library refuses it, its reason also goes to standard error, once for each file.
   std::shared_ptr<Texture> Decode(std::string* error) const;
 
  private:

@@ -15,6 +15,7 @@
 #include "platform/render/vertex_format.h"
 #include "tests/support/headless_device.h"
 #include "tests/support/heap_watch.h"
+#include "tests/support/stderr_lines.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/tga_builder.h"
 #include "tests/support/x_file_builder.h"
@@ -268,6 +269,40 @@ Frame F { FrameTransformMatrix { 1,0,0,0,0,1,0,0,0,0,1,0,0,0,1.25,1;; }
     EXPECT_EQ(v.At(q.x, q.y) & 0xFFFFFF, q.texel & 0xFFFFFF)
         << q.x << "," << q.y << std::hex << " " << v.At(q.x, q.y);
   }
+}
+
+// A texture the image library cannot decode leaves its material untextured and says why
+// once on standard error, however often the scene is loaded; a missing file is no call
+// of the library's and says nothing.
+TEST(XMeshContainer, ATextureThatCannotBeDecodedSaysWhyOnce) {
+  kvrtest::TempFolder folder;
+  kvrtest::HeadlessDevice device(16, 16, true);
+  {
+    const std::uint32_t pixels[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
+    std::vector<std::uint8_t> png;
+    ASSERT_TRUE(plat::EncodePng(plat::PixelView{pixels, 2, 2, 8}, png));
+    png.resize(40);  // the header, which tells the size, and the start of the pixels
+    kvrtest::WriteFileBytes("broken.png", std::string(png.begin(), png.end()));
+  }
+  WriteX("broken.x",
+         "Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 2; 3;0,1,2;, 3;0,1,2;; MeshMaterialList { 2; 2; 0,1;;"
+         " Material { 1;1;1;1;; 1; 0;0;0;; 0;0;0;; TextureFilename { \"broken.png\"; } }"
+         " Material { 1;1;1;1;; 1; 0;0;0;; 0;0;0;; TextureFilename { \"missing.png\"; } } } }\n");
+  ::testing::internal::CaptureStderr();
+  for (int load = 0; load < 2; ++load) {
+    Scene s;
+    ASSERT_EQ(s->LoadFromFile("broken.x", device.device.get()), nullptr);
+    int materials = 0;
+    for (kvrCXObject* o = FirstMesh(*s.scene)->GetMaterials().GetFirst(); o; o = o->GetNext(), ++materials)
+      EXPECT_EQ(static_cast<kvrCXMaterial*>(o)->GetTexture(), nullptr);
+    EXPECT_EQ(materials, 2);
+  }
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  const std::vector<std::string> ours = kvrtest::StderrLines(said);
+  const std::string call = "IMG_LoadPNG_RW(\"broken.png\") failed: ";
+  ASSERT_EQ(ours.size(), 1u) << said;
+  EXPECT_TRUE(ours[0].starts_with(call)) << said;
+  EXPECT_GT(ours[0].size(), call.size()) << "no reason: " << said;
 }
 
 // A texture file is read once for the scene, however many materials of however many meshes

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/image/png_writer.h"
+#include "tests/support/stderr_lines.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/tga_builder.h"
 
@@ -373,6 +374,37 @@ TEST(ImageFile, UnreadableFilesGiveNoTexture) {
   plat::ImageFile file;
   EXPECT_FALSE(file.Read("long.png", 8, nullptr));
   EXPECT_EQ(file.FileBytes(), 0u);
+}
+
+// Files whose header passes but whose pixels the library cannot decode: its reason is the
+// error, and is told on standard error once for each file with the call that refused it.
+TEST(ImageFile, ALibraryRefusalIsToldOncePerFile) {
+  kvrtest::TempFolder folder;
+  const struct {
+    const char* file;
+    std::string bytes;
+    const char* call;
+  } rows[] = {
+      {"cut.png", Png(kFour, 2, 2).substr(0, 40), "IMG_LoadPNG_RW"},
+      {"cut.bmp", Bmp(kFour, 2, 2).substr(0, 54), "IMG_LoadBMP_RW"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.file);
+    kvrtest::WriteFileBytes(r.file, r.bytes);
+    plat::ImageFile file;
+    std::string error;
+    ASSERT_TRUE(file.Read(r.file, 1u << 20, &error)) << error;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(file.Decode(&error), nullptr);
+    std::string again;
+    EXPECT_EQ(file.Decode(&again), nullptr);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(again, error);
+    EXPECT_EQ(kvrtest::StderrLines(said),
+              std::vector<std::string>{std::string(r.call) + "(\"" + r.file + "\") failed: " + error})
+        << said;
+  }
 }
 
 }  // namespace
