@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -115,6 +116,22 @@ TEST(PngWriter, RefusesEmptyOrShortViewsAndWritesFiles) {
   const std::string file = kvrtest::ReadFileBytes("shot.png");
   EXPECT_EQ(file, std::string(png.begin(), png.end()));
   EXPECT_FALSE(plat::WritePng("missing\\shot.png", {pixels.data(), 4, 4, 16}));
+}
+
+// A picture libpng refuses (wider than it writes a row) says once which call failed, with
+// libpng's reason and the warning that explains it; the output is left empty.
+TEST(PngWriter, ARefusalSaysLibpngsReasonOnce) {
+  constexpr int kWide = 1000001;
+  const std::vector<std::uint32_t> row(kWide, 0xFF000000);
+  std::vector<std::uint8_t> png{1, 2, 3};
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(plat::EncodePng({row.data(), kWide, 1, kWide * 4}, png));
+  EXPECT_TRUE(png.empty());
+  EXPECT_FALSE(plat::EncodePng({row.data(), kWide, 1, kWide * 4}, png));
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(said.starts_with("png_set_IHDR failed: ")) << said;
+  EXPECT_NE(said.find("width"), std::string::npos) << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 }
 
 // A frame of the kinds of drawing the game does, written next to the test for a person to look at.
