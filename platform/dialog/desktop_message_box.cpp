@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "platform/gtk/gtk_session.h"
+#include "platform/native_failure.h"
 #include "platform/text.h"
 
 namespace plat {
@@ -102,7 +103,8 @@ int ShowSdlBox(const std::string& text, const std::string& caption, BoxIcon icon
   SDL_MessageBoxData box{flags, nullptr, caption.c_str(), text.c_str(), count, data, nullptr};
   int pressed = 0;
   if (SDL_ShowMessageBox(&box, &pressed) != 0) {
-    // No display: keep the text where a person can still find it.
+    // No display: keep the text where a person can still find it, every time.
+    ReportNativeFailure("SDL_ShowMessageBox", SDL_GetError());
     std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
     pressed = data[0].buttonid;
   }
