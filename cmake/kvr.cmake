@@ -72,7 +72,8 @@ endfunction()
 #   kvr_test_folder(name DEPS lib... [SJIS] [DESKTOP] [DISPLAY])
 # DESKTOP marks the tests of the desktop services, and of game code over them, that need
 # no display: each such folder is its own executable, and they alone of the unit tests
-# link the desktop library, so the others link the core alone. DISPLAY marks tests that
+# link the desktop library. The others link the core, and those that read image files
+# (the platform's and the 3-D models') the image library over it. DISPLAY marks tests that
 # need an X server (and the desktop); the test command runs them under Xvfb, one at a time.
 function(kvr_test_folder name)
   cmake_parse_arguments(ARG "SJIS;DESKTOP;DISPLAY" "" "DEPS" ${ARGN})
