@@ -168,15 +168,11 @@ FileReplacement::~FileReplacement() {
 }
 
 bool FileReplacement::Write(const void* data, std::size_t size) {
-  return Write([&](std::FILE* f) { return size == 0 || std::fwrite(data, 1, size, f) == size; });
-}
-
-bool FileReplacement::Write(const std::function<bool(std::FILE*)>& write) {
   // A file of that name was left by a process that is gone (its id is ours now).
   File f = fs_.Open(temporary_, "wbx");
   if (!f && fs_.Exists(temporary_) && fs_.Remove(temporary_)) f = fs_.Open(temporary_, "wbx");
   if (!f) return false;
-  bool ok = write(f.Stream());
+  bool ok = size == 0 || std::fwrite(data, 1, size, f.Stream()) == size;
   ok = std::fflush(f.Stream()) == 0 && ok;
   ok = ::fsync(::fileno(f.Stream())) == 0 && ok;
   ok = f.Close() && ok;

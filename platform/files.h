@@ -2,7 +2,6 @@
 // Files and folders on the game's '\'-separated paths, relative to the current folder.
 #include <cstdint>
 #include <cstdio>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -112,8 +111,7 @@ class FileReplacement {
   ~FileReplacement();
   FileReplacement(const FileReplacement&) = delete;
   FileReplacement& operator=(const FileReplacement&) = delete;
-  // Writes the new bytes through `write`, flushed to disk; false when any step fails.
-  [[nodiscard]] bool Write(const std::function<bool(std::FILE*)>& write);
+  // Writes the new bytes, flushed to disk; false when any step fails.
   [[nodiscard]] bool Write(const void* data, std::size_t size);
   // Renames the written file over the old one, and syncs the folder.
   [[nodiscard]] bool Commit();
