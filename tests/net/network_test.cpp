@@ -11,8 +11,8 @@
 #include "platform/clock.h"
 #include "platform/dialog/message_box.h"
 #include "platform/net/frame_codec.h"
-#include "platform/net/loopback_probe.h"
 #include "tests/support/log_lines.h"
+#include "tests/support/loopback_probe.h"
 #include "tests/support/peer_events.h"
 #include "tests/support/temp_folder.h"
 
@@ -199,7 +199,7 @@ TEST_F(NetworkTest, BrokenFramesCostOnlyTheirSender) {
     ASSERT_TRUE(net.HostSession(0));
     const std::uint16_t port = kvrCNetwork::Peer()->BoundPort();
     const std::size_t before = ReceiveQueue.Count();
-    plat::LoopbackProbe probe;
+    kvrtest::LoopbackProbe probe;
     ASSERT_TRUE(probe.Connect(port));
     ASSERT_TRUE(probe.Write(Encode(plat::FrameKind::Hello, kvrCNetwork::kApplicationId)));
     ASSERT_TRUE(probe.ReadAtLeast(kWelcomeSize, kProbeWait));
@@ -487,7 +487,7 @@ TEST_F(NetworkTest, APeerThatFloodsIsLetGoAndTheOthersGoOnTalking) {
   TestPeer other;
   ASSERT_EQ(other.Join(port, kvrCNetwork::kApplicationId), PeerResult::Ok);
 
-  plat::LoopbackProbe flooder;
+  kvrtest::LoopbackProbe flooder;
   ASSERT_TRUE(flooder.Connect(port));
   ASSERT_TRUE(flooder.Write(Encode(plat::FrameKind::Hello, kvrCNetwork::kApplicationId)));
   ASSERT_TRUE(flooder.ReadAtLeast(kWelcomeSize, kProbeWait));

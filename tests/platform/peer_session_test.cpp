@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/net/frame_codec.h"
-#include "platform/net/loopback_probe.h"
+#include "tests/support/loopback_probe.h"
 #include "tests/support/peer_events.h"
 
 namespace {
@@ -151,7 +151,7 @@ TEST(PeerSession, AJoinerGivesUpOnAHostThatIsNotThisProgram) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    plat::LoopbackProbe fake;
+    kvrtest::LoopbackProbe fake;
     const std::uint16_t port = fake.Listen();
     ASSERT_NE(port, 0);
     bool greeted = false;
@@ -202,7 +202,7 @@ TEST(PeerSession, AHostileStreamCostsTheHostOnlyThatConnection) {
   std::size_t admitted = 0;
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    plat::LoopbackProbe probe;
+    kvrtest::LoopbackProbe probe;
     ASSERT_TRUE(probe.Connect(port));
     if (r.greetFirst) {
       ASSERT_TRUE(probe.Write(hello));
@@ -218,7 +218,7 @@ TEST(PeerSession, AHostileStreamCostsTheHostOnlyThatConnection) {
 
   // A frame cut short by the end of the stream is never delivered.
   {
-    plat::LoopbackProbe probe;
+    kvrtest::LoopbackProbe probe;
     ASSERT_TRUE(probe.Connect(port));
     ASSERT_TRUE(probe.Write(hello));
     ASSERT_TRUE(probe.ReadAtLeast(kWelcomeSize, kProbeWait));
@@ -243,7 +243,7 @@ TEST(PeerSession, APeerCannotSpeakForAnotherPlayer) {
   Peer host, bystander;
   ASSERT_EQ(host.Host(), PeerResult::Ok);
   ASSERT_EQ(bystander.Join(host.Port()), PeerResult::Ok);
-  plat::LoopbackProbe liar;
+  kvrtest::LoopbackProbe liar;
   ASSERT_TRUE(liar.Connect(host.Port()));
   ASSERT_TRUE(liar.Write(Encode(plat::FrameKind::Hello, kApp)));
   ASSERT_TRUE(liar.ReadAtLeast(kWelcomeSize, kProbeWait));
@@ -259,14 +259,14 @@ TEST(PeerSession, APeerCannotSpeakForAnotherPlayer) {
 TEST(PeerSession, APeerThatNeverGreetsIsLetGo) {
   Peer host(Settings(200));
   ASSERT_EQ(host.Host(), PeerResult::Ok);
-  plat::LoopbackProbe silent;
+  kvrtest::LoopbackProbe silent;
   ASSERT_TRUE(silent.Connect(host.session->BoundPort()));
   EXPECT_TRUE(silent.WaitForClose(kProbeWait));
   EXPECT_EQ(host.events.Entries().size(), 1u) << "only the host's own player";
 }
 
 // A probe admitted to the session, which then reads nothing more.
-void Greet(plat::LoopbackProbe& probe, std::uint16_t port) {
+void Greet(kvrtest::LoopbackProbe& probe, std::uint16_t port) {
   ASSERT_TRUE(probe.Connect(port));
   ASSERT_TRUE(probe.Write(Encode(plat::FrameKind::Hello, kApp)));
   ASSERT_TRUE(probe.ReadAtLeast(kWelcomeSize, kProbeWait));
@@ -283,7 +283,7 @@ TEST(PeerSession, AStalledOrVanishedPeerIsLetGoWithoutFailingTheHostsSends) {
     ASSERT_EQ(host.Host(), PeerResult::Ok);
     Peer reader;
     ASSERT_EQ(reader.Join(host.Port()), PeerResult::Ok);
-    plat::LoopbackProbe probe;
+    kvrtest::LoopbackProbe probe;
     Greet(probe, host.Port());
     ASSERT_TRUE(host.events.WaitFor(PeerEvent::PlayerCreated, 3));
     if (r.hangUp) probe.Close();
@@ -308,7 +308,7 @@ TEST(PeerSession, RelayingToAPeerThatNeverReadsKeepsTheHostsMemoryBounded) {
   Peer reader, sender;
   ASSERT_EQ(reader.Join(host.Port()), PeerResult::Ok);
   ASSERT_EQ(sender.Join(host.Port()), PeerResult::Ok);
-  plat::LoopbackProbe stalled;
+  kvrtest::LoopbackProbe stalled;
   Greet(stalled, host.Port());
   ASSERT_TRUE(host.events.WaitFor(PeerEvent::PlayerCreated, 4));
 
@@ -333,7 +333,7 @@ TEST(PeerSession, APeerThatGoesQuietIsNoticedAndAnIdleOneIsKept) {
   ASSERT_EQ(host.Host(), PeerResult::Ok);
   Peer idle(quick);
   ASSERT_EQ(idle.Join(host.Port()), PeerResult::Ok);
-  plat::LoopbackProbe quiet;
+  kvrtest::LoopbackProbe quiet;
   Greet(quiet, host.Port());
   // The idle peer says nothing either, for longer than the quiet one, but keeps the link alive.
   EXPECT_TRUE(quiet.WaitForClose(kProbeWait));
@@ -344,7 +344,7 @@ TEST(PeerSession, APeerThatGoesQuietIsNoticedAndAnIdleOneIsKept) {
       kvrtest::WaitUntil([&] { return idle.Got(PeerEvent::Received, host.LocalId(), "still there"); }));
 
   // A host that welcomes and then goes quiet ends the joiner's session.
-  plat::LoopbackProbe fakeHost;
+  kvrtest::LoopbackProbe fakeHost;
   const std::uint16_t port = fakeHost.Listen();
   std::thread hostSide([&] {
     if (!fakeHost.Accept(kProbeWait) || !fakeHost.ReadAtLeast(1, kProbeWait)) return;
@@ -363,9 +363,9 @@ TEST(PeerSession, SilentSocketsCannotKeepOutARealJoinAndTheSessionHasARoof) {
   settings.maxPlayers = 3;
   Peer host(settings);
   ASSERT_EQ(host.Host(), PeerResult::Ok);
-  std::vector<std::unique_ptr<plat::LoopbackProbe>> silent;
+  std::vector<std::unique_ptr<kvrtest::LoopbackProbe>> silent;
   for (int i = 0; i < 40; ++i) {
-    silent.push_back(std::make_unique<plat::LoopbackProbe>());
+    silent.push_back(std::make_unique<kvrtest::LoopbackProbe>());
     ASSERT_TRUE(silent.back()->Connect(host.Port()));
   }
   Peer first, second, third;
@@ -380,7 +380,7 @@ TEST(PeerSession, SilentSocketsCannotKeepOutARealJoinAndTheSessionHasARoof) {
 }
 
 TEST(PeerSession, AHostCannotOverfillTheJoinersPlayerList) {
-  plat::LoopbackProbe fakeHost;
+  kvrtest::LoopbackProbe fakeHost;
   const std::uint16_t port = fakeHost.Listen();
   std::thread hostSide([&] {
     if (!fakeHost.Accept(kProbeWait) || !fakeHost.ReadAtLeast(1, kProbeWait)) return;

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-namespace plat {
+namespace kvrtest {
 
 class LoopbackProbe {
  public:
@@ -34,4 +34,4 @@ class LoopbackProbe {
   std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace plat
+}  // namespace kvrtest

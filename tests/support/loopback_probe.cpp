@@ -1,11 +1,11 @@
-#include "platform/net/loopback_probe.h"
+#include "tests/support/loopback_probe.h"
 
 #include <array>
 #include <asio.hpp>
 #include <chrono>
 #include <limits>
 
-namespace plat {
+namespace kvrtest {
 
 using asio::ip::tcp;
 
@@ -99,4 +99,4 @@ void LoopbackProbe::Close() {
 
 const std::vector<std::uint8_t>& LoopbackProbe::Received() const { return impl_->received; }
 
-}  // namespace plat
+}  // namespace kvrtest
