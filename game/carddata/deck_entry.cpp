@@ -256,7 +256,7 @@ bool CDeckEntry::SaveSlot(int slot, int edition, int mode) const {
   const std::string path = folder + DeckSlotFileName(slot);
   const auto bytes = ToRecord(edition, mode).ToBytes();
   if (!CPlayerFiles::WriteOne(path, {bytes.begin(), bytes.end()}, PlayerFilePaths(edition, mode))) {
-    LogEntry("ERROR!! WriteDecFile.", path, " could not be written");
+    LogEntry("ERROR!! SaveSlot.", path, " could not be written");
     return false;
   }
   return true;

@@ -7,6 +7,7 @@
 #include "platform/dialog/file_dialog.h"
 #include "tests/carddata/card_env.h"
 #include "tests/carddata/fixtures.h"
+#include "tests/carddata/full_disk.h"
 #include "tests/support/fifo.h"
 
 namespace {
@@ -211,6 +212,12 @@ TEST_F(DeckFileTest, SlotsMakeTheirFoldersAndNameTheirFiles) {
   kvrtest::WriteFile("save", {1});
   EXPECT_FALSE(d.SaveSlot(0, 1, 1));
   EXPECT_TRUE(env.Logged("ERROR!! SaveSlot.save\\basic\\ could not be made"));
+  // A slot that cannot be written is logged by its own name.
+  std::filesystem::remove("save");
+  kvrtest::FullDisk full("pt_deck2.dat");
+  plat::ScopedFiles use{&full};
+  EXPECT_FALSE(d.SaveSlot(1, 1, 1));
+  EXPECT_TRUE(env.Logged("ERROR!! SaveSlot.save\\basic\\pt_deck2.dat could not be written"));
 }
 
 TEST_F(DeckFileTest, DecDialogsAcceptNewNamesAndCancel) {
