@@ -56,11 +56,17 @@ class RobotWindows final : public plat::WindowSystem {
 };
 
 const std::map<std::int32_t, const char*> kShots = {
-    {GameState::StartMenu, "screen_menu.png"},
-    {GameState::DeckConstruction, "screen_deck.png"},
-    {GameState::EnemyChoice, "screen_enemy_choice.png"},
-    {GameState::Castle, "screen_match.png"},
+    {GameState::StartMenu, "screen_menu.png"},           {GameState::DeckConstruction, "screen_deck.png"},
+    {GameState::EnemyChoice, "screen_enemy_choice.png"}, {GameState::Castle, "screen_match.png"},
+    {GameState::UnitActions, "screen_match_units.png"},
 };
+
+// A match screen is kept while it waits for the player's own click, the camera at rest.
+bool Settled(const kvrCGame& game) {
+  return !GameState::InMatch(game.GameData.GameState) ||
+         (game.Phase == Phase::FirstPlayer && game.ScrollX == game.ScrollTargetX &&
+          game.ScrollY == game.ScrollTargetY);
+}
 
 // A whole match at the game's own pace takes many minutes; on the desktop the robot
 // plays this many frames of it, the headless tests play matches to their end.
@@ -108,8 +114,7 @@ TEST(FlowDisplayTest, FromTheMenuIntoAMatchByRealMouseClicksOnTheDesktopWindow) 
     // Each screen once, when it has settled.
     auto shot = kShots.find(state);
     if (shot != kShots.end() && frames - stateSince > 25 &&
-        std::find(shots.begin(), shots.end(), shot->second) == shots.end() &&
-        (state != GameState::Castle || game->Phase == Phase::FirstPlayer)) {
+        std::find(shots.begin(), shots.end(), shot->second) == shots.end() && Settled(*game)) {
       std::vector<std::uint32_t> pixels;
       int width = 0, height = 0;
       if (windows.window->ReadShownFrame(pixels, width, height) &&
@@ -125,7 +130,7 @@ TEST(FlowDisplayTest, FromTheMenuIntoAMatchByRealMouseClicksOnTheDesktopWindow) 
     }
     // A screen is kept before the robot leaves it.
     if (shot != kShots.end() && std::find(shots.begin(), shots.end(), shot->second) == shots.end() &&
-        (state != GameState::Castle || game->Phase == Phase::FirstPlayer))
+        Settled(*game))
       return;
     if (frames - lastAction < kFramesBetweenClicks) return;
     if (windowId.empty()) {
