@@ -28,7 +28,7 @@ std::uint64_t Digest(std::uint64_t h, const std::uint8_t* p, std::size_t n) {
 }
 
 // The look of an open file. Nothing past the cap is read, even of a file that
-// grows meanwhile.
+// grows meanwhile, but the one byte that tells it grew past the cap.
 FileLook LookOfOpen(plat::FileReader& file) {
   const std::int64_t size = file.Size();
   FileLook look;
@@ -44,7 +44,9 @@ FileLook LookOfOpen(plat::FileReader& file) {
   look.digest = kDigestStart;
   std::vector<std::uint8_t> piece;
   while (look.size <= static_cast<std::int64_t>(kPlayerFileCap)) {
-    if (!file.Read(look.size, 8192, piece)) return FileLook{FileLook::Kind::Unreadable};
+    const std::size_t want =
+        std::min<std::size_t>(8192, kPlayerFileCap + 1 - static_cast<std::size_t>(look.size));
+    if (!file.Read(look.size, want, piece)) return FileLook{FileLook::Kind::Unreadable};
     if (piece.empty()) break;
     look.digest = Digest(look.digest, piece.data(), piece.size());
     look.size += static_cast<std::int64_t>(piece.size());

@@ -51,7 +51,9 @@ class kvrCXLoadBudget {
 
   // The texture of the file of this name, read the first time any material names it; null
   // when it cannot be read, or when its file or its texels pass the allowance, which each
-  // file's worth joins. A texture left out spends nothing.
+  // file's worth joins once it is read. A texture left out never spends the allowance, but
+  // what it took before it was left out stays taken: its name's steps and its entry among
+  // the names, and the worth of a file refused for its texels stays joined.
   std::shared_ptr<plat::Texture> Texture(const std::string& name);
 
   bool Spent() const { return mesh_.spent; }

@@ -104,21 +104,13 @@ class Meter {
     cost_.bytes -= n;
     return true;
   }
-  // False when this build has read the object before. Its size is added to what the
-  // builds may spend the first time any build of the budget reads it.
-  bool Read(const xfile::DataObject& o, std::uint64_t text = 0) {
+  // False when this build has read the object before. The budget notes it the first time
+  // any build of it reads it.
+  bool Read(const xfile::DataObject& o) {
     if (!named_.insert(&o).second) return false;
     Scratch(kHashEntryBytes<ObjectSet::value_type>);
-    fresh_ = read_.insert(&o).second;
-    if (fresh_) {
-      Keep(kHashEntryBytes<ObjectSet::value_type>);
-      cost_.source += o.GetData().size() + kMeshBytesPerChild * o.GetChildren().size() + text;
-    }
+    if (read_.insert(&o).second) Keep(kHashEntryBytes<ObjectSet::value_type>);
     return true;
-  }
-  // The text of a string of the object read last, counted with it the first time.
-  void Text(std::uint64_t length) {
-    if (fresh_) cost_.source += length;
   }
   bool Over() const { return !reason_.empty(); }
   // The budget's reason when it ran out, else `text`.
@@ -145,7 +137,6 @@ class Meter {
   ObjectSet& read_;
   bool& spent_;
   std::uint64_t scratch_ = 0;
-  bool fresh_ = false;
   std::string reason_;
   ObjectSet named_;  // by this build
 };
@@ -234,7 +225,7 @@ bool ReadMaterial(const xfile::DataObject& o, MaterialRecord& out, Meter& meter)
     const char* name = StringAt(t);
     if (!name) continue;
     const std::size_t length = std::strlen(name);
-    meter.Read(*it->object, length);
+    meter.Read(*it->object);
     if (!meter.Steps(length) || !meter.Keep(length)) return false;
     out.textureFile.assign(name, length);
     break;
@@ -299,7 +290,6 @@ bool ReadSkinWeights(const xfile::DataObject& o, std::uint32_t positions, Bone& 
   std::uint32_t n;
   if (!name || !c.Dword(n) || n > c.Left() / 8) return false;
   const std::size_t length = std::strlen(name);
-  meter.Text(length);
   if (!meter.Steps(length + n) || !meter.Keep(length + 8ull * n + sizeof bone)) return false;
   bone.name.assign(name, length);
   bone.vertices.resize(n);

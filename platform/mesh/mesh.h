@@ -105,11 +105,10 @@ struct SkinMesh {
   MeshCost cost;
 };
 
-// What the meshes built against it have cost, and the objects whose size it has counted.
-// A file's meshes share one, so a part that many of them name is counted once however
-// often it is read, and every copy a mesh makes of it is charged against the file. What
-// else the file's load keeps or holds is charged to it too. ReadForBuild (file_build.h)
-// makes the one for a file.
+// What the meshes built against it have cost, and the objects they have read. A file's
+// meshes share one, so every copy a mesh makes of a part, however many meshes name it, is
+// charged against the file. What else the file's load keeps or holds is charged to it too.
+// ReadForBuild (file_build.h) makes the one for a file.
 struct MeshBudget {
   explicit MeshBudget(std::uint64_t fileWorth) { cost.file = fileWorth; }
   // Work and bytes a caller spends keeping what was built; false, spending nothing, when

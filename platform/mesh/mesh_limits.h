@@ -1,6 +1,6 @@
 #pragma once
 // What building a mesh from X-file objects may cost: steps of work and bytes held, counted
-// as the work is done. Both grow with the size of the objects the mesh is read from and
+// as the work is done. Both grow with what the file the mesh is read from is worth and
 // stop at a ceiling, so a small hostile mesh can neither hang the build nor exhaust memory.
 #include <algorithm>
 #include <cstdint>
@@ -16,23 +16,21 @@ namespace plat {
 // cover. A packed file is allowed for the bytes it unpacks to, which its reader holds to
 // what the packed bytes are worth; a texture the file names adds what it is worth. The
 // memory counts the file and its document too, all a scene holds while it loads: 14 bytes
-// a byte, leaving what no count sees (allocators' slack, the device's draw buffers) room
-// below the 16 a scene may take in all. The base covers the fixed costs of a small file.
+// a byte. What no count sees (allocators' slack, the device's draw buffers) comes on top.
+// The base covers the fixed costs of a small file.
 constexpr std::uint64_t kFileMeshWorkPerByte = 12;
 constexpr std::uint64_t kFileMeshMemoryPerByte = 14;
 constexpr std::uint64_t kFileMeshBase = 1u << 20;
 constexpr std::uint64_t kMaxMeshWork = 1u << 28;
-// The reader's ceiling: a file, its document and what is built of it fit under it together.
+// The reader's ceiling: a file, its document and what is built of it fit under it together,
+// since the reader holds the file and its document under it and the builds' allowance
+// carries both.
 constexpr std::uint64_t kMaxMeshMemory = xfile::kMaxMemory;
 
 // How the document of a file read for building may grow: as the builds' allowance does,
 // over a small base, since the document is held in that allowance. A file of empty objects
 // is then refused while it is read.
 constexpr xfile::MemoryRule kFileReadMemory{kFileMeshMemoryPerByte, 64u << 10};
-
-// An object's size for the budget: its data, its strings' text and a reference's worth
-// for each child, which the file spells out too.
-constexpr std::uint64_t kMeshBytesPerChild = 16;
 
 // What the heap holds for an entry of a container, from the node it is kept in: a hash
 // set's or map's node (the next link beside the value, with no hash kept for a pointer or an
@@ -53,8 +51,7 @@ inline std::uint64_t StringBytes(std::size_t length) {
 
 // What a build has cost so far.
 struct MeshCost {
-  std::uint64_t source = 0;  // bytes of the objects read, each once
-  std::uint64_t file = 0;    // what the file whose meshes share the budget is worth
+  std::uint64_t file = 0;  // what the file whose meshes share the budget is worth
   std::uint64_t steps = 0;
   std::uint64_t bytes = 0;  // held now
   std::uint64_t peak = 0;   // the most held at once

@@ -9,7 +9,8 @@
 
 namespace plat::xfile {
 
-bool Decompress(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>* out, std::string* error) {
+bool Decompress(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>* out, std::string* error,
+                std::uint64_t limit) {
   auto fail = [&](const char* why) {
     if (error) *error = why;
     out->clear();
@@ -25,7 +26,8 @@ bool Decompress(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>* 
   std::uint32_t total;
   std::memcpy(&total, bytes.data() + kHeaderSize, 4);
   if (total < kHeaderSize) return fail("compressed file of a bad size");
-  if (total > kMaxUnpacked || total > kMaxUnpackRatio * bytes.size() + kUnpackSlack) {
+  if (total > std::min<std::uint64_t>(limit, kMaxUnpacked) ||
+      total > kMaxUnpackRatio * bytes.size() + kUnpackSlack) {
     return fail("compressed file unpacks to more than its size allows");
   }
   out->reserve(total);

@@ -31,13 +31,18 @@ bool Load(std::span<const std::uint8_t> bytes, const TemplateSet& registered, Do
   const std::string_view floats(reinterpret_cast<const char*>(bytes.data()) + 12, 4);
   if (floats != "0032" && floats != "0064") return fail("unknown float size");
   std::string_view format(reinterpret_cast<const char*>(bytes.data()) + 8, 4);
+  // The file is held while it is read, and so is the copy a packed one unpacks to: what
+  // the ceiling leaves beside them is the document's.
+  if (bytes.size() > memory.ceiling) return fail("file larger than the memory its reading may take");
+  memory.ceiling -= bytes.size();
   std::vector<std::uint8_t> plain;
   std::string why;
   const std::size_t packed = bytes.size() - kHeaderSize;
   if (format == "tzip" || format == "bzip") {
-    if (!Decompress(bytes, &plain, &why)) return fail(why);
+    if (!Decompress(bytes, &plain, &why, memory.ceiling)) return fail(why);
     cost->unpacked = plain.size();
     cost->held = plain.capacity();
+    memory.ceiling -= std::min<std::uint64_t>(plain.capacity(), memory.ceiling);
     bytes = plain;
     format = format == "tzip" ? "txt " : "bin ";
   }

@@ -213,13 +213,15 @@ struct ReadCost {
 // reason is in `error`. A file whose reading would take more memory or work than its size
 // allows (x_limits.h) is refused as it reaches the limit. `cost`, when given, receives
 // what the read cost, whether it succeeded or not. `memory` is how the memory allowed grows
-// with the bytes read.
+// with the bytes read; the bytes and the copy a packed file unpacks to count against its
+// ceiling with the document.
 [[nodiscard]] bool Load(std::span<const std::uint8_t> bytes, const TemplateSet& registered, Document* out,
                         std::string* error, ReadCost* cost = nullptr, MemoryRule memory = {});
 
 // Unpacks the compressed forms' blocks into the plain file they hold (header included,
-// with its format changed to "txt " or "bin "); other files are returned as they are.
+// with its format changed to "txt " or "bin "); other files are returned as they are. A
+// file that says it unpacks to more than `limit` bytes is refused before any is unpacked.
 [[nodiscard]] bool Decompress(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>* out,
-                              std::string* error);
+                              std::string* error, std::uint64_t limit = kMaxUnpacked);
 
 }  // namespace plat::xfile

@@ -18,8 +18,10 @@ constexpr int kMaxDepth = 64;
 // hundreds of times. Every byte unpacked is lexed, so this also bounds the scanning.
 constexpr std::uint64_t kMaxUnpackRatio = 16;
 constexpr std::uint64_t kUnpackSlack = 64u << 10;
-// The one ceiling of memory for a file: what its reader holds, and all that is built of it
-// with the file and its document beside (mesh_limits.h), never pass it.
+// The one ceiling of memory for a file: the file itself, the copy a packed one unpacks to,
+// its document and all that is built of it (mesh_limits.h) never pass it together. The
+// reader counts the file and its copy against it, so a document that would pass it is
+// refused while it is read.
 constexpr std::uint64_t kMaxMemory = 256u << 20;
 // A file never unpacks to more than the ceiling either.
 constexpr std::size_t kMaxUnpacked = kMaxMemory;
@@ -48,11 +50,13 @@ constexpr std::uint64_t kMaxWork = 1u << 30;
 // kPackedWorth * n times the figures above in any encoding.
 constexpr std::uint64_t kPackedWorth = 8;
 
-// How the memory allowance grows: so many bytes for each byte read, above a base. A
-// caller that holds more than the document while it reads (a scene) may ask for less.
+// How the memory allowance grows: so many bytes for each byte read, above a base, up to
+// the ceiling. A caller that holds more than the document while it reads (a scene) may ask
+// for less.
 struct MemoryRule {
   std::uint64_t perByte = kMemoryPerByte;
   std::uint64_t base = kMemoryBase;
+  std::uint64_t ceiling = kMaxMemory;
 };
 
 struct Budget {
@@ -61,7 +65,7 @@ struct Budget {
 };
 
 inline Budget BudgetFor(std::size_t bytesRead, MemoryRule memory = {}) {
-  return {std::min(kMaxMemory, memory.perByte * bytesRead + memory.base),
+  return {std::min(memory.ceiling, memory.perByte * bytesRead + memory.base),
           std::min(kMaxWork, kWorkPerByte * bytesRead + kWorkBase)};
 }
 

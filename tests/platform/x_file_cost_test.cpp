@@ -11,7 +11,9 @@
 
 #include "platform/xfile/x_file.h"
 #include "tests/support/heap_watch.h"
+#include "tests/support/x_file_builder.h"
 #include "tests/support/x_hostile_shapes.h"
+#include "tests/support/x_scene_shapes.h"
 
 namespace {
 
@@ -134,6 +136,69 @@ const Shape kShapes[] = {
      [] { return kvrtest::XPackedRepeat(TextHeader(), kPackedTextsHead, "\"\", ", ";}", kSize); },
      "unpacks to more than its size allows"},
 };
+
+// The file, the copy a packed one unpacks to and the document share one ceiling: a file
+// whose document would pass what the ceiling leaves beside the others is refused while it
+// is read, at the boundary to the byte, with the heap it held under the ceiling.
+TEST(XFileCeiling, TheFileItsUnpackedCopyAndItsDocumentFitUnderItTogether) {
+  // Empty frames each of its own name, which pack a few times over.
+  std::string body;
+  for (int i = 0; body.size() < (256u << 10); ++i)
+    body += "Frame f" + std::to_string(i * 7919 % 100003) + "{}\n";
+  const XBytes plain = kvrtest::XText(body);
+  const XBytes packed = kvrtest::XCompress(plain);
+  for (const XBytes* file : {&plain, &packed}) {
+    SCOPED_TRACE(file == &plain ? "plain" : "packed");
+    const std::uint64_t n = file->size();
+    // So much memory a byte that only the ceiling binds.
+    plat::xfile::MemoryRule rule{1024, 1u << 20};
+    plat::xfile::Document doc;
+    plat::xfile::ReadCost whole;
+    std::string error;
+    ASSERT_TRUE(plat::xfile::Load(*file, Standard(), &doc, &error, &whole, rule)) << error;
+    // What the unpacked copy and the document held at most, beside the file.
+    const std::uint64_t fits = n + whole.held;
+    ASSERT_GT(whole.document, 4 * n);
+
+    struct Row {
+      std::uint64_t ceiling;
+      const char* reason;  // null: read
+    };
+    std::vector<Row> rows = {
+        {fits, nullptr},
+        {fits - 1, "more memory than its size allows"},
+        {n + whole.unpacked + whole.document / 2, "more memory than its size allows"},
+        {n + whole.unpacked, "more memory than its size allows"},
+        {n - 1, "file larger than the memory"},
+    };
+    if (whole.unpacked) {
+      // The copy is refused before it is unpacked.
+      rows.push_back({n + whole.unpacked - 1, "unpacks to more than its size allows"});
+      rows.push_back({n, "unpacks to more than its size allows"});
+    }
+    for (const Row& r : rows) {
+      SCOPED_TRACE(r.ceiling - n);
+      rule.ceiling = r.ceiling;
+      plat::xfile::ReadCost cost;
+      bool loaded;
+      std::int64_t peak;
+      {
+        HeapWatch heap;
+        loaded = plat::xfile::Load(*file, Standard(), &doc, &error, &cost, rule);
+        peak = heap.Peak();
+      }
+      EXPECT_EQ(loaded, r.reason == nullptr) << error;
+      if (r.reason) {
+        EXPECT_NE(error.find(r.reason), std::string::npos) << error;
+        EXPECT_TRUE(doc.Objects().empty());
+      }
+      EXPECT_LE(cost.held, r.ceiling - std::min(n, r.ceiling));
+      if (HeapWatch::Available()) {
+        EXPECT_LE(peak, static_cast<std::int64_t>(r.ceiling - std::min(n, r.ceiling)) + kUncounted);
+      }
+    }
+  }
+}
 
 INSTANTIATE_TEST_SUITE_P(Shapes, XFileCost, testing::ValuesIn(kShapes),
                          [](const testing::TestParamInfo<Shape>& row) {
