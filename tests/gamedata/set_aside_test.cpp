@@ -137,10 +137,11 @@ TEST_P(SetAside, AFailedWriteLeavesTheOriginalAndSaysSo) {
 INSTANTIATE_TEST_SUITE_P(EachCause, SetAside, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<Row>& p) { return std::string(p.param.name); });
 
-// A file system without hard links, as some removable disks are.
+// A file system without hard links or the swap, as some removable disks are.
 class NoLinks : public plat::PosixFileSystem {
  public:
   bool Link(std::string_view, std::string_view) override { return false; }
+  bool Exchange(std::string_view, std::string_view) override { return false; }
 };
 
 TEST(SetAsideWithoutLinks, MovesTheOldFileToTheKeptName) {
