@@ -115,15 +115,16 @@ class CPlayerFiles {
 
   // One save of every file that has something new; the bytes are the game's for
   // each file, in order. Under the save folder's lock, whatever a save takes out
-  // of a name is at a kept name the journal noted before the step that put it
-  // there: where the file system swaps names, the new file is made at that kept
-  // name and swapped with the file, and what came out is removed when it is this
-  // copy's own; elsewhere the file is looked at right before the rename, and kept
-  // under a second name or moved there when it is not. Without the lock nothing
-  // is noted: the save still runs, keeps nothing aside, swaps nothing, and does not
-  // write a file whose look right before the rename is not this copy's own. A
-  // write of another program between that look and the rename is not seen. Shows
-  // its box after the lock; false when any file was not written.
+  // of a name that is not this copy's own is at a kept name the journal noted
+  // before the step that put it there. Where the file system swaps names, the new
+  // file is made at that kept name and swapped with the file, and what came out
+  // is removed when it is this copy's own; elsewhere the file is looked at right
+  // before the rename, and kept under a second name or moved there when it is not
+  // this copy's own. Without the lock nothing is noted: the save still runs, but
+  // swaps nothing, keeps nothing aside, and does not write a file whose look right
+  // before the rename is not this copy's own. Without the swap, a write of another
+  // program between that look and the rename is not seen. Shows its box after the
+  // lock; false when any file was not written.
   bool Save(const std::vector<GameBytes>& game);
   // A file written outside the holder's save: whatever is on disk is kept aside first.
   static bool WriteOne(const std::string& path, const std::vector<std::uint8_t>& bytes,
