@@ -461,35 +461,39 @@ TEST_F(PlayerFilesTest, ASaveStoppedAfterItsMoveIsUndoneByTheNextStart) {
   EXPECT_TRUE(env.Logged("is put back as " + kFile));
 }
 
-// 7. Every step the rule builds on (a rename, a swap, a link, the journal's
-// removal) is synced to disk before the next one is taken.
+// 7. Every step the rule builds on (a rename, a swap, a link, the removal of the
+// journal or of a kept name) is synced to disk before the next one is taken.
 TEST_F(PlayerFilesTest, EveryRenameIsSyncedBeforeTheNextStep) {
-  for (const bool links : {true, false}) {
-    SCOPED_TRACE(links ? "links" : "no links");
-    seam.links = links;
-    Put(kFile, "as read");
-    std::filesystem::remove(Native(kAside));
-    CPlayerFiles files;
-    Start(files);
-    files.KeepAsideWhenReplaced(0, " note");
-    seam.steps.clear();
-    ASSERT_TRUE(files.Save(Edit(files, "edit one")));
-    ASSERT_TRUE(files.Save(Edit(files, "edit two")));
-    std::string pending;
-    for (const std::string& step : seam.steps) {
-      const bool changes = step.starts_with("rename ") || step.starts_with("noreplace ") ||
-                           step.starts_with("exchange ") || step.starts_with("link ") ||
-                           step.starts_with("remove " + kJournal);
-      if (step.starts_with("sync ")) pending.clear();
-      if (!changes) continue;
-      EXPECT_EQ(pending, "") << "not synced before " << step;
-      // A failed or refused step (a link where links are refused) changes nothing.
-      pending = step.starts_with("link ") && !links ? "" : step;
+  for (const bool links : {true, false})
+    for (const bool exchange : {true, false}) {
+      SCOPED_TRACE(std::string(links ? "links" : "no links") + (exchange ? ", swap" : ", no swap"));
+      seam.links = links;
+      seam.exchange = exchange;
+      for (const char* p : {"save/a.dat.unread", "save/a.dat.unread2"}) std::filesystem::remove(p);
+      Put(kFile, "as read");
+      std::filesystem::remove(Native(kAside));
+      CPlayerFiles files;
+      Start(files);
+      files.KeepAsideWhenReplaced(0, " note");
+      seam.steps.clear();
+      ASSERT_TRUE(files.Save(Edit(files, "edit one")));
+      ASSERT_TRUE(files.Save(Edit(files, "edit two")));
+      std::string pending;
+      for (const std::string& step : seam.steps) {
+        const bool changes = step.starts_with("rename ") || step.starts_with("noreplace ") ||
+                             step.starts_with("exchange ") || step.starts_with("link ") ||
+                             step.starts_with("remove " + kJournal) || step.starts_with("remove " + kAside);
+        if (step.starts_with("sync ")) pending.clear();
+        if (!changes) continue;
+        EXPECT_EQ(pending, "") << "not synced before " << step;
+        // A failed or refused step (a link where links are refused) changes nothing.
+        pending =
+            (step.starts_with("link ") && !links) || (step.starts_with("exchange ") && !exchange) ? "" : step;
+      }
+      EXPECT_EQ(pending, "");
+      EXPECT_EQ(Read(kFile), "edit two");
+      EXPECT_EQ(Read(kAside), "as read");
     }
-    EXPECT_EQ(pending, "");
-    EXPECT_EQ(Read(kFile), "edit two");
-    EXPECT_EQ(Read(kAside), "as read");
-  }
 }
 
 // The game's other writers of a player file go through the rule: another copy's

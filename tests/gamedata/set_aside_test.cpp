@@ -73,10 +73,8 @@ class FaultAt : public plat::PosixFileSystem {
     if (to == kSlotName && Fault(Step::Rename)) return false;
     return PosixFileSystem::RenameNoReplace(from, to);
   }
-  bool Exchange(std::string_view a, std::string_view b) override {
-    if (b == kSlotName && Fault(Step::Rename)) return false;
-    return PosixFileSystem::Exchange(a, b);
-  }
+  // Without the swap, so that a save takes the link's steps.
+  bool Exchange(std::string_view, std::string_view) override { return false; }
 
   static constexpr int kStopped = 42;
 
