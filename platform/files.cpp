@@ -196,9 +196,8 @@ bool FileReplacement::CommitNoReplace() {
   return Synced();
 }
 
-bool FileReplacement::CommitByExchange() {
-  // The temporary name now holds the old file, which the caller keeps or removes.
-  committed_ = written_ && fs_.Exchange(temporary_, path_);
+bool FileReplacement::CommitNoReplaceAs(std::string_view other) {
+  committed_ = written_ && fs_.RenameNoReplace(temporary_, other);
   return Synced();
 }
 

@@ -117,12 +117,9 @@ class FileReplacement {
   [[nodiscard]] bool Commit();
   // Puts the written file in place only while nothing has the name.
   [[nodiscard]] bool CommitNoReplace();
-  // Swaps the written file with the old one: the new bytes take the name, and
-  // the temporary name holds exactly what the name held. False, with nothing
-  // changed, where the file system cannot swap or the name is empty.
-  [[nodiscard]] bool CommitByExchange();
-  // After CommitByExchange: the temporary name, which holds what was taken out.
-  const std::string& Temporary() const { return temporary_; }
+  // Puts the written file at `other`, a name beside the file, only while nothing
+  // has that name; the file itself is left as it is.
+  [[nodiscard]] bool CommitNoReplaceAs(std::string_view other);
 
  private:
   bool Synced();

@@ -53,25 +53,25 @@ bool MakeFoldersOf(const std::string& path) {
 }
 
 // The look was this copy's own: what it read or wrote, or what counts as that.
-bool Changed(const PlayerFile& file, const FileLook& disk) {
+bool Changed(const PlayerFileFacts& file, const FileLook& disk) {
   return !(disk == file.seen) && !(file.alsoOwn && disk == *file.alsoOwn);
 }
 
-bool Own(const PlayerFile& file, const GameBytes& game) {
+bool Own(const PlayerFileFacts& file, const GameBytes& game) {
   return game.bytes != file.unchanged && !game.changeIsTheirs;
 }
 
 }  // namespace
 
-const std::vector<std::uint8_t>& BytesToWrite(const PlayerFile& file, const GameBytes& game) {
+const std::vector<std::uint8_t>& BytesToWrite(const PlayerFileFacts& file, const GameBytes& game) {
   return Own(file, game) || file.writtenWhileUnchanged.empty() ? game.bytes : file.writtenWhileUnchanged;
 }
 
-bool MustKeepAside(const PlayerFile& file, const FileLook& disk, const FileLook& next) {
+bool MustKeepAside(const PlayerFileFacts& file, const FileLook& disk, const FileLook& next) {
   return disk.Present() && !(disk == next) && (file.keep || Changed(file, disk));
 }
 
-SaveOutcome Decide(const PlayerFile& file, const GameBytes& game, const FileLook& now) {
+SaveOutcome Decide(const PlayerFileFacts& file, const GameBytes& game, const FileLook& now) {
   const bool own = Own(file, game);
   if (!own && !file.make) return SaveOutcome::Nothing;
   const FileLook next = LookOfBytes(BytesToWrite(file, game));
@@ -163,6 +163,16 @@ void CPlayerFiles::Read(std::size_t i, const std::vector<std::uint8_t>& game) {
   file.seen = LookAtFile(file.path);
   if (!file.seen.Present()) file.make = true;
 }
+
+void CPlayerFiles::Unread(std::size_t i) { files_[i].keep = files_[i].make = true; }
+
+void CPlayerFiles::WriteWhileUnchanged(std::size_t i, std::vector<std::uint8_t> bytes) {
+  files_[i].writtenWhileUnchanged = std::move(bytes);
+}
+
+void CPlayerFiles::CountAsOwn(std::size_t i, std::optional<FileLook> look) { files_[i].alsoOwn = look; }
+
+void CPlayerFiles::Owes(std::size_t i, bool owes) { files_[i].owed = owes; }
 
 bool CPlayerFiles::NotedOwed(std::size_t i) const {
   return journal_.Has(CSaveJournal::kStart, files_[i].path);
@@ -335,13 +345,13 @@ bool CPlayerFiles::Save(const std::vector<GameBytes>& game) {
     // and so nothing is kept aside.
     const bool locked = lock.Held();
     if (locked) ReadJournal(report.keptAside);
-    const std::string before = journal_.Text();
     const std::size_t n = std::min(files_.size(), game.size());
     std::vector<SaveOutcome> outcomes;
     for (std::size_t i = 0; i < n; ++i)
       outcomes.push_back(Decide(files_[i], game[i], LookAtFile(files_[i].path)));
-    for (std::size_t i = 0; i < n; ++i) CarryOut(i, outcomes[i], game[i], locked, report);
-    if (locked && journal_.Text() != before) journal_.Write();
+    const std::vector<std::string> noted = locked ? NoteSwaps(outcomes) : std::vector<std::string>(n);
+    for (std::size_t i = 0; i < n; ++i) CarryOut(i, outcomes[i], game[i], locked, noted[i], report);
+    if (locked && journal_.Changed()) (void)journal_.Write();
   }
   std::string text;
   if (!report.stayed.empty() || !report.notMade.empty()) text = kSaveFailed;
@@ -357,8 +367,30 @@ bool CPlayerFiles::Save(const std::vector<GameBytes>& game) {
   return report.stayed.empty() && report.notMade.empty();
 }
 
+// The kept name of each file the save swaps, all noted in one journal write
+// before any is used; empty for a file that is not swapped.
+std::vector<std::string> CPlayerFiles::NoteSwaps(const std::vector<SaveOutcome>& outcomes) {
+  std::vector<std::string> noted(outcomes.size());
+  if (!exchanges_) return noted;
+  bool any = false;
+  for (std::size_t i = 0; i < outcomes.size(); ++i) {
+    const bool writes = outcomes[i] == SaveOutcome::Write || outcomes[i] == SaveOutcome::KeepAsideThenWrite;
+    // An absent file has nothing to take out; a file without a free kept name is
+    // looked at right before its rename instead.
+    if (!writes || !plat::GetFiles().Exists(files_[i].path)) continue;
+    noted[i] = AsideNameFor(files_[i].path);
+    if (noted[i].empty()) continue;
+    journal_.Add(CSaveJournal::kAside, noted[i]);
+    any = true;
+  }
+  if (!any || journal_.Write()) return noted;
+  journal_.Remove(CSaveJournal::kAside, noted);
+  LogEntry("ERROR!! SaveAll.", CSaveJournal::kPath, " could not be written; no file is swapped");
+  return std::vector<std::string>(outcomes.size());
+}
+
 void CPlayerFiles::CarryOut(std::size_t i, SaveOutcome o, const GameBytes& game, bool locked,
-                            Report& report) {
+                            const std::string& noted, Report& report) {
   PlayerFile& file = files_[i];
   const std::vector<std::uint8_t> bytes = BytesToWrite(file, game);
   auto settle = [&] {
@@ -385,7 +417,8 @@ void CPlayerFiles::CarryOut(std::size_t i, SaveOutcome o, const GameBytes& game,
   if (unnoted)
     LogEntry("ERROR!! SaveAll.", file.path, " lacks starting cards and ", CSaveJournal::kPath,
              " could not note it; it is not written");
-  const Done done = unnoted ? Done{} : Replace(i, o, bytes, locked);
+  if (unnoted) journal_.Remove(CSaveJournal::kAside, noted);
+  const Done done = unnoted ? Done{} : Replace(i, o, bytes, locked, noted);
   if (done.how == Replaced::Yes) {
     settle();
     if (!file.owed) journal_.Remove(CSaveJournal::kStart, file.path);
@@ -400,36 +433,51 @@ void CPlayerFiles::CarryOut(std::size_t i, SaveOutcome o, const GameBytes& game,
   }
 }
 
-// The new bytes are written whole beside the file first. Where the file system
-// swaps names, the new file then takes the name and hands back what it held;
-// elsewhere the file on disk is looked at right before the rename. What is not
+// A swap that was not made leaves the file as it was and says whether the new
+// bytes must be written again beside it.
+struct CPlayerFiles::Swapped {
+  std::optional<Done> done;
+  bool rewrite = false;
+};
+
+// The new bytes are written whole beside the file first. With `noted`, a kept
+// name the journal already notes, they are put there and swapped with the file,
+// so that what the name held is at a noted name from the step that takes it out.
+// Elsewhere the file on disk is looked at right before the rename. What is not
 // this copy's own is kept: under a second name where links work, else moved
 // there; never over a name that exists. Nothing of the old file is copied.
 CPlayerFiles::Done CPlayerFiles::Replace(std::size_t i, SaveOutcome o, const std::vector<std::uint8_t>& bytes,
-                                         bool locked) {
+                                         bool locked, const std::string& noted) {
   plat::FileSystem& fs = plat::GetFiles();
   PlayerFile& file = files_[i];
   const std::string& path = file.path;
-  plat::FileReplacement next(path);
-  if (!MakeFoldersOf(path) || !next.Write(bytes.data(), bytes.size())) {
+  std::optional<plat::FileReplacement> next;
+  auto write = [&] {
+    next.emplace(path);
+    if (MakeFoldersOf(path) && next->Write(bytes.data(), bytes.size())) return true;
     LogEntry("ERROR!! SaveAll.", path, " could not be written");
+    return false;
+  };
+  if (!write()) {
+    journal_.Remove(CSaveJournal::kAside, noted);
     return {};
   }
   const FileLook nextLook = LookOfBytes(bytes);
+  if (!noted.empty()) {
+    Swapped swapped = Swap(i, *next, noted, nextLook);
+    if (swapped.done) return *swapped.done;
+    if (swapped.rewrite && !write()) return {};
+  }
   if (o == SaveOutcome::Write) {
-    if (exchanges_ && fs.Exists(path)) {
-      if (next.CommitByExchange()) return KeepTakenOut(i, next, nextLook, locked);
-      if (fs.Exists(path)) exchanges_ = false;
-    }
     if (!fs.Exists(path)) {
-      if (next.CommitNoReplace()) return Written();
+      if (next->CommitNoReplace()) return Written();
       if (fs.Exists(path)) {
         LogEntry("ERROR!! SaveAll.", path, " was made by another meanwhile; it is not written over");
         return {};
       }
     }
     if (!MustKeepAside(file, LookAtFile(path), nextLook)) {
-      if (next.Commit()) return Written();
+      if (next->Commit()) return Written();
       LogEntry("ERROR!! SaveAll.", path, " could not be put in place");
       return {};
     }
@@ -437,7 +485,7 @@ CPlayerFiles::Done CPlayerFiles::Replace(std::size_t i, SaveOutcome o, const std
   Done kept = KeepAside(path, locked);
   if (kept.kept.empty()) return kept;
   const bool moved = kept.moved;
-  if (moved ? next.CommitNoReplace() : next.Commit()) {
+  if (moved ? next->CommitNoReplace() : next->Commit()) {
     LogEntry("ERROR!! SaveAll.", path, " holds bytes this copy has not read; kept as ", kept.kept);
     journal_.Remove(CSaveJournal::kMoved, kept.kept);
     kept.how = Replaced::Yes;
@@ -452,6 +500,48 @@ CPlayerFiles::Done CPlayerFiles::Replace(std::size_t i, SaveOutcome o, const std
   }
   kept.how = Replaced::OldKeptAside;
   return kept;
+}
+
+// The new file is put at `aside`, which the journal notes, and swapped with the
+// file. What came out is dropped when it is this copy's own, and kept and named
+// when not. Where a step is refused, the kept name holds nothing or only the new
+// bytes, which are removed, and the file is left to the look before the rename.
+CPlayerFiles::Swapped CPlayerFiles::Swap(std::size_t i, plat::FileReplacement& next, const std::string& aside,
+                                         const FileLook& nextLook) {
+  plat::FileSystem& fs = plat::GetFiles();
+  const PlayerFile& file = files_[i];
+  Swapped swapped;
+  if (!next.CommitNoReplaceAs(aside)) {
+    // Taken meanwhile, or a disk that cannot refuse to replace.
+    if (!fs.Exists(aside)) exchanges_ = false;
+    journal_.Remove(CSaveJournal::kAside, aside);
+    return swapped;
+  }
+  if (!fs.Exchange(aside, file.path)) {
+    if (fs.Exists(file.path)) exchanges_ = false;
+    // Only the new bytes are at the kept name; if they cannot be removed the
+    // journal still names them.
+    if (fs.Remove(aside)) {
+      (void)fs.SyncFolderOf(aside);
+      journal_.Remove(CSaveJournal::kAside, aside);
+    }
+    swapped.rewrite = true;
+    return swapped;
+  }
+  (void)fs.SyncFolderOf(file.path);
+  if (!MustKeepAside(file, LookAtFile(aside), nextLook)) {
+    // The folder is synced before the journal forgets the name, so that no kept
+    // file is ever left unnamed.
+    if (fs.Remove(aside)) {
+      (void)fs.SyncFolderOf(aside);
+      journal_.Remove(CSaveJournal::kAside, aside);
+    }
+    swapped.done = Written();
+    return swapped;
+  }
+  LogEntry("ERROR!! SaveAll.", file.path, " holds bytes this copy has not read; kept as ", aside);
+  swapped.done = Written(aside);
+  return swapped;
 }
 
 // Keeps the file at `path` under its first free kept name, noted first: a second
@@ -494,47 +584,11 @@ CPlayerFiles::Done CPlayerFiles::KeepAside(const std::string& path, bool locked)
   return done;
 }
 
-// What the swap took out of the name is dropped when it is this copy's own, and
-// kept and named when not; where it cannot be named, it is swapped back and the
-// new bytes are not written.
-CPlayerFiles::Done CPlayerFiles::KeepTakenOut(std::size_t i, plat::FileReplacement& next,
-                                              const FileLook& nextLook, bool locked) {
-  plat::FileSystem& fs = plat::GetFiles();
-  const PlayerFile& file = files_[i];
-  const std::string& out = next.Temporary();
-  if (!MustKeepAside(file, LookAtFile(out), nextLook)) {
-    (void)fs.Remove(out);
-    return Written();
-  }
-  Done done;
-  const std::string aside = locked ? AsideNameFor(file.path) : std::string();
-  if (!aside.empty() && Note(CSaveJournal::kAside, aside)) {
-    if (fs.RenameNoReplace(out, aside)) {
-      (void)fs.SyncFolderOf(file.path);
-      LogEntry("ERROR!! SaveAll.", file.path, " holds bytes this copy has not read; kept as ", aside);
-      return Written(aside);
-    }
-    journal_.Remove(CSaveJournal::kAside, aside);
-  }
-  done.why = aside.empty() && locked ? NamesFullLine() : std::string(kUnnoted);
-  if (fs.Exchange(out, file.path)) {
-    (void)fs.SyncFolderOf(file.path);
-    (void)fs.Remove(out);
-    LogEntry("ERROR!! SaveAll.", file.path,
-             " holds bytes this copy has not read and could not be kept aside; it is not written");
-    return done;
-  }
-  LogEntry("ERROR!! SaveAll.", file.path, " holds bytes this copy has not read; they are left as ", out);
-  done.how = Replaced::Yes;
-  return done;
-}
-
 bool CPlayerFiles::WriteOne(const std::string& path, const std::vector<std::uint8_t>& bytes,
                             const std::vector<std::string>& journalFiles) {
   CPlayerFiles files;
   files.SetPaths({path}, journalFiles);
   // This writer read nothing of the file: whatever is there is kept aside first.
-  PlayerFile& file = files.File(0);
-  file.keep = file.make = true;
+  files.Unread(0);
   return files.Save({GameBytes{bytes}});
 }

@@ -16,9 +16,9 @@
 // The folder of every player file, and of the journal.
 inline constexpr char kSaveFolder[] = "save";
 
-// One player file's facts. Each file carries its own, so no rule asks which file it is.
-struct PlayerFile {
-  std::string path;
+// What a save knows of one player file. Each file carries its own, so no rule
+// asks which file it is.
+struct PlayerFileFacts {
   // The game's bytes for the file when this copy last read or wrote it; a save
   // writes the file only when they have changed since, or it is to be made.
   std::vector<std::uint8_t> unchanged;
@@ -36,8 +36,6 @@ struct PlayerFile {
   bool keep = false;
   // Written even while unchanged: it was absent, or a new game replaces it.
   bool make = false;
-  // Lacks what a "start" line of the journal notes; noted before it is written.
-  bool owed = false;
 };
 
 // What a save does with one player file.
@@ -57,13 +55,13 @@ struct GameBytes {
 };
 
 // What a save writes for the file: the game's bytes, or those written while unchanged.
-const std::vector<std::uint8_t>& BytesToWrite(const PlayerFile& file, const GameBytes& game);
+const std::vector<std::uint8_t>& BytesToWrite(const PlayerFileFacts& file, const GameBytes& game);
 // True when `disk` (what is at the name, or what a save took out of it) must be
 // kept aside before `next` replaces it.
-bool MustKeepAside(const PlayerFile& file, const FileLook& disk, const FileLook& next);
+bool MustKeepAside(const PlayerFileFacts& file, const FileLook& disk, const FileLook& next);
 // The one rule of what becomes of a player file at a save, from its facts and
 // what is on disk; it reads nothing.
-SaveOutcome Decide(const PlayerFile& file, const GameBytes& game, const FileLook& now);
+SaveOutcome Decide(const PlayerFileFacts& file, const GameBytes& game, const FileLook& now);
 
 class CPlayerFiles {
  public:
@@ -73,15 +71,20 @@ class CPlayerFiles {
   ~CPlayerFiles();
 
   // The files, in the caller's order, with their facts empty; the journal is
-  // bounded by what it can hold for `journalFiles`, every file the game keeps.
-  void SetPaths(const std::vector<std::string>& paths, const std::vector<std::string>& journalFiles);
+  // bounded by what it can hold for them.
+  void SetPaths(const std::vector<std::string>& paths) { SetPaths(paths, paths); }
   std::size_t Count() const { return files_.size(); }
-  PlayerFile& File(std::size_t i) { return files_[i]; }
-  const PlayerFile& File(std::size_t i) const { return files_[i]; }
+  const std::string& Path(std::size_t i) const { return files_[i].path; }
+  // The game's bytes for the file when this copy last read or wrote it.
+  const std::vector<std::uint8_t>& Unchanged(std::size_t i) const { return files_[i].unchanged; }
+  // What was on disk then.
+  const FileLook& Seen(std::size_t i) const { return files_[i].seen; }
 
-  // A start: takes the save folder's lock, completes or undoes a save its journal
-  // shows stopped, keeps an unusable journal aside and removes the temporary files
-  // of stopped saves. The caller reads the files until EndStart.
+  // A start: takes the save folder's lock, puts back a file that a stopped save
+  // had moved to its kept name, removes the second names such a save left, keeps
+  // an unusable journal aside and removes the temporary files of stopped saves.
+  // Nothing else of a stopped save is done or undone: what it kept aside is named
+  // by EndStart. The caller reads the files until EndStart.
   void BeginStart();
   // The file is written by the next save, which keeps what is on disk aside first.
   void ReplaceAtNextSave(std::size_t i, const char* where, const char* why);
@@ -92,6 +95,13 @@ class CPlayerFiles {
   void ReplaceForNewGame(std::size_t i, const std::vector<std::uint8_t>& game, const char* why);
   // What the start read: the game's bytes now, and the file as it is on disk.
   void Read(std::size_t i, const std::vector<std::uint8_t>& game);
+  // What a save writes while the game's bytes for the file are unchanged.
+  void WriteWhileUnchanged(std::size_t i, std::vector<std::uint8_t> bytes);
+  // One more look on disk that counts as this copy's own; none: only what it read or wrote.
+  void CountAsOwn(std::size_t i, std::optional<FileLook> look);
+  // The game's bytes lack what a "start" line notes: the journal notes that before
+  // the file is written.
+  void Owes(std::size_t i, bool owes);
   // The journal notes the file as lacking something; Paid forgets it.
   bool NotedOwed(std::size_t i) const;
   void Paid(std::size_t i);
@@ -103,8 +113,17 @@ class CPlayerFiles {
   // After the box that showed KeptNotes: the journal forgets the files it named.
   void ForgetNamed();
 
-  // One save under the save folder's lock, of every file that has something new;
-  // the bytes are the game's for each file, in order. Shows its box after the
+  // One save of every file that has something new; the bytes are the game's for
+  // each file, in order. Under the save folder's lock, whatever a save takes out
+  // of a name that is not this copy's own is at a kept name the journal noted
+  // before the step that put it there. Where the file system swaps names, the new
+  // file is made at that kept name and swapped with the file, and what came out
+  // is removed when it is this copy's own; elsewhere the file is looked at right
+  // before the rename, and kept under a second name or moved there when it is not
+  // this copy's own. Without the lock nothing is noted: the save still runs, but
+  // swaps nothing, keeps nothing aside, and does not write a file whose look right
+  // before the rename is not this copy's own. Without the swap, a write of another
+  // program between that look and the rename is not seen. Shows its box after the
   // lock; false when any file was not written.
   bool Save(const std::vector<GameBytes>& game);
   // A file written outside the holder's save: whatever is on disk is kept aside first.
@@ -127,16 +146,32 @@ class CPlayerFiles {
     return done;
   }
 
+  // One player file: its path, what a save knows of it, and whether it owes.
+  struct PlayerFile : PlayerFileFacts {
+    std::string path;
+    // Lacks what a "start" line of the journal notes; noted before it is written.
+    bool owed = false;
+  };
+
+  // The journal is bounded by what it can hold for `journalFiles`, every file the game keeps.
+  void SetPaths(const std::vector<std::string>& paths, const std::vector<std::string>& journalFiles);
+  // This copy read nothing of the file: whatever is on disk is kept aside before it is written.
+  void Unread(std::size_t i);
   void ReadJournal(std::vector<std::string>& notes);
   void PutBackMoved();
   void RemoveSecondNames();
   std::vector<std::string> KeptFiles() const;
   void NameLeftAsides();
   bool Note(const char* kind, const std::string& path);
-  void CarryOut(std::size_t i, SaveOutcome o, const GameBytes& game, bool locked, Report& report);
-  Done Replace(std::size_t i, SaveOutcome o, const std::vector<std::uint8_t>& bytes, bool locked);
+  std::vector<std::string> NoteSwaps(const std::vector<SaveOutcome>& outcomes);
+  void CarryOut(std::size_t i, SaveOutcome o, const GameBytes& game, bool locked, const std::string& noted,
+                Report& report);
+  Done Replace(std::size_t i, SaveOutcome o, const std::vector<std::uint8_t>& bytes, bool locked,
+               const std::string& noted);
+  struct Swapped;
+  Swapped Swap(std::size_t i, plat::FileReplacement& next, const std::string& aside,
+               const FileLook& nextLook);
   Done KeepAside(const std::string& path, bool locked);
-  Done KeepTakenOut(std::size_t i, plat::FileReplacement& next, const FileLook& nextLook, bool locked);
 
   std::vector<PlayerFile> files_;
   CSaveJournal journal_;
@@ -146,6 +181,7 @@ class CPlayerFiles {
   std::vector<std::string> startNotes_, keptNotes_;
   // The files kept aside whose names the next box shows; the journal forgets them after.
   std::vector<std::string> named_;
-  // Cleared once the file system refuses a swap, for the rest of the run.
+  // Cleared once the file system refuses a swap or a rename that refuses to
+  // replace, for the rest of the run.
   bool exchanges_ = true;
 };

@@ -38,6 +38,7 @@ std::size_t CSaveJournal::BoundFor(const std::vector<std::string>& playerFiles) 
 
 void CSaveJournal::Read() {
   lines_.clear();
+  disk_.clear();
   foreign_ = false;
   std::vector<std::uint8_t> bytes;
   std::int64_t size = 0;
@@ -49,6 +50,7 @@ void CSaveJournal::Read() {
   // Bytes past what was read would be lost by writing the journal back.
   foreign_ = size > static_cast<std::int64_t>(bytes.size());
   FromText(std::string(bytes.begin(), bytes.end()));
+  disk_ = Text();
 }
 
 bool CSaveJournal::Write() const {
@@ -57,14 +59,17 @@ bool CSaveJournal::Write() const {
   // The folder is synced after the change, so that what this line notes is never
   // on disk before the line.
   if (lines_.empty()) {
-    if (!fs.Exists(kPath)) return true;
-    if (!fs.Remove(kPath)) return false;
-    (void)fs.SyncFolderOf(kPath);
+    if (fs.Exists(kPath)) {
+      if (!fs.Remove(kPath)) return false;
+      (void)fs.SyncFolderOf(kPath);
+    }
+    disk_.clear();
     return true;
   }
   const std::string text = Text();
-  if (text.size() > bound_) return false;
-  return plat::WriteFileAtomically(kPath, text.data(), text.size());
+  if (text.size() > bound_ || !plat::WriteFileAtomically(kPath, text.data(), text.size())) return false;
+  disk_ = text;
+  return true;
 }
 
 bool CSaveJournal::Has(const std::string& kind, const std::string& path) const {

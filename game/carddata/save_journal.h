@@ -37,6 +37,8 @@ class CSaveJournal {
   // False while the file on disk is one Read() could not take whole: too long to
   // be one the game wrote, or no regular file.
   bool Usable() const { return !foreign_; }
+  // The entries differ from those last read from or written to the disk.
+  bool Changed() const { return Text() != disk_; }
   // No entries, and free to write over the file on disk, once it is kept aside.
   void StartAnew() {
     lines_.clear();
@@ -57,5 +59,7 @@ class CSaveJournal {
  private:
   std::vector<std::string> lines_;
   bool foreign_ = false;
+  // The text of the entries as the disk holds them, as far as this copy knows.
+  mutable std::string disk_;
   std::size_t bound_ = BoundFor({});
 };

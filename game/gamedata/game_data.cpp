@@ -96,7 +96,7 @@ bool CGameDataPart::LoadForMode(int mode) {
 // read of each file is handed to the player files, which compare the disk with it.
 void CGameDataPart::LoadPlayerFiles(int mode) {
   const std::vector<std::string> paths = PlayerFilePaths();
-  playerFiles_.SetPaths(paths, paths);
+  playerFiles_.SetPaths(paths);
   playerFiles_.BeginStart();
   startingCards_.Reset();
   const bool read = collection_.LoadSaveData(mode);
@@ -123,7 +123,7 @@ void CGameDataPart::LoadSlots(int mode) {
   deckSlots_.clear();
   for (int slot = 0; slot < kDeckSlots; ++slot) {
     const std::size_t file = SlotFileIndex(slot);
-    const std::string& path = playerFiles_.File(file).path;
+    const std::string& path = playerFiles_.Path(file);
     CDeckEntry deck;
     deck.Clear();
     if (deck.LoadSlot(collection_, slot, edition_, mode)) {
@@ -171,8 +171,7 @@ void CGameDataPart::ResetDecksForNewGame() {
     deck.Clear();
     deckSlots_.push_back(deck);
   }
-  if (playerFiles_.Count() != SlotFileIndex(kDeckSlots))
-    playerFiles_.SetPaths(PlayerFilePaths(), PlayerFilePaths());
+  if (playerFiles_.Count() != SlotFileIndex(kDeckSlots)) playerFiles_.SetPaths(PlayerFilePaths());
   startingCards_.Reset();
   if (rulesMode_ == 1) {
     CDeckEntry& first = deckSlots_[0];
@@ -183,8 +182,8 @@ void CGameDataPart::ResetDecksForNewGame() {
     if (first.ruler) collection_.AddRuler(first.ruler->cardId);
     startingCards_.AtNewGame(collection_, read, edition_, rulesMode_);
   }
-  playerFiles_.File(SlotFileIndex(0)).writtenWhileUnchanged = startingCards_.SlotRecord();
-  playerFiles_.File(kSaveFileIndex).owed = startingCards_.Owed();
+  playerFiles_.WriteWhileUnchanged(SlotFileIndex(0), startingCards_.SlotRecord());
+  playerFiles_.Owes(kSaveFileIndex, startingCards_.Owed());
   // The next save writes every slot that holds something else than the new game's
   // deck, and keeps that aside first, so the decks of a lost or damaged save stay
   // on disk.
@@ -196,24 +195,22 @@ void CGameDataPart::ResetDecksForNewGame() {
 // A new game made while a card table lacked some of the starting deck's cards
 // owes them; this start adds those the tables now name.
 void CGameDataPart::TopUpStartingCards() {
-  PlayerFile& save = playerFiles_.File(kSaveFileIndex);
-  if (startingCards_.TopUp(collection_, edition_, rulesMode_, save.unchanged))
+  if (startingCards_.TopUp(collection_, edition_, rulesMode_, playerFiles_.Unchanged(kSaveFileIndex)))
     playerFiles_.Paid(kSaveFileIndex);
-  save.owed = startingCards_.Owed();
-  save.alsoOwn = startingCards_.ToppedUpLook();
+  playerFiles_.Owes(kSaveFileIndex, startingCards_.Owed());
+  playerFiles_.CountAsOwn(kSaveFileIndex, startingCards_.ToppedUpLook());
 }
 
 // One save of every player file through the player files' rule.
 bool CGameDataPart::SaveAll() {
   if (!loaded_) return false;
-  if (playerFiles_.Count() != SlotFileIndex(kDeckSlots))
-    playerFiles_.SetPaths(PlayerFilePaths(), PlayerFilePaths());
+  if (playerFiles_.Count() != SlotFileIndex(kDeckSlots)) playerFiles_.SetPaths(PlayerFilePaths());
   std::vector<GameBytes> game;
   for (std::size_t i = 0; i < playerFiles_.Count() && i < SlotFileIndex(GetDeckSlotCount()); ++i) {
-    const PlayerFile& file = playerFiles_.File(i);
     GameBytes bytes{BytesFor(i)};
     if (i == kSaveFileIndex)
-      bytes.changeIsTheirs = startingCards_.SavedByAnother(bytes.bytes, file.seen, file.path, rulesMode_);
+      bytes.changeIsTheirs =
+          startingCards_.SavedByAnother(bytes.bytes, playerFiles_.Seen(i), playerFiles_.Path(i), rulesMode_);
     game.push_back(std::move(bytes));
   }
   return playerFiles_.Save(game);

@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -95,7 +96,7 @@ class DecideTable : public ::testing::TestWithParam<DecideRow> {};
 
 TEST_P(DecideTable, OneFilesFactsGiveItsOutcome) {
   const DecideRow& r = GetParam();
-  PlayerFile file;
+  PlayerFileFacts file;
   file.unchanged = B("read");
   file.seen = r.seenAbsent ? FileLook{} : LookOfBytes(B(r.damaged ? "damaged" : "read"));
   file.keep = r.keep;
@@ -138,12 +139,14 @@ class Seam : public plat::PosixFileSystem {
   std::string refuseWrites;
   std::vector<std::string> steps;
   std::function<void(const std::string&, std::string_view, std::string_view)> before, after;
+  // Around every step, a sync too: false before it, true after.
+  std::function<void(bool)> around;
 
   plat::File Open(std::string_view p, const char* mode) override {
     const std::string step = mode[0] == 'r' ? "read" : "write";
     Before(step, p);
-    if (step == "write" && !refuseWrites.empty() && p.starts_with(refuseWrites)) return {};
-    plat::File f = PosixFileSystem::Open(p, mode);
+    const bool refused = step == "write" && !refuseWrites.empty() && p.starts_with(refuseWrites);
+    plat::File f = refused ? plat::File() : PosixFileSystem::Open(p, mode);
     After(step, p);
     return f;
   }
@@ -179,17 +182,22 @@ class Seam : public plat::PosixFileSystem {
   }
   bool SyncFolderOf(std::string_view p) override {
     steps.push_back("sync " + std::string(p));
-    return PosixFileSystem::SyncFolderOf(p);
+    if (around) around(false);
+    const bool ok = PosixFileSystem::SyncFolderOf(p);
+    if (around) around(true);
+    return ok;
   }
   int LockFolder(std::string_view p) override { return lock ? PosixFileSystem::LockFolder(p) : -1; }
 
  private:
   void Before(const std::string& step, std::string_view a, std::string_view b = {}) {
     steps.push_back(step + " " + std::string(a) + (b.empty() ? "" : " " + std::string(b)));
+    if (around) around(false);
     if (before) before(step, a, b);
   }
   void After(const std::string& step, std::string_view a, std::string_view b = {}) {
     if (after) after(step, a, b);
+    if (around) around(true);
   }
 };
 
@@ -216,15 +224,15 @@ std::string KeptLine(const std::string& file, const std::string& aside) {
 
 // A start that reads every file whole: the game's bytes are the disk's.
 void Start(CPlayerFiles& files) {
-  files.SetPaths(kPaths, kPaths);
+  files.SetPaths(kPaths);
   files.BeginStart();
-  for (std::size_t i = 0; i < files.Count(); ++i) files.Read(i, B(Read(files.File(i).path)));
+  for (std::size_t i = 0; i < files.Count(); ++i) files.Read(i, B(Read(files.Path(i))));
   files.EndStart();
 }
 
 // The game's bytes for a save: new bytes for a.dat, b.dat as read.
 std::vector<GameBytes> Edit(const CPlayerFiles& files, const std::string& mine = "the player's edit") {
-  return {GameBytes{B(mine)}, GameBytes{files.File(1).unchanged}};
+  return {GameBytes{B(mine)}, GameBytes{files.Unchanged(1)}};
 }
 
 class PlayerFilesTest : public ::testing::Test {
@@ -241,6 +249,7 @@ class PlayerFilesTest : public ::testing::Test {
 
 // 1. A kept name another program takes between the choice and the keeping is
 // never replaced: where the link fails on it the file is not moved over it.
+// (Where names are swapped, the kept name is never linked or moved to.)
 TEST_F(PlayerFilesTest, AKeptNameTakenMeanwhileIsNeverReplaced) {
   for (const bool links : {true, false}) {
     SCOPED_TRACE(links ? "links" : "no links");
@@ -249,6 +258,8 @@ TEST_F(PlayerFilesTest, AKeptNameTakenMeanwhileIsNeverReplaced) {
     CPlayerFiles files;
     Start(files);
     Put(kFile, "another's, 600 bytes");
+    // The kept name is taken on the way of a disk without the swap.
+    seam.exchange = false;
     seam.links = links;
     seam.before = [](const std::string& step, std::string_view, std::string_view b) {
       if (step == "link" && b == kAside) Put(kAside, "a third program's");
@@ -394,7 +405,7 @@ TEST_P(UnusableJournal, KeptAsideIsNamedWhereverTheStartStops) {
   seam.links = r.links;
   plat::ScopedFiles use(&seam);
   CPlayerFiles files;
-  files.SetPaths(kPaths, kPaths);
+  files.SetPaths(kPaths);
   files.BeginStart();
   const std::vector<std::string> notes = files.StartNotes();
   files.EndStart();
@@ -418,13 +429,14 @@ INSTANTIATE_TEST_SUITE_P(EachStop, UnusableJournal, ::testing::ValuesIn(kJournal
                            return std::string(p.param.name);
                          });
 
-// 6. Where links are refused, a save stopped between moving the file to its kept
+// 6. Where links and the swap are refused, a save stopped between moving the file to its kept
 // name and renaming the new file in leaves the file absent; the next start puts
 // it back, replacing nothing, and names nothing.
 TEST_F(PlayerFilesTest, ASaveStoppedAfterItsMoveIsUndoneByTheNextStart) {
   const kvrtest::ChildEnd end = kvrtest::RunChild([&] {
     Seam stopped;
     stopped.links = false;
+    stopped.exchange = false;
     stopped.after = [](const std::string& step, std::string_view a, std::string_view b) {
       if (step == "noreplace" && a == kFile && b == kAside) ::_exit(42);
     };
@@ -439,6 +451,7 @@ TEST_F(PlayerFilesTest, ASaveStoppedAfterItsMoveIsUndoneByTheNextStart) {
   ASSERT_EQ(end.exitCode, 42) << "the save did not reach the step";
   ASSERT_FALSE(There(kFile));
   seam.links = false;
+  seam.exchange = false;
   CPlayerFiles files;
   Start(files);
   EXPECT_EQ(Read(kFile), "as read");
@@ -448,35 +461,39 @@ TEST_F(PlayerFilesTest, ASaveStoppedAfterItsMoveIsUndoneByTheNextStart) {
   EXPECT_TRUE(env.Logged("is put back as " + kFile));
 }
 
-// 7. Every step the rule builds on (a rename, a swap, a link, the journal's
-// removal) is synced to disk before the next one is taken.
+// 7. Every step the rule builds on (a rename, a swap, a link, the removal of the
+// journal or of a kept name) is synced to disk before the next one is taken.
 TEST_F(PlayerFilesTest, EveryRenameIsSyncedBeforeTheNextStep) {
-  for (const bool links : {true, false}) {
-    SCOPED_TRACE(links ? "links" : "no links");
-    seam.links = links;
-    Put(kFile, "as read");
-    std::filesystem::remove(Native(kAside));
-    CPlayerFiles files;
-    Start(files);
-    files.KeepAsideWhenReplaced(0, " note");
-    seam.steps.clear();
-    ASSERT_TRUE(files.Save(Edit(files, "edit one")));
-    ASSERT_TRUE(files.Save(Edit(files, "edit two")));
-    std::string pending;
-    for (const std::string& step : seam.steps) {
-      const bool changes = step.starts_with("rename ") || step.starts_with("noreplace ") ||
-                           step.starts_with("exchange ") || step.starts_with("link ") ||
-                           step.starts_with("remove " + kJournal);
-      if (step.starts_with("sync ")) pending.clear();
-      if (!changes) continue;
-      EXPECT_EQ(pending, "") << "not synced before " << step;
-      // A failed or refused step (a link where links are refused) changes nothing.
-      pending = step.starts_with("link ") && !links ? "" : step;
+  for (const bool links : {true, false})
+    for (const bool exchange : {true, false}) {
+      SCOPED_TRACE(std::string(links ? "links" : "no links") + (exchange ? ", swap" : ", no swap"));
+      seam.links = links;
+      seam.exchange = exchange;
+      for (const char* p : {"save/a.dat.unread", "save/a.dat.unread2"}) std::filesystem::remove(p);
+      Put(kFile, "as read");
+      std::filesystem::remove(Native(kAside));
+      CPlayerFiles files;
+      Start(files);
+      files.KeepAsideWhenReplaced(0, " note");
+      seam.steps.clear();
+      ASSERT_TRUE(files.Save(Edit(files, "edit one")));
+      ASSERT_TRUE(files.Save(Edit(files, "edit two")));
+      std::string pending;
+      for (const std::string& step : seam.steps) {
+        const bool changes = step.starts_with("rename ") || step.starts_with("noreplace ") ||
+                             step.starts_with("exchange ") || step.starts_with("link ") ||
+                             step.starts_with("remove " + kJournal) || step.starts_with("remove " + kAside);
+        if (step.starts_with("sync ")) pending.clear();
+        if (!changes) continue;
+        EXPECT_EQ(pending, "") << "not synced before " << step;
+        // A failed or refused step (a link where links are refused) changes nothing.
+        pending =
+            (step.starts_with("link ") && !links) || (step.starts_with("exchange ") && !exchange) ? "" : step;
+      }
+      EXPECT_EQ(pending, "");
+      EXPECT_EQ(Read(kFile), "edit two");
+      EXPECT_EQ(Read(kAside), "as read");
     }
-    EXPECT_EQ(pending, "");
-    EXPECT_EQ(Read(kFile), "edit two");
-    EXPECT_EQ(Read(kAside), "as read");
-  }
 }
 
 // The game's other writers of a player file go through the rule: another copy's
@@ -511,5 +528,341 @@ TEST(OtherWriters, KeepAnotherCopysBytesAside) {
     EXPECT_FALSE(There(std::string(r.file) + ".unread2"));
   }
 }
+
+// ---- The steps of a save where names are swapped.
+
+// A step with this process's temporary names made alike.
+std::string Plain(std::string step) {
+  for (std::size_t at = step.find(".tmp"); at != std::string::npos; at = step.find(".tmp", at + 1)) {
+    std::size_t from = at;
+    for (int dots = 0; from > 0 && dots < 2; --from)
+      if (step[from - 1] == '.') ++dots;
+    step.replace(from, at - from, "");
+    at = from;
+  }
+  return step;
+}
+
+// What is at the journal, the file and its first kept name: "-" for nothing.
+std::string State() {
+  auto at = [](const std::string& p) { return There(p) ? Read(p) : std::string("-"); };
+  return at(kJournal) + "|" + at(kFile) + "|" + at(kAside);
+}
+
+// 8. Under the lock the swap's kept name is noted before anything is at it; the
+// new file is made there and swapped in, each step synced; what came out is
+// removed when it is this copy's own, synced before the journal forgets it, and
+// kept and named when it is not. What is at each name after every step is this.
+TEST_F(PlayerFilesTest, TheSwapNotesTheKeptNameFirstAndSyncsEachStep) {
+  const std::string noted = "aside " + kAside + "\n";
+  struct Row {
+    const char* name;
+    const char* before;  // at the file when the save looks at it
+    std::vector<std::string> steps;
+    std::vector<std::string> states;  // after each step that changes a name
+  };
+  const std::string tmp = "save\\a.dat.tmp", jtmp = "save\\journal.txt.tmp";
+  const Row rows[] = {
+      {"own",
+       "as read",
+       {"read " + kJournal, "read " + kFile, "read save\\b.dat", "write " + jtmp,
+        "rename " + jtmp + " " + kJournal, "sync " + kJournal, "write " + tmp,
+        "noreplace " + tmp + " " + kAside, "sync " + kFile, "exchange " + kAside + " " + kFile,
+        "sync " + kFile, "read " + kAside, "remove " + kAside, "sync " + kAside, "remove " + kJournal,
+        "sync " + kJournal},
+       {noted + "|as read|-", noted + "|as read|the player's edit", noted + "|the player's edit|as read",
+        noted + "|the player's edit|-", "-|the player's edit|-"}},
+      {"another's",
+       "another's",
+       {"read " + kJournal, "read " + kFile, "read save\\b.dat", "write " + jtmp,
+        "rename " + jtmp + " " + kJournal, "sync " + kJournal, "write " + tmp,
+        "noreplace " + tmp + " " + kAside, "sync " + kFile, "exchange " + kAside + " " + kFile,
+        "sync " + kFile, "read " + kAside, "read " + kJournal, "remove " + kJournal, "sync " + kJournal},
+       {noted + "|another's|-", noted + "|another's|the player's edit",
+        noted + "|the player's edit|another's", "-|the player's edit|another's"}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Put(kFile, "as read");
+    std::filesystem::remove(Native(kAside));
+    CPlayerFiles files;
+    Start(files);
+    Put(kFile, r.before);
+    std::vector<std::string> states;
+    seam.after = [&](const std::string& step, std::string_view, std::string_view) {
+      if (step != "read" && step != "write") states.push_back(State());
+    };
+    seam.steps.clear();
+    env.boxes.shown.clear();
+    EXPECT_TRUE(files.Save(Edit(files)));
+    seam.after = nullptr;
+    std::vector<std::string> steps;
+    for (const std::string& step : seam.steps) steps.push_back(Plain(step));
+    EXPECT_EQ(steps, r.steps);
+    EXPECT_EQ(states, r.states);
+    EXPECT_EQ(env.BoxTexts(),
+              std::string(r.before) == "as read"
+                  ? ""
+                  : "上書きする前に保管したファイルがあります！\n" + KeptLine(kFile, kAside) + "|");
+  }
+}
+
+// 9. A swap refused on the way leaves nothing the save did not write at a kept
+// name, drops its line, and the save goes on by the look before the rename.
+TEST_F(PlayerFilesTest, ARefusedSwapStepLeavesTheKeptNameAsItWas) {
+  struct Row {
+    const char* name;
+    bool takeKeptName;  // a third program takes the kept name before the new file is put there
+    bool exchange;
+    const char* disk;   // at the file when the save looks at it
+    const char* file;   // after the save
+    const char* aside;  // at the first kept name after the save
+    const char* aside2;
+    bool written;
+  };
+  const Row rows[] = {
+      {"kept name taken, own file", true, true, "as read", "the player's edit", "a third program's", "-",
+       true},
+      {"kept name taken, another's file", true, true, "another's", "the player's edit", "a third program's",
+       "another's", true},
+      {"no swap, own file", false, false, "as read", "the player's edit", "-", "-", true},
+      {"no swap, another's file", false, false, "another's", "the player's edit", "another's", "-", true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    for (const char* p : {"save/a.dat.unread", "save/a.dat.unread2"}) std::filesystem::remove(p);
+    Put(kFile, "as read");
+    CPlayerFiles files;
+    Start(files);
+    Put(kFile, r.disk);
+    seam.exchange = r.exchange;
+    seam.before = [&](const std::string& step, std::string_view, std::string_view b) {
+      if (r.takeKeptName && step == "noreplace" && b == kAside) Put(kAside, "a third program's");
+    };
+    EXPECT_EQ(files.Save(Edit(files)), r.written);
+    seam.before = nullptr;
+    auto at = [](const std::string& p) { return There(p) ? Read(p) : std::string("-"); };
+    EXPECT_EQ(at(kFile), r.file);
+    EXPECT_EQ(at(kAside), r.aside);
+    EXPECT_EQ(at(kAside + "2"), r.aside2);
+    EXPECT_FALSE(There(kJournal)) << Read(kJournal);
+    for (const auto& e : std::filesystem::directory_iterator("save"))
+      EXPECT_FALSE(e.path().string().ends_with(".tmp")) << e.path();
+  }
+}
+
+// ---- The journal a start keeps aside.
+
+// 10. A journal one byte past the bound is not the game's and is kept aside
+// whole; one at the bound is used. A kept name of the journal holding exactly the
+// new journal a stopped start made there is that start's own and removed; one
+// that differs by a byte is another's, kept as it is, and the journal goes to the
+// next kept name.
+TEST_F(PlayerFilesTest, AStartKeepsAsideOnlyJournalsThatAreNotItsOwn) {
+  CSaveJournal bound;
+  bound.SetFiles(kPaths);
+  const std::string own = "aside " + kJournal + ".unread\n";
+  struct Row {
+    const char* name;
+    std::size_t journalSize;
+    const char* atKeptName;  // nullptr: nothing there
+    bool keptAside;          // the journal is kept aside, under
+    const char* keptAs;
+  };
+  const std::string longer = own + "x", shorter = own.substr(0, own.size() - 1),
+                    crlf = own.substr(0, own.size() - 1) + "\r\n";
+  const std::string other = "aside " + kJournal + ".unread2\n", twice = own + own, shape = own + "note\n";
+  const Row rows[] = {
+      {"at the bound", bound.Bound(), nullptr, false, nullptr},
+      {"a byte past the bound", bound.Bound() + 1, nullptr, true, ".unread"},
+      {"a stopped start's own", bound.Bound() + 1, own.c_str(), true, ".unread"},
+      {"a byte longer", bound.Bound() + 1, longer.c_str(), true, ".unread2"},
+      {"a byte shorter", bound.Bound() + 1, shorter.c_str(), true, ".unread2"},
+      {"another line end", bound.Bound() + 1, crlf.c_str(), true, ".unread2"},
+      {"another kept name", bound.Bound() + 1, other.c_str(), true, ".unread2"},
+      {"its line twice", bound.Bound() + 1, twice.c_str(), true, ".unread2"},
+      {"a line of another shape", bound.Bound() + 1, shape.c_str(), true, ".unread2"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    for (const auto& e : std::filesystem::directory_iterator("save"))
+      if (e.path().filename().string().starts_with("journal")) std::filesystem::remove_all(e.path());
+    std::string journal;
+    while (journal.size() < r.journalSize) journal += "note " + std::to_string(journal.size()) + "\n";
+    journal.resize(r.journalSize - 1);
+    journal += "\n";
+    Put(kJournal, journal);
+    if (r.atKeptName) Put(kJournal + ".unread", r.atKeptName);
+    CPlayerFiles files;
+    Start(files);
+    if (!r.keptAside) {
+      EXPECT_TRUE(files.StartNotes().empty());
+      EXPECT_EQ(Read(kJournal), journal);
+      EXPECT_FALSE(There(kJournal + ".unread"));
+      continue;
+    }
+    const std::string kept = kJournal + r.keptAs;
+    EXPECT_EQ(files.StartNotes(), std::vector<std::string>{KeptLine(kJournal, kept)});
+    EXPECT_EQ(Read(kept), journal);
+    if (r.atKeptName && std::string(r.keptAs) != ".unread") {
+      EXPECT_EQ(Read(kJournal + ".unread"), r.atKeptName);
+    }
+    EXPECT_EQ(Read(kJournal), "aside " + kept + "\n");
+  }
+}
+
+// ---- A stop after every step of a save, with another program's write before it.
+
+enum class Theirs { InPlace, OwnFile };
+enum class Journal { Usual, NearItsBound, Unwritable };
+
+struct StopRow {
+  const char* name;
+  bool exchange, links;
+  Theirs theirs;
+  Journal journal = Journal::Usual;
+};
+
+// Every box of the stopped copy, written down as it is shown.
+class BoxesToFile : public plat::MessageBoxes {
+ public:
+  plat::BoxAnswer Show(const std::string& text, const std::string&, plat::BoxIcon,
+                       plat::BoxButtons) override {
+    Put("boxes.txt", (There("boxes.txt") ? Read("boxes.txt") : std::string()) + text + "|");
+    return plat::BoxAnswer::Ok;
+  }
+};
+
+// How often each kept name of a.dat and b.dat is named in `text`.
+void CountNamed(const std::string& text, std::map<std::string, int>& named) {
+  for (const std::string& file : kPaths)
+    for (int n = 1; n <= 3; ++n) {
+      const std::string aside = file + kAsideMark + (n == 1 ? "" : std::to_string(n));
+      const std::string line = KeptLine(file, aside);
+      for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+        ++named[aside];
+    }
+}
+
+class EveryStop : public ::testing::TestWithParam<StopRow> {};
+
+TEST_P(EveryStop, LosesNothingAnotherProgramWrote) {
+  const StopRow& r = GetParam();
+  const std::string theirs = "another program's bytes";
+  bool finished = false;
+  for (int k = 1; !finished && k < 200; ++k) {
+    SCOPED_TRACE("stopped after step " + std::to_string(k));
+    kvrtest::CardEnv env;
+    std::filesystem::create_directories("save");
+    Put(kFile, "as read");
+    Put("save/b.dat", "b as read");
+    std::string journal;
+    if (r.journal == Journal::NearItsBound) {
+      CSaveJournal j;
+      j.SetFiles(kPaths);
+      journal.assign(j.Bound() - 20, 'x');
+      journal += "\n";
+      Put(kJournal, journal);
+    }
+    Seam seam;
+    seam.exchange = r.exchange;
+    seam.links = r.links;
+    const kvrtest::ChildEnd end = kvrtest::RunChild([&] {
+      plat::ScopedFiles use(&seam);
+      BoxesToFile boxes;
+      plat::ScopedMessageBoxes useBoxes(&boxes);
+      CPlayerFiles files;
+      Start(files);
+      if (r.journal == Journal::Unwritable) seam.refuseWrites = kJournal;
+      int step = 0;
+      seam.around = [&](bool after) {
+        if (!after && ++step == k) {
+          if (r.theirs == Theirs::InPlace) {
+            Put(kFile, theirs);
+          } else {
+            Put("save/theirs", theirs);
+            std::filesystem::rename("save/theirs", Native(kFile));
+          }
+        }
+        if (after && step == k) {
+          Put("step.txt", Plain(seam.steps.back()));
+          ::_exit(42);
+        }
+      };
+      files.Save(Edit(files));
+      return 0;
+    });
+    ASSERT_TRUE(end.finished);
+    ASSERT_TRUE(end.exitCode == 42 || end.exitCode == 0) << end.exitCode;
+    finished = end.exitCode == 0;
+    std::map<std::string, int> named;
+    if (There("boxes.txt")) CountNamed(Read("boxes.txt"), named);
+    const std::map<std::string, int> namedBeforeTheStop = named;
+    const std::string stoppedAfter = There("step.txt") ? Read("step.txt") : std::string();
+    seam.refuseWrites.clear();
+    plat::ScopedFiles use(&seam);
+    CPlayerFiles files;
+    Start(files);
+    for (const auto& notes : {files.StartNotes(), files.KeptNotes()})
+      for (const std::string& line : notes) CountNamed(line, named);
+    std::vector<std::string> holders;
+    for (const auto& e : std::filesystem::directory_iterator("save")) {
+      const std::string name = e.path().filename().string();
+      EXPECT_FALSE(name.ends_with(".tmp")) << name;
+      if (e.is_regular_file() && Read("save/" + name) == theirs) holders.push_back("save\\" + name);
+    }
+    // Their bytes are at the file, or at a kept name that a box names; a stop
+    // before they were written leaves nothing of theirs to lose. Without the
+    // swap, a write between the last look and the rename is not seen.
+    const bool unseen =
+        (!r.exchange || r.journal != Journal::Usual) && stoppedAfter == "rename save\\a.dat.tmp " + kFile;
+    if (!finished && !unseen) {
+      ASSERT_EQ(holders.size(), 1u) << stoppedAfter;
+      if (holders[0] != kFile) {
+        EXPECT_GE(named[holders[0]], 1) << holders[0];
+      }
+    }
+    const std::string now = Read(kFile);
+    EXPECT_TRUE(now == "as read" || now == "the player's edit" || now == theirs) << now;
+    EXPECT_EQ(Read("save/b.dat"), "b as read");
+    for (const std::string& file : kPaths) {
+      for (const std::string& aside : TakenAsideNames(file)) {
+        const int times = named[aside];
+        EXPECT_TRUE(times == 1 || (times == 2 && namedBeforeTheStop.contains(aside)))
+            << aside << " named " << times << " times";
+      }
+    }
+    if (r.journal == Journal::NearItsBound) {
+      EXPECT_EQ(Read(kJournal), journal);
+    }
+  }
+  EXPECT_TRUE(finished) << "the save never ended";
+}
+
+const StopRow kStopRows[] = {
+    {.name = "SwapInPlace", .exchange = true, .links = true, .theirs = Theirs::InPlace},
+    {.name = "SwapOwnFile", .exchange = true, .links = true, .theirs = Theirs::OwnFile},
+    {.name = "SwapWithoutLinksInPlace", .exchange = true, .links = false, .theirs = Theirs::InPlace},
+    {.name = "SwapWithoutLinksOwnFile", .exchange = true, .links = false, .theirs = Theirs::OwnFile},
+    {.name = "LinksInPlace", .exchange = false, .links = true, .theirs = Theirs::InPlace},
+    {.name = "LinksOwnFile", .exchange = false, .links = true, .theirs = Theirs::OwnFile},
+    {.name = "MoveInPlace", .exchange = false, .links = false, .theirs = Theirs::InPlace},
+    {.name = "MoveOwnFile", .exchange = false, .links = false, .theirs = Theirs::OwnFile},
+    {.name = "JournalNearItsBound",
+     .exchange = true,
+     .links = true,
+     .theirs = Theirs::InPlace,
+     .journal = Journal::NearItsBound},
+    {.name = "JournalUnwritable",
+     .exchange = true,
+     .links = true,
+     .theirs = Theirs::OwnFile,
+     .journal = Journal::Unwritable},
+};
+
+INSTANTIATE_TEST_SUITE_P(EachDisk, EveryStop, ::testing::ValuesIn(kStopRows),
+                         [](const ::testing::TestParamInfo<StopRow>& p) {
+                           return std::string(p.param.name);
+                         });
 
 }  // namespace

@@ -57,7 +57,7 @@ std::string Record(CGameData& game, int slot) {
 // counting what is read of files past the cap.
 class Disk : public plat::PosixFileSystem {
  public:
-  bool noLinks = false, noLock = false;
+  bool noLinks = false, noLock = false, noExchange = false;
   // The process ends when a file is renamed to this name, or right after this
   // file is given a second name.
   std::string stopAtRenameTo, stopAfterLinkOf;
@@ -90,6 +90,7 @@ class Disk : public plat::PosixFileSystem {
     return PosixFileSystem::RenameNoReplace(from, to);
   }
   bool Exchange(std::string_view a, std::string_view b) override {
+    if (noExchange) return false;
     if (!stopAtRenameTo.empty() && b == stopAtRenameTo) ::_exit(kStopped);
     return PosixFileSystem::Exchange(a, b);
   }
@@ -229,7 +230,7 @@ TEST_P(MoveWithoutLinks, HoldsNothingOfTheFileAndLeavesNoTemporary) {
   };
   const kvrtest::ChildEnd end = kvrtest::RunChild([&] {
     Disk disk;
-    disk.noLinks = true;
+    disk.noLinks = disk.noExchange = true;
     disk.stopAtRenameTo = RunFolder::GamePath(file);
     return run(disk, nullptr);
   });
@@ -240,7 +241,7 @@ TEST_P(MoveWithoutLinks, HoldsNothingOfTheFileAndLeavesNoTemporary) {
 
   folder.env.boxes.shown.clear();
   Disk disk;
-  disk.noLinks = true;
+  disk.noLinks = disk.noExchange = true;
   std::int64_t peak = 0;
   ASSERT_EQ(run(disk, &peak), 0);
   EXPECT_TRUE(LeftTemporaries().empty()) << LeftTemporaries()[0];
@@ -417,6 +418,7 @@ TEST_P(StoppedAfterTheLink, TheKeptNameIsRemovedAndTheNextSaveKeepsTheFile) {
     game.GetCollection().AddCastle(2);
     game.GetDeckSlot(2)->shortText = "the player's edit";
     Disk disk;
+    disk.noExchange = true;
     disk.stopAfterLinkOf = RunFolder::GamePath(r.file);
     disk.noLock = r.noLock;
     plat::ScopedFiles use(&disk);

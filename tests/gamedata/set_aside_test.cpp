@@ -73,10 +73,8 @@ class FaultAt : public plat::PosixFileSystem {
     if (to == kSlotName && Fault(Step::Rename)) return false;
     return PosixFileSystem::RenameNoReplace(from, to);
   }
-  bool Exchange(std::string_view a, std::string_view b) override {
-    if (b == kSlotName && Fault(Step::Rename)) return false;
-    return PosixFileSystem::Exchange(a, b);
-  }
+  // Without the swap, so that a save takes the link's steps.
+  bool Exchange(std::string_view, std::string_view) override { return false; }
 
   static constexpr int kStopped = 42;
 
@@ -137,10 +135,11 @@ TEST_P(SetAside, AFailedWriteLeavesTheOriginalAndSaysSo) {
 INSTANTIATE_TEST_SUITE_P(EachCause, SetAside, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<Row>& p) { return std::string(p.param.name); });
 
-// A file system without hard links, as some removable disks are.
+// A file system without hard links or the swap, as some removable disks are.
 class NoLinks : public plat::PosixFileSystem {
  public:
   bool Link(std::string_view, std::string_view) override { return false; }
+  bool Exchange(std::string_view, std::string_view) override { return false; }
 };
 
 TEST(SetAsideWithoutLinks, MovesTheOldFileToTheKeptName) {
