@@ -61,7 +61,12 @@ struct TpkBuilder {
           s.count < 0 ? std::uint64_t{s.width} * s.height : static_cast<std::uint64_t>(s.count);
       PutU32(out, static_cast<std::uint32_t>(count));
       if (!s.pixels.empty()) {
-        for (std::uint32_t p : s.pixels) PutU32(out, p);
+        // Written in place: a call per byte makes large images slow in a sanitized build.
+        const std::size_t at = out.size();
+        out.resize(at + 4 * s.pixels.size());
+        char* to = out.data() + at;
+        for (std::uint32_t p : s.pixels)
+          for (int i = 0; i < 4; ++i) *to++ = static_cast<char>((p >> (8 * i)) & 0xFF);
       } else {
         for (std::uint32_t y = 0; y < s.height; ++y)
           for (std::uint32_t x = 0; x < s.width; ++x)

@@ -178,9 +178,9 @@ class UnusableJournal : public ::testing::TestWithParam<BadJournal> {};
 TEST_P(UnusableJournal, IsKeptAsideAndNamedAndBlocksNoSave) {
   const BadJournal kind = GetParam();
   RunFolder folder;
+  const std::size_t bound = CSaveJournal::BoundFor(RunFolder::PlayerFiles());
   std::string longJournal;
-  while (longJournal.size() <= CSaveJournal::BoundFor(RunFolder::PlayerFiles()))
-    longJournal += "aside save\\basic\\pt_deck3.dat.unread\n";
+  while (longJournal.size() <= bound) longJournal += "aside save\\basic\\pt_deck3.dat.unread\n";
   switch (kind) {
     case BadJournal::TooLong: kvrtest::WriteFileBytes("save/journal.txt", longJournal); break;
     case BadJournal::Fifo: ASSERT_EQ(::mkfifo("save/journal.txt", 0644), 0); break;

@@ -84,24 +84,36 @@ inline std::uint32_t ArtColour(int archive, int index) {
   return (r << 16) | (g << 8) | b;
 }
 
+// The same in every test, and slow to build in a sanitized build: made once.
+inline const std::vector<std::string>& ArchiveBytes() {
+  static const std::vector<std::string> all = [] {
+    std::vector<std::string> out;
+    for (int a = 0; a < kArchiveCount; ++a) {
+      TpkBuilder b;
+      for (int i = 0; i < ArtCount(a); ++i) {
+        const ArtSize s = ArtSizeOf(a, i);
+        std::vector<std::uint32_t> pixels(s.width * s.height, 0xFF000000u | ArtColour(a, i));
+        if (IsDiamond(a, i)) {
+          for (std::uint32_t y = 0; y < s.height; ++y)
+            for (std::uint32_t x = 0; x < s.width; ++x)
+              if (!InDiamond(x, y, s)) pixels[y * s.width + x] = 0;
+        }
+        b.Add(s.width, s.height, std::move(pixels));
+      }
+      out.push_back(b.Bytes());
+    }
+    return out;
+  }();
+  return all;
+}
+
 inline void WriteArchives() {
   std::filesystem::create_directories("resource");
   for (int a = 0; a < kArchiveCount; ++a) {
-    TpkBuilder b;
-    for (int i = 0; i < ArtCount(a); ++i) {
-      const ArtSize s = ArtSizeOf(a, i);
-      std::vector<std::uint32_t> pixels(s.width * s.height, 0xFF000000u | ArtColour(a, i));
-      if (IsDiamond(a, i)) {
-        for (std::uint32_t y = 0; y < s.height; ++y)
-          for (std::uint32_t x = 0; x < s.width; ++x)
-            if (!InDiamond(x, y, s)) pixels[y * s.width + x] = 0;
-      }
-      b.Add(s.width, s.height, std::move(pixels));
-    }
     std::string path = kArchivePaths[a];
     for (char& c : path)
       if (c == '\\') c = '/';
-    WriteFileBytes(path, b.Bytes());
+    WriteFileBytes(path, ArchiveBytes()[static_cast<std::size_t>(a)]);
   }
 }
 
