@@ -191,10 +191,7 @@ bool FileReplacement::Commit() {
   return Synced();
 }
 
-bool FileReplacement::CommitNoReplace() {
-  committed_ = written_ && fs_.RenameNoReplace(temporary_, path_);
-  return Synced();
-}
+bool FileReplacement::CommitNoReplace() { return CommitNoReplaceAs(path_); }
 
 bool FileReplacement::CommitNoReplaceAs(std::string_view other) {
   committed_ = written_ && fs_.RenameNoReplace(temporary_, other);
