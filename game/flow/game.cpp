@@ -21,10 +21,10 @@ void CGameApp::InitWindowClass() {
   class_.smallIcon = kProgramIcon;
   style_ = kGameWindowStyle;
   using plat::FrameMetric;
-  width_ = 800 + 2 * (plat::GetFrameMetric(FrameMetric::BorderWidth) +
-                      plat::GetFrameMetric(FrameMetric::EdgeWidth));
+  width_ = kScreenWidth + 2 * (plat::GetFrameMetric(FrameMetric::BorderWidth) +
+                               plat::GetFrameMetric(FrameMetric::EdgeWidth));
   height_ =
-      600 + plat::GetFrameMetric(FrameMetric::CaptionHeight) +
+      kScreenHeight + plat::GetFrameMetric(FrameMetric::CaptionHeight) +
       2 * (plat::GetFrameMetric(FrameMetric::BorderHeight) + plat::GetFrameMetric(FrameMetric::EdgeHeight));
 }
 
@@ -37,7 +37,7 @@ bool kvrCGame::Init(EntryArguments* args) {
   GameData.LoadConfig();
   InstanceHandle instance = args ? args->instance : nullptr;
   if (!Create(&instance)) return false;
-  if (!GetDirectGraphics()->Initialize(GetHwndPtr(), 800, 600, true) ||
+  if (!GetDirectGraphics()->Initialize(GetHwndPtr(), kScreenWidth, kScreenHeight, true) ||
       !GetDirectGraphics()->InitializeCOM()) {
     plat::ShowMessageBox("初期化に失敗しました！ 終了します。", kErrorCaption);
     return false;
