@@ -1,6 +1,7 @@
 #include "config/config_dlg.h"
 
 #include "config/config_dialog_template.h"
+#include "config/error_caption.h"
 #include "platform/dialog/message_box.h"
 
 CConfigDlg::CConfigDlg() : plat::Dialog(ConfigDialogTemplate()) {}
@@ -43,7 +44,7 @@ bool CConfigDlg::SaveSettings() {
 void CConfigDlg::OnBnClickedOk() {
   if (!SaveSettings()) {
     // The dialog stays open so the choices are not lost; Esc still leaves.
-    plat::ShowMessageBox("設定を config.dat に保存できませんでした。", "ERROR!!", plat::BoxIcon::Warning);
+    plat::ShowMessageBox("設定を config.dat に保存できませんでした。", kErrorCaption, plat::BoxIcon::Warning);
     return;
   }
   OnOK();

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "config/error_caption.h"
 #include "game/engine/log_file.h"
 #include "platform/dialog/message_box.h"
 #include "platform/files.h"
@@ -75,7 +76,7 @@ bool Audio::LoadSegment(std::unique_ptr<plat::SoundSegment>* slot, const char* f
   if (slot) *slot = std::move(loaded);
   if (slot && *slot) return true;
   LogEntry("ERROR!! Audio::セグメントのロードに失敗!\n", "file::", fileName);
-  plat::ShowMessageBox("Audioファイルの読み込みに失敗しました！", "ERROR!!", plat::BoxIcon::Warning);
+  plat::ShowMessageBox("Audioファイルの読み込みに失敗しました！", kErrorCaption, plat::BoxIcon::Warning);
   return false;
 }
 

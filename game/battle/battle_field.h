@@ -53,8 +53,6 @@ class CBattleField : public COneTurn {
     return i >= 0 && i < GetOrderSize() ? order_[static_cast<std::size_t>(i)] : kOrderRemoved;
   }
   std::uint8_t GetOrderIndex() const { return orderIndex_; }
-  std::int32_t GetTurnNumber() const { return turnNumber_; }
-  CTurnSkillList& GetTurnSkillList() { return skillList_; }
 
   // Board (side: true the first player, false the second).
   void StartBattle(const CDeck* firstDeck, const CDeck* secondDeck);

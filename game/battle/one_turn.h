@@ -70,15 +70,11 @@ class COneTurn {
   skillcode::EffectCode GetDefenderEffect() const { return defenderEffect_; }
   skillcode::EffectCode GetAttackerEffect() const { return attackerEffect_; }
   const CSkill* GetAttackerSkill() const { return attacker_ ? attacker_->GetSelectedSkill() : nullptr; }
-  // Working stat 0..3 of a side of the hit; 0 when it was not taken.
-  std::uint16_t GetAttackerStat(int i) const { return StatAt(attackerStats_, i); }
-  std::uint16_t GetDefenderStat(int i) const { return StatAt(defenderStats_, i); }
   // Hit-rate accumulator 2..5; -1 unset.
   std::int32_t GetHitRate(int n) const {
     return n >= 2 && n <= 5 ? rates_[static_cast<std::size_t>(n - 2)] : -1;
   }
   std::int32_t GetFirstAttackPoints() const { return firstAttackPoints_; }
-  std::int32_t GetSecondAttackPoints() const { return secondAttackPoints_; }
   const CDeck* GetFirstDeck() const { return firstDeck_; }
   const CDeck* GetSecondDeck() const { return secondDeck_; }
 
@@ -106,9 +102,6 @@ class COneTurn {
   const CDeck* secondDeck_ = nullptr;
 
  private:
-  static std::uint16_t StatAt(const std::vector<std::uint16_t>& stats, int i) {
-    return i >= 0 && static_cast<std::size_t>(i) < stats.size() ? stats[static_cast<std::size_t>(i)] : 0;
-  }
   void RunPass(CTurnSkillList& list, void (COneTurn::*handler)(CTurnSkillList&));
   bool MissRoll();
   void ApplyDamage();

@@ -89,7 +89,6 @@ class CPlayer : public CDeck {
   const CServant* GetRuler() const { return &rulerUnit; }
   int GetCastleListSize() const { return static_cast<int>(castles.size()); }
   int GetServantListSize() const { return static_cast<int>(servants.size()); }
-  std::uint8_t GetSideValue() const { return rulerUnit.GetSide(); }
 
   // Operations that no match path reaches.
   void ClearServants() { servants.clear(); }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "config/error_caption.h"
 #include "game/carddata/card_collection.h"
 #include "game/carddata/file_part.h"
 #include "game/carddata/master_data.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-const char kCaption[] = "ERROR!!";
 const char kOldVersion[] = "古いバージョンの[.dec]ファイルを読み込む事はできません!";
 const char kExpansionDeck[] = "拡張セットのデッキを読み込むことはできません！";
 const char kDecNotWritten[] = "デッキファイルを保存できませんでした！";
@@ -227,12 +227,12 @@ bool CDeckEntry::ReadDecFile(const CMasterData& master, const std::string& path,
       LogEntry("ERROR!! ReadDecFile.", path, " holds ", bytes.size(), " bytes, no version");
     else
       LogEntry("ERROR!! ReadDecFile.", path, " version ", r.version, ", not ", kDeckFileVersion);
-    plat::ShowMessageBox(kOldVersion, kCaption);
+    plat::ShowMessageBox(kOldVersion, kErrorCaption);
     return false;
   }
   if (mode == 1 && r.rulesMode == 2) {
     LogEntry("ERROR!! ReadDecFile.", path, " is a deck of the expansion rules");
-    plat::ShowMessageBox(kExpansionDeck, kCaption);
+    plat::ShowMessageBox(kExpansionDeck, kErrorCaption);
     return false;
   }
   Clear();
@@ -270,7 +270,7 @@ bool CDeckEntry::SaveDecAs(int edition, int mode) const {
   std::string path;
   if (!plat::GetFileDialogs().ChooseFileToSave(DeckDialogRequest("*.dec", Dialog::Save), path)) return false;
   if (WriteDecFile(path, 0, edition, mode)) return true;
-  plat::ShowMessageBox(std::string(kDecNotWritten) + "\n" + plat::NativePathText(path), kCaption);
+  plat::ShowMessageBox(std::string(kDecNotWritten) + "\n" + plat::NativePathText(path), kErrorCaption);
   return false;
 }
 

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "config/error_caption.h"
 #include "game/carddata/file_part.h"
 #include "game/carddata/record_bytes.h"
 #include "game/engine/log_file.h"
@@ -13,7 +14,6 @@ namespace {
 const char kServantOpenError[] = "-ERROR! サーバントファイルのオープンに失敗しました！";
 const char kSkillOpenError[] = "-ERROR! スキルファイルのオープンに失敗しました！";
 const char kCastleOpenError[] = "-ERROR! 城ファイルのオープンに失敗しました！";
-const char kCaption[] = "ERROR!!";
 
 constexpr std::size_t kCostRoom = 50;
 constexpr std::size_t kTargetRoom = 50;
@@ -29,8 +29,8 @@ bool ReadRecordBytes(const std::string& fileName, std::int32_t index, std::size_
                      std::vector<std::uint8_t>& plain) {
   const std::int64_t offset = 4 + std::int64_t{index} * static_cast<std::int64_t>(size);
   if (!ReadFilePart(fileName, offset, size, plain)) {
-    plat::ShowMessageBox(openError, kCaption);
-    plat::ShowMessageBox(fileName, kCaption);
+    plat::ShowMessageBox(openError, kErrorCaption);
+    plat::ShowMessageBox(fileName, kErrorCaption);
     LogEntry("ERROR!! ReadMasterRecord.", fileName, " cannot be opened");
     return false;
   }
@@ -101,7 +101,7 @@ bool CMasterData::ReadCount(const std::string& fileName, std::size_t recordSize,
   std::vector<std::uint8_t> head;
   std::int64_t size = 0;
   if (!ReadFilePart(fileName, 0, 4, head, &size)) {
-    plat::ShowMessageBox(openError, kCaption);
+    plat::ShowMessageBox(openError, kErrorCaption);
     LogEntry("ERROR!! InitMasterData.", fileName, " cannot be opened");
     NoteDamage(fileName, true);
     return false;

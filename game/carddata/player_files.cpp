@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "config/error_caption.h"
 #include "game/engine/log_file.h"
 #include "platform/dialog/message_box.h"
 
 namespace {
 
-const char kCaption[] = "ERROR!!";
 const char kKeptAsBefore[] = " は ";
 const char kKeptAsAfter[] = " に保管しました。";
 const char kKeptBeforeReplaced[] = " はそのまま残し、上書きする前に .unread として保管します。";
@@ -362,7 +362,7 @@ bool CPlayerFiles::Save(const std::vector<GameBytes>& game) {
   for (const std::string& line : report.why) text += "\n" + line;
   if (!report.keptAside.empty()) text += (text.empty() ? "" : "\n") + std::string(kAsideHeader);
   for (const std::string& line : report.keptAside) text += "\n" + line;
-  if (!text.empty()) plat::ShowMessageBox(text, kCaption);
+  if (!text.empty()) plat::ShowMessageBox(text, kErrorCaption);
   ForgetNamed();
   return report.stayed.empty() && report.notMade.empty();
 }

@@ -53,8 +53,6 @@ class kvrCDib {
                : nullptr;
   }
   std::uint8_t* GetBits() { return bits_; }
-  // Points the pixel rows elsewhere, as a GDI section that owns its own pixels does.
-  void SetBits(std::uint8_t* bits) { bits_ = bits; }
   std::int32_t GetWidth() const { return width_; }
   std::int32_t GetHeight() const { return height_; }
   std::int32_t GetBitCount() const { return bitCount_; }

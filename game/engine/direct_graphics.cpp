@@ -2,14 +2,13 @@
 
 #include <cstdio>
 
+#include "config/error_caption.h"
 #include "game/engine/log_file.h"
 #include "platform/components.h"
 #include "platform/dialog/message_box.h"
 #include "platform/glyph/glyph_source.h"
 
 namespace {
-
-const char kCaption[] = "ERROR!!";
 
 std::uint32_t FormatNumber(plat::PixelFormat f) {
   switch (f) {
@@ -132,8 +131,9 @@ bool kvrCDirectGraphics::Initialize(plat::Window** window, std::int32_t width, s
     LogEntry("  ■ Complete-CreateDevice : Mode - D3DDEVTYPE_HAL / D3DCREATE_SOFTWARE_VERTEXPROCESSING\n");
     return true;
   }
-  plat::ShowMessageBox("デバイスが作成できません！", kCaption);
-  plat::ShowMessageBox("お使いのグラフィックボードがDirectX8.1に対応していない可能性があります。", kCaption);
+  plat::ShowMessageBox("デバイスが作成できません！", kErrorCaption);
+  plat::ShowMessageBox("お使いのグラフィックボードがDirectX8.1に対応していない可能性があります。",
+                       kErrorCaption);
   LogEntry("!-ERROR-! CreateDevice.");
   LogEntry("＞＞デバイスの作成に失敗しました。");
   LogEntry("注意：お使いのグラフィックボードがDirectX8.1に対応していない可能性があります。");
@@ -167,7 +167,7 @@ bool kvrCDirectGraphics::EndFrame() {
 bool kvrCDirectGraphics::InitializeCOM() {
   if (plat::GetComponents().Initialize()) return true;
   LogEntry("ERROR!! COMの初期化に失敗しました！");
-  plat::ShowMessageBox("COMの初期化に失敗しました！", kCaption);
+  plat::ShowMessageBox("COMの初期化に失敗しました！", kErrorCaption);
   return false;
 }
 
@@ -180,7 +180,7 @@ bool kvrCDirectGraphics::CreateTextFont() {
   std::unique_ptr<plat::Font> font = plat::GetGlyphs().CreateFont(request);
   if (device_ && font) textFont_ = plat::TextFont::Create(*device_, std::move(font));
   if (!textFont_) {
-    plat::ShowMessageBox("ID3DXFontオブジェクトの生成に失敗しました！", kCaption);
+    plat::ShowMessageBox("ID3DXFontオブジェクトの生成に失敗しました！", kErrorCaption);
     LogEntry("!-ERROR-! D3DXCreateFont.");
     textFont_.reset();
     return false;

@@ -4,16 +4,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "game/engine/font_face.h"
 #include "game/engine/graphics.h"
 #include "game/engine/log_file.h"
 #include "platform/text.h"
 
 kvrCFont::kvrCFont() : slots_(new CResItem[kSlots]), inkRight_(new std::uint8_t[kSlots]()) {
-  plat::FontRequest request;
-  request.faceName = "ＭＳ　明朝";
-  request.height = 14;
-  request.weight = 600;
-  font_ = plat::GetGlyphs().CreateFont(request);
+  font_ = plat::GetGlyphs().CreateFont(GameFontRequest(14));
 }
 
 kvrCFont::~kvrCFont() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "game/engine/font_face.h"
 #include "platform/text.h"
 
 namespace {
@@ -39,11 +40,7 @@ bool kvrCGdiCanvas::Destroy() {
 }
 
 void kvrCGdiCanvas::CreateFont(std::int32_t height, std::uint32_t colour) {
-  plat::FontRequest request;
-  request.faceName = "ＭＳ　明朝";
-  request.height = height;
-  request.weight = 600;
-  font_ = plat::GetGlyphs().CreateFont(request);
+  font_ = plat::GetGlyphs().CreateFont(GameFontRequest(height));
   textColour_ = colour;
 }
 

@@ -4,13 +4,12 @@
 #include <cstring>
 #include <new>
 
+#include "config/error_caption.h"
 #include "game/engine/log_file.h"
 #include "platform/clock.h"
 #include "platform/dialog/message_box.h"
 
 namespace {
-
-const char kCaption[] = "ERROR!!";
 
 // The frame-rate counter's state.
 double g_previousTime = 0;
@@ -34,7 +33,7 @@ bool kvrCGraphics::CreateMeshTextureList() {
   meshTextureCount_ = 0;
   meshTextures_.reset(new (std::nothrow) CMeshTexture[kMeshTextures]);
   if (!meshTextures_) {
-    plat::ShowMessageBox("メッシュテクスチャリストのメモリ確保に失敗しました！", kCaption);
+    plat::ShowMessageBox("メッシュテクスチャリストのメモリ確保に失敗しました！", kErrorCaption);
     return false;
   }
   return true;
@@ -53,7 +52,7 @@ std::int32_t kvrCGraphics::AddMeshTexture(const char* name) {
   // A full list, or a name its entry cannot hold, is a texture that cannot be had.
   const bool fits = meshTextureCount_ < kMeshTextures && std::strlen(name) < CMeshTexture::kNameSize;
   if (!fits || !meshTextures_[meshTextureCount_].LoadTextureFromFile(&directGraphics_, path, 0, 255)) {
-    plat::ShowMessageBox("メッシュテクスチャの読み込みに失敗しました！", kCaption);
+    plat::ShowMessageBox("メッシュテクスチャの読み込みに失敗しました！", kErrorCaption);
     return 0;
   }
   std::snprintf(meshTextures_[meshTextureCount_].name, CMeshTexture::kNameSize, "%s", name);
@@ -64,7 +63,7 @@ bool kvrCGraphics::CreateSpriteObject() {
   LogEntry("---CreateSpriteObject---");
   if (plat::Device* device = directGraphics_.GetDevice()) sprite_ = plat::Sprite::Create(*device);
   if (!sprite_) {
-    plat::ShowMessageBox("ID3DXSpriteオブジェクトの生成に失敗しました！", kCaption);
+    plat::ShowMessageBox("ID3DXSpriteオブジェクトの生成に失敗しました！", kErrorCaption);
     LogEntry("!-ERROR-! D3DXCreateSprite");
     sprite_.reset();
     return false;

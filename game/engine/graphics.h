@@ -55,7 +55,6 @@ class kvrCGraphics {
   kvrCDirectGraphics* GetDirectGraphics() { return &directGraphics_; }
   const CMeshTexture* GetMeshTexture(std::int32_t number) const;
   std::int32_t GetMeshTextureCount() const { return meshTextureCount_; }
-  plat::Sprite* GetSprite() const { return sprite_.get(); }
   double GetFrameRate() const { return frameRate_; }
 
  protected:

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "config/error_caption.h"
 #include "game/engine/dib.h"
 #include "platform/dialog/message_box.h"
 #include "platform/file_reader.h"
@@ -48,7 +49,7 @@ bool TpkImage::FromDib(kvrCDib& dib, std::uint32_t key, std::uint8_t alpha) {
   if (dib.GetBitCount() != 24 || !dib.GetBits()) return false;
   pixels.reset(new (std::nothrow) std::uint32_t[static_cast<std::size_t>(count)]);
   if (!pixels) {
-    plat::ShowMessageBox("!ERROR! メモリの確保に失敗しました！", "ERROR!!");
+    plat::ShowMessageBox("!ERROR! メモリの確保に失敗しました！", kErrorCaption);
     return false;
   }
   const std::uint32_t k0 = key & 0xFF, k1 = (key >> 8) & 0xFF, k2 = (key >> 16) & 0xFF;

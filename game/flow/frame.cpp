@@ -7,6 +7,9 @@
 
 namespace {
 
+// The mouse this many pixels or fewer from an edge of the screen scrolls the map.
+constexpr std::int32_t kEdgeBand = 20;
+
 // One axis of the scroll easing: a fixed step, landing exactly on the target.
 void EaseAxis(float& value, float target, float step) {
   if (value == target) return;
@@ -42,7 +45,8 @@ void kvrCGame::Frame() {
 
 void kvrCGame::EdgeScroll(std::int32_t step) {
   if (!MouseInWindow) return;
-  const bool top = MouseY <= 20, bottom = MouseY >= 580, left = MouseX <= 20, right = MouseX >= 780;
+  const bool top = MouseY <= kEdgeBand, bottom = MouseY >= kScreenHeight - kEdgeBand;
+  const bool left = MouseX <= kEdgeBand, right = MouseX >= kScreenWidth - kEdgeBand;
   if (!top && !bottom && !left && !right) return;
   // A mouse resting on a button is not asking for the map to move, though the
   // end-step button reaches into the top band.

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "config/error_caption.h"
 #include "platform/dialog/message_box.h"
 #include "platform/process.h"
 #include "platform/window/window.h"
 
 namespace {
-const char kCaption[] = "ERROR!!";
 const char kProgramIcon = 5;
 constexpr std::uint32_t kGameWindowStyle = kStyleCaption | kStyleSysMenu | kStyleMinimizeBox;
 }  // namespace
@@ -21,10 +21,10 @@ void CGameApp::InitWindowClass() {
   class_.smallIcon = kProgramIcon;
   style_ = kGameWindowStyle;
   using plat::FrameMetric;
-  width_ = 800 + 2 * (plat::GetFrameMetric(FrameMetric::BorderWidth) +
-                      plat::GetFrameMetric(FrameMetric::EdgeWidth));
+  width_ = kScreenWidth + 2 * (plat::GetFrameMetric(FrameMetric::BorderWidth) +
+                               plat::GetFrameMetric(FrameMetric::EdgeWidth));
   height_ =
-      600 + plat::GetFrameMetric(FrameMetric::CaptionHeight) +
+      kScreenHeight + plat::GetFrameMetric(FrameMetric::CaptionHeight) +
       2 * (plat::GetFrameMetric(FrameMetric::BorderHeight) + plat::GetFrameMetric(FrameMetric::EdgeHeight));
 }
 
@@ -32,14 +32,14 @@ bool kvrCGame::Init(EntryArguments* args) {
   GameData.LoadConfig();
   if (GameData.GetConfig().skipConfigAtStartup == 0) {
     if (!plat::GetProcesses().RunAndWait("Config.exe"))
-      plat::ShowMessageBox("コンフィグの起動に失敗しました！", kCaption);
+      plat::ShowMessageBox("コンフィグの起動に失敗しました！", kErrorCaption);
   }
   GameData.LoadConfig();
   InstanceHandle instance = args ? args->instance : nullptr;
   if (!Create(&instance)) return false;
-  if (!GetDirectGraphics()->Initialize(GetHwndPtr(), 800, 600, true) ||
+  if (!GetDirectGraphics()->Initialize(GetHwndPtr(), kScreenWidth, kScreenHeight, true) ||
       !GetDirectGraphics()->InitializeCOM()) {
-    plat::ShowMessageBox("初期化に失敗しました！ 終了します。", kCaption);
+    plat::ShowMessageBox("初期化に失敗しました！ 終了します。", kErrorCaption);
     return false;
   }
   GameData.Init();

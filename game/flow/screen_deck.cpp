@@ -5,8 +5,6 @@
 namespace {
 
 using enum WidgetKind;
-constexpr bool kFixed = true;
-constexpr bool kMap = false;
 
 constexpr WidgetRow kTop[] = {
     Btn(0x9000, 45, 0, 0, kArcDeckMake, 3, kMap),    Btn(0x9000, 47, 160, 0, kArcDeckMake, 5, kMap),
@@ -43,20 +41,6 @@ constexpr WidgetRow kPanels[] = {
     Blocks(Btn(0xD000, 9, 530, 380, kArcResBox, 7, kFixed), 4, 2, 0, 32, 128, 0),
 };
 
-constexpr GridRow kRange{.kind = Button,
-                         .priority = 0xD000,
-                         .id = 108,
-                         .cols = 11,
-                         .x = 420,
-                         .xr = 25,
-                         .xc = 28,
-                         .y = 340,
-                         .yr = 14,
-                         .yc = -14,
-                         .archive = kArcDeckMake,
-                         .image = 18,
-                         .fixed = kMap};
-
 constexpr WidgetRow kBottom[] = {
     Btn(0xD000, 31, 150, 510, kArcResBox, 6, kFixed),
     Btn(0xD000, 33, 150, 538, kArcResBox, 6, kFixed),
@@ -87,7 +71,7 @@ void kvrCGame::BuildDeckScreen() {
   if (DeckTab == 1 || DeckTab == 5) AddRows(*this, kPagedLists);
   if (DeckTab == 9) AddRows(*this, kRulerLists);
   AddRows(*this, kPanels);
-  AddGrid(*this, kRange);
+  AddGrid(*this, DetailRange(0xD000, 108, kMap));
   AddRows(*this, kBottom);
   RefreshWidgets();
 }

@@ -5,8 +5,6 @@
 namespace {
 
 using enum WidgetKind;
-constexpr bool kFixed = true;
-constexpr bool kMap = false;
 
 constexpr GridRow kBoard{.kind = BoardCell,
                          .priority = 0x1000,
@@ -60,21 +58,6 @@ constexpr WidgetRow kLowerRows[] = {
     Line(One(CommandMenu, 0x9000, 0, 0, 0, kArcResBox, 6, kMap), 4, 0, 0),
 };
 
-// The range grid of the pinned detail.
-constexpr GridRow kPinnedRange{.kind = Button,
-                               .priority = 0xF000,
-                               .id = 141,
-                               .cols = 11,
-                               .x = 420,
-                               .xr = 25,
-                               .xc = 28,
-                               .y = 340,
-                               .yr = 14,
-                               .yc = -14,
-                               .archive = kArcDeckMake,
-                               .image = 18,
-                               .fixed = kFixed};
-
 }  // namespace
 
 void kvrCGame::BuildMapScreen() {
@@ -86,6 +69,6 @@ void kvrCGame::BuildMapScreen() {
   AddRows(*this, kDetailBar);
   AddRows(*this, kLowerRows);
   AddRows(*this, kPinnedDetail);
-  AddGrid(*this, kPinnedRange);
+  AddGrid(*this, DetailRange(0xF000, 141, kFixed));
   RefreshWidgets();
 }

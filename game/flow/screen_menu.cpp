@@ -6,8 +6,6 @@
 namespace {
 
 using enum WidgetKind;
-constexpr bool kFixed = true;
-constexpr bool kMap = false;
 
 constexpr WidgetRow kRulesMarkers[] = {
     Btn(0x9000, 52, 10, 80, kArcSys, 15, kMap),

@@ -5,8 +5,6 @@
 namespace {
 
 using enum WidgetKind;
-constexpr bool kFixed = true;
-constexpr bool kMap = false;
 
 constexpr WidgetRow kRows[] = {
     Btn(0x9000, 46, 0, 0, kArcDeckMake, 3, kMap),

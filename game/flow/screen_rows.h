@@ -23,6 +23,10 @@ enum class WidgetKind : std::uint8_t {
   ResultCard,
 };
 
+// A row's `fixed`: drawn at its screen position, or on the map, moving with its scroll.
+inline constexpr bool kFixed = true;
+inline constexpr bool kMap = false;
+
 struct WidgetRow {
   WidgetKind kind = WidgetKind::Button;
   std::uint16_t priority = 0;
@@ -90,6 +94,23 @@ struct GridRow {
   bool fixed = false;
 };
 
+// A detail panel's 3 x 11 range grid: the cells its card's skill reaches.
+constexpr GridRow DetailRange(std::uint16_t priority, std::int16_t id, bool fixed) {
+  return {.kind = WidgetKind::Button,
+          .priority = priority,
+          .id = id,
+          .cols = 11,
+          .x = 420,
+          .xr = 25,
+          .xc = 28,
+          .y = 340,
+          .yr = 14,
+          .yc = -14,
+          .archive = kArcDeckMake,
+          .image = 18,
+          .fixed = fixed};
+}
+
 // Background tiles of deckmake2 17 at (128 i, 128 j).
 struct TileRange {
   int firstI, lastI, firstJ, lastJ;
@@ -100,19 +121,19 @@ inline constexpr TileRange kMapTiles{-5, 9, -8, 5};
 // The match and result screens share the detail bar of the card under the mouse
 // and the panel of the pinned card.
 inline constexpr WidgetRow kDetailBar[] = {
-    Btn(0xD000, 8, 140, 510, kArcResBox, 6, true),
-    Btn(0xD000, 17, 140, 538, kArcResBox, 6, true),
-    Blocks(Btn(0xD000, 13, 273, 510, kArcResBox, 9, true), 4, 2, 0, 28, 128, 0, 1),
-    Blocks(Btn(0xD000, 9, 534, 510, kArcResBox, 7, true), 4, 2, 0, 32, 128, 0),
+    Btn(0xD000, 8, 140, 510, kArcResBox, 6, kFixed),
+    Btn(0xD000, 17, 140, 538, kArcResBox, 6, kFixed),
+    Blocks(Btn(0xD000, 13, 273, 510, kArcResBox, 9, kFixed), 4, 2, 0, 28, 128, 0, 1),
+    Blocks(Btn(0xD000, 9, 534, 510, kArcResBox, 7, kFixed), 4, 2, 0, 32, 128, 0),
 };
 inline constexpr WidgetRow kPinnedDetail[] = {
-    Btn(0xF000, 19, 390, 50, kArcDeckMake, 14, true),
-    Btn(0xF000, 20, 400, 70, kArcResBox, 6, true),
-    Btn(0xF000, 29, 400, 98, kArcResBox, 6, true),
-    Btn(0xF000, 30, 400, 126, kArcResBox, 8, true),
-    One(WidgetKind::DetailCard, 0xF000, 1, 400, 154, kArcCard, 0, true),
-    Line(Btn(0xF000, 25, 640, 70, kArcResBox, 9, true), 4, 0, 28, 1),
-    Blocks(Btn(0xF000, 21, 530, 380, kArcResBox, 7, true), 4, 2, 0, 32, 128, 0),
+    Btn(0xF000, 19, 390, 50, kArcDeckMake, 14, kFixed),
+    Btn(0xF000, 20, 400, 70, kArcResBox, 6, kFixed),
+    Btn(0xF000, 29, 400, 98, kArcResBox, 6, kFixed),
+    Btn(0xF000, 30, 400, 126, kArcResBox, 8, kFixed),
+    One(WidgetKind::DetailCard, 0xF000, 1, 400, 154, kArcCard, 0, kFixed),
+    Line(Btn(0xF000, 25, 640, 70, kArcResBox, 9, kFixed), 4, 0, 28, 1),
+    Blocks(Btn(0xF000, 21, 530, 380, kArcResBox, 7, kFixed), 4, 2, 0, 32, 128, 0),
 };
 
 void AddRows(kvrCGame& game, std::span<const WidgetRow> rows);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "config/error_caption.h"
 #include "game/carddata/file_part.h"
 #include "game/carddata/record_bytes.h"
 #include "game/engine/log_file.h"
@@ -11,7 +12,6 @@
 namespace {
 const char kRosterPath[] = "data\\basic\\enemydeck_basic.dat";
 const char kFirstDeckPath[] = "data\\basic\\firstdeck.dat";
-const char kCaption[] = "ERROR!!";
 
 // The lines of the box a start shows when it could not read everything; each
 // follows a file name.
@@ -51,7 +51,7 @@ bool CGameDataPart::Init() {
   const std::vector<std::string>& kept = playerFiles_.KeptNotes();
   if (!kept.empty()) text += (text.empty() ? "" : "\n") + std::string(kAsideHeader);
   for (const std::string& line : kept) text += "\n" + line;
-  if (!text.empty()) plat::ShowMessageBox(text, kCaption);
+  if (!text.empty()) plat::ShowMessageBox(text, kErrorCaption);
   playerFiles_.ForgetNamed();
   return true;
 }
@@ -63,7 +63,7 @@ bool CGameDataPart::LoadForMode(int mode) {
   std::vector<std::uint8_t> head;
   std::int64_t size = 0;
   if (!ReadFilePart(kRosterPath, 0, 4, head, &size)) {
-    plat::ShowMessageBox("エネミーデーターのオープンに失敗しました！", kCaption);
+    plat::ShowMessageBox("エネミーデーターのオープンに失敗しました！", kErrorCaption);
     LogEntry("ERROR!! LoadForMode.", kRosterPath, " cannot be opened");
     startNotes_.push_back(kRosterPath + std::string(kRosterUnopened));
     return false;

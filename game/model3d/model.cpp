@@ -4,6 +4,7 @@
 #include <new>
 #include <vector>
 
+#include "config/error_caption.h"
 #include "game/engine/direct_graphics.h"
 #include "platform/dialog/message_box.h"
 #include "platform/file_reader.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr const char* kCaption = "ERROR!!";
 // Pure green: alpha 255, red 0, green 255, blue 0. Green texels become transparent.
 constexpr std::uint32_t kTextureKey = 4278255360u;
 constexpr std::uint8_t kQuote = 0x22;
@@ -21,7 +21,7 @@ constexpr std::size_t kMaterialBytes = 68;
 constexpr std::uint64_t kMinSubsetBytes = kMaterialBytes + 2 + 12;
 constexpr std::uint64_t kMinBoneBytes = 2 + 128 + 8;
 
-void Box(const char* text) { plat::ShowMessageBox(text, kCaption); }
+void Box(const char* text) { plat::ShowMessageBox(text, kErrorCaption); }
 
 // Reads the file image front to back; every read checks what remains first.
 class Cursor {

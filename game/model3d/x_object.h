@@ -26,9 +26,7 @@ class kvrCXObject {
   virtual std::int32_t AddRef();
 
   kvrCXList* GetOwner() const { return owner_; }
-  kvrCXObject* GetPrev() const { return prev_; }
   kvrCXObject* GetNext() const { return next_; }
-  std::int32_t GetRefCount() const { return refCount_; }
 
  private:
   friend class kvrCXList;

@@ -56,7 +56,6 @@ class kvrCXScene : public kvrCXObject {
   kvrCXList& GetFrames() { return frames_; }
   kvrCXList& GetMeshContainers() { return meshes_; }
   kvrCXList& GetAnimations() { return animations_; }
-  std::uint32_t GetSoftwareFlag() const { return software_; }
   kvrXSceneCost Cost() const;
 
  private:

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "config/error_caption.h"
 #include "game/engine/log_file.h"
 #include "platform/dialog/message_box.h"
 
@@ -20,7 +21,7 @@ constexpr std::size_t kHostNameChars = 128;
 
 bool Fail(const char* line, const char* box) {
   LogEntry(line);
-  plat::ShowMessageBox(box, "ERROR!!", plat::BoxIcon::Warning);
+  plat::ShowMessageBox(box, kErrorCaption, plat::BoxIcon::Warning);
   return false;
 }
 

@@ -15,6 +15,10 @@ class CWidget;
 class CCard;
 class CSkill;
 
+// The game's client area, which the back buffer and every screen are laid out on.
+inline constexpr std::int32_t kScreenWidth = 800;
+inline constexpr std::int32_t kScreenHeight = 600;
+
 // Archive numbers.
 enum ArchiveNo : std::int32_t {
   kArcCard = 0,

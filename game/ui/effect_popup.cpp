@@ -7,9 +7,6 @@
 
 namespace {
 
-constexpr float kScreenWidth = 800;
-constexpr float kScreenHeight = 600;
-
 // The popups add their colour to the screen; the 2-D states blend by alpha again after.
 class AdditiveBlend {
  public:
@@ -171,8 +168,9 @@ int BannerTaskProc(Task* task) {
   if (task->GetPhase() == kPopupRunning) {
     const std::int32_t a = s.counter < 10 ? s.counter * 255 / 10 : 255 - (s.counter - 10) * 255 / 10;
     if (const CResItem* item = s.game->GetImage(kArcPhaseEffect, s.image)) {
-      const float x = (kScreenWidth - static_cast<float>(item->GetImageWidth())) / 2;
-      const float y = (kScreenHeight - static_cast<float>(item->GetImageHeight())) / 2 - 80;
+      const float x = (static_cast<float>(kScreenWidth) - static_cast<float>(item->GetImageWidth())) / 2;
+      const float y =
+          (static_cast<float>(kScreenHeight) - static_cast<float>(item->GetImageHeight())) / 2 - 80;
       AdditiveBlend blend(s.game);
       s.game->DrawTexture(item, x, y, Alpha(a));
     }

@@ -92,8 +92,6 @@ class CWidget {
   void SetState(std::int16_t state) { state_ = state; }
   std::int16_t GetAnimCounter() const { return animCounter_; }
   std::int16_t GetAnimType() const { return animType_; }
-  float GetAnimDx() const { return animDx_; }
-  float GetAnimDy() const { return animDy_; }
   std::int16_t GetLeftClickSound() const { return leftClickSound_; }
   std::int16_t GetRightClickSound() const { return rightClickSound_; }
   void SetLeftClickSound(std::int16_t n) { leftClickSound_ = n; }
@@ -112,7 +110,6 @@ class CWidget {
   CWidget* GetNext() const { return next_; }
   void SetPrev(CWidget* w) { prev_ = w; }
   void SetNext(CWidget* w) { next_ = w; }
-  CWidgetList* GetList() const { return list_; }
 
   // The game object and the game data of the owning list.
   kvrCResource* GetOwnerApp() const;

@@ -41,8 +41,6 @@ class PeerLink {
   bool Broken() const { return decoder_.Broken(); }
   // Host side: the peer's player. Joining side: the host's.
   PlayerId Peer() const { return peer_; }
-  // Joining side: the local player, as the welcome named it.
-  PlayerId Self() const { return self_; }
   // Joining side: every player it knows of, itself and the host included.
   std::size_t KnownPlayers() const { return verified_ && side_ == Side::ToHost ? 2 + others_.size() : 0; }
 
