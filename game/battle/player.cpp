@@ -58,6 +58,8 @@ void CPlayer::RecalcIncome() {
     elementResources[Slot(i)] = SaturatingAdd(elementResources[Slot(i)], elementBonus[Slot(i)]);
     const int rulerValue = rulerUnit.GetElement(i);
     if (rulerValue >= 2) elementResources[Slot(i)] = SaturatingAdd(elementResources[Slot(i)], rulerValue - 1);
+    // A castle lost after a skill took the element must not leave the level below zero.
+    elementResources[Slot(i)] = std::max(elementResources[Slot(i)], 0);
   }
 }
 
@@ -202,6 +204,8 @@ bool CPlayer::DiscardHandWithoutCastle() {
 
 void CPlayer::AddElement(int i, std::int32_t n) {
   if (!InElements(i)) return;
+  // A level is never below zero: a loss takes what the side has and no more.
+  n = std::max(n, -std::max(elementResources[Slot(i)], 0));
   elementBonus[Slot(i)] = SaturatingAdd(elementBonus[Slot(i)], n);
   elementResources[Slot(i)] = SaturatingAdd(elementResources[Slot(i)], n);
 }

@@ -67,7 +67,7 @@ class CPlayer : public CDeck {
   void AddMana(std::int32_t n) { mana = SaturatingAdd(mana, n); }
   void AddPoints(std::int32_t n) { pointsWon = SaturatingAdd(pointsWon, n); }
   void AddLosses(std::int32_t n) { deadUnitCount = SaturatingAdd(deadUnitCount, n); }
-  // An element outside the ten slots does nothing.
+  // An element outside the ten slots does nothing; a loss stops at level zero.
   void AddElement(int i, std::int32_t n);
   void AddElementResource(int i, std::int32_t n);
 

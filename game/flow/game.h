@@ -110,6 +110,9 @@ class kvrCGame : public kvrCResource, public kvrCWindow, public CEffectTask {
   CGameData GameData;
 
  private:
+  // Starts the banner of `effect` at PhaseCounter 0 and holds the sequencer, presses
+  // ignored, for its frames; false once they have passed.
+  bool HoldBanner(std::int32_t effect);
   void PhaseOpeningBanner();
   void PhaseStepChange();
   void PhaseOpeningDraw();

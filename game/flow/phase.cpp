@@ -42,16 +42,26 @@ void kvrCGame::UpdatePhase() {
   }
 }
 
-void kvrCGame::PhaseOpeningBanner() {
+bool kvrCGame::HoldBanner(std::int32_t effect) {
   if (PhaseCounter == 0) {
-    ShowEffect(kEffectMatchStart, &GameData, this);
-  } else if (PhaseCounter == kBannerFrames) {
-    Phase = Phase::StepChange;
-    PhaseCounter = 0;
-    return;
+    ShowEffect(effect, &GameData, this);
+    PhaseCounter = 1;
+    return true;
   }
-  ++PhaseCounter;
+  if (PhaseCounter < kBannerFrames) {
+    ++PhaseCounter;
+    InputLock = true;
+    return true;
+  }
+  return false;
+}
+
+void kvrCGame::PhaseOpeningBanner() {
+  // The match's first banner holds presses from its first frame.
   InputLock = true;
+  if (HoldBanner(kEffectMatchStart)) return;
+  Phase = Phase::StepChange;
+  PhaseCounter = 0;
 }
 
 void kvrCGame::PhaseStepChange() {
@@ -62,18 +72,7 @@ void kvrCGame::PhaseStepChange() {
     return;
   }
   std::int32_t& state = GameData.GameState;
-  if (state != GameState::MatchBegun) {
-    if (PhaseCounter == 0) {
-      ShowEffect(kEffectStepBanner, &GameData, this);
-      PhaseCounter = 1;
-      return;
-    }
-    if (PhaseCounter < kBannerFrames) {
-      ++PhaseCounter;
-      InputLock = true;
-      return;
-    }
-  }
+  if (state != GameState::MatchBegun && HoldBanner(kEffectStepBanner)) return;
   SecondPlayerActing = false;
   const CPlayer& first = GameData.GetFirstPlayer();
   switch (state) {
@@ -146,16 +145,7 @@ void kvrCGame::PhaseStepChange() {
 
 void kvrCGame::EndOfMatch() {
   const bool won = GameData.GetFirstPlayer().GetScore() >= kScoreToWin;
-  if (PhaseCounter == 0) {
-    ShowEffect(won ? kEffectMatchWon : kEffectMatchLost, &GameData, this);
-    PhaseCounter = 1;
-    return;
-  }
-  if (PhaseCounter < kBannerFrames) {
-    ++PhaseCounter;
-    InputLock = true;
-    return;
-  }
+  if (HoldBanner(won ? kEffectMatchWon : kEffectMatchLost)) return;
   GameData.GameState = GameState::Result;
   // The result screen shows what this match gave: nothing after a loss, not the
   // rewards of an earlier win.
@@ -342,6 +332,9 @@ void kvrCGame::PhaseAttack() {
       InputLock = true;
     }
     CommandMode = Command::None;
+    // What follows counts from 0, so a banner after the attack (the end of the match,
+    // the step change after the turn's last unit) starts and runs its frames.
+    PhaseCounter = 0;
     RefreshWidgets();
     return;
   }

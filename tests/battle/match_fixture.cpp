@@ -157,6 +157,9 @@ std::string BoardViolation(const CBattleField& field, const int discarded[2], bo
     }
     occupy(*side->GetRuler());
     if (side->GetHandSize() > kHandLimit) out = "a hand holds more than 8";
+    for (int e = 0; e < kElementSlots; ++e) {
+      if (side->GetElementResource(e) < 0) out = "an element count below zero";
+    }
   }
   int land[2] = {0, 0};
   for (int r = 0; r < kBoardRows; ++r) {

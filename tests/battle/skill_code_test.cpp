@@ -786,14 +786,21 @@ std::vector<HitRow> HitRows() {
              EXPECT_EQ(f.first.elementBonus[1], 3);
              EXPECT_EQ(f.first.elementResources[1], 3);
            }},
-      {.name = "element lost",
+      {.name = "element lost, no more than the side has",
        .program = Code{}.BaseDamage(kDamagePlain).End().PostHit<PostHit::LoseElement>(kAlwaysAttacker, 6, 2),
        .random = {1},
        .damage = 8,
        .kind = ResultKind::Hit,
        .defenderHp = 17,
        .attackerEffect = EffectCode::ElementLost,
-       .check = [](HitFixture& f) { EXPECT_EQ(f.first.elementResources[5], -2); }},
+       .setup = [](HitFixture& f) { f.first.elementResources[5] = 1; },
+       .check =
+           [](HitFixture& f) {
+             EXPECT_EQ(f.first.elementResources[5], 0);
+             EXPECT_EQ(f.first.elementBonus[5], -1);
+             f.first.RecalcIncome();
+             EXPECT_EQ(f.first.elementResources[5], 0);
+           }},
       {.name = "element outside the six does nothing",
        .program = Code{}.BaseDamage(kDamagePlain).End().PostHit<PostHit::GainElement>(kAlwaysAttacker, 7, 3),
        .random = {1},

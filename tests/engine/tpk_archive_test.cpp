@@ -126,6 +126,35 @@ TEST_F(TpkFixture, MalformedArchivesAreRefusedAndLeaveItCleared) {
   }
 }
 
+// Each limit of a record header alone: the version, the image count, the tag, the
+// pixel count (width x height) and the pixels themselves are all as they should be.
+TEST_F(TpkFixture, EachSideLimitOfARecordHoldsAlone) {
+  struct Row {
+    const char* name;
+    std::uint32_t width, height;
+    bool read;
+  };
+  const Row rows[] = {
+      {"512 wide, 1 tall", 512, 1, true},
+      {"513 wide, 1 tall", 513, 1, false},
+      {"513 wide, 511 tall: fewer pixels than 512 x 512", 513, 511, false},
+      {"1 wide, 512 tall", 1, 512, true},
+      {"1 wide, 513 tall", 1, 513, false},
+      {"511 wide, 513 tall: fewer pixels than 512 x 512", 511, 513, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    TpkBuilder b;
+    b.Add(2, 2).Add(r.width, r.height);
+    EXPECT_EQ(Read(b.Bytes()), r.read);
+    EXPECT_EQ(archive.IsLoaded(), r.read);
+    EXPECT_EQ(archive.GetImageCount(), r.read ? 2u : 0u);
+    if (r.read) {
+      EXPECT_EQ(archive.GetImage(1)->count, static_cast<std::int32_t>(r.width * r.height));
+    }
+  }
+}
+
 TEST_F(TpkFixture, MissingFileFails) { EXPECT_FALSE(archive.ReadTpkFile("resource\\none.tpk")); }
 
 TEST(TpkImageTest, SetPixelsAndCopy) {

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int kSeedsPerEnemy = 20;
+constexpr int kSeedsPerEnemy = 60;
 constexpr int kTurnCap = 60;
 
 // What the matches did, seen from outside between the steps of the driver.
