@@ -549,10 +549,11 @@ std::string State() {
   return at(kJournal) + "|" + at(kFile) + "|" + at(kAside);
 }
 
-// 8. Under the lock the swap's kept name is noted before anything is at it; the
-// new file is made there and swapped in, each step synced; what came out is
-// removed when it is this copy's own, synced before the journal forgets it, and
-// kept and named when it is not. What is at each name after every step is this.
+// 8. Under the lock the new file is given its marked temporary name and swapped
+// in, each step synced; what came out is removed when it is this copy's own,
+// with no line in the journal, and when it is not, its kept name is noted before
+// anything is at it, and it is moved there and named. What is at each name after
+// every step is this.
 TEST_F(PlayerFilesTest, TheSwapNotesTheKeptNameFirstAndSyncsEachStep) {
   const std::string noted = "aside " + kAside + "\n";
   struct Row {
@@ -561,24 +562,23 @@ TEST_F(PlayerFilesTest, TheSwapNotesTheKeptNameFirstAndSyncsEachStep) {
     std::vector<std::string> steps;
     std::vector<std::string> states;  // after each step that changes a name
   };
+  // Plain makes the temporary and its marked name alike.
   const std::string tmp = "save\\a.dat.tmp", jtmp = "save\\journal.txt.tmp";
   const Row rows[] = {
       {"own",
        "as read",
-       {"read " + kJournal, "read " + kFile, "read save\\b.dat", "write " + jtmp,
-        "rename " + jtmp + " " + kJournal, "sync " + kJournal, "write " + tmp,
-        "noreplace " + tmp + " " + kAside, "sync " + kFile, "exchange " + kAside + " " + kFile,
-        "sync " + kFile, "read " + kAside, "remove " + kAside, "sync " + kAside, "remove " + kJournal,
-        "sync " + kJournal},
-       {noted + "|as read|-", noted + "|as read|the player's edit", noted + "|the player's edit|as read",
-        noted + "|the player's edit|-", "-|the player's edit|-"}},
+       {"read " + kJournal, "read " + kFile, "read save\\b.dat", "write " + tmp,
+        "noreplace " + tmp + " " + tmp, "sync " + kFile, "exchange " + tmp + " " + kFile, "sync " + kFile,
+        "read " + tmp, "remove " + tmp, "sync " + tmp},
+       {"-|as read|-", "-|the player's edit|-", "-|the player's edit|-"}},
       {"another's",
        "another's",
-       {"read " + kJournal, "read " + kFile, "read save\\b.dat", "write " + jtmp,
-        "rename " + jtmp + " " + kJournal, "sync " + kJournal, "write " + tmp,
-        "noreplace " + tmp + " " + kAside, "sync " + kFile, "exchange " + kAside + " " + kFile,
-        "sync " + kFile, "read " + kAside, "read " + kJournal, "remove " + kJournal, "sync " + kJournal},
-       {noted + "|another's|-", noted + "|another's|the player's edit",
+       {"read " + kJournal, "read " + kFile, "read save\\b.dat", "write " + tmp,
+        "noreplace " + tmp + " " + tmp, "sync " + kFile, "exchange " + tmp + " " + kFile, "sync " + kFile,
+        "read " + tmp, "write " + jtmp, "rename " + jtmp + " " + kJournal, "sync " + kJournal,
+        "noreplace " + tmp + " " + kAside, "sync " + kAside, "read " + kJournal, "remove " + kJournal,
+        "sync " + kJournal},
+       {"-|another's|-", "-|the player's edit|-", noted + "|the player's edit|-",
         noted + "|the player's edit|another's", "-|the player's edit|another's"}},
   };
   for (const Row& r : rows) {
@@ -612,7 +612,9 @@ TEST_F(PlayerFilesTest, TheSwapNotesTheKeptNameFirstAndSyncsEachStep) {
 TEST_F(PlayerFilesTest, ARefusedSwapStepLeavesTheKeptNameAsItWas) {
   struct Row {
     const char* name;
-    bool takeKeptName;  // a third program takes the kept name before the new file is put there
+    // A third program takes the kept name before this step (on the kept name, where
+    // it names one): the swap of an own file, or the move to the kept name.
+    const char* takeKeptName;
     bool exchange;
     const char* disk;   // at the file when the save looks at it
     const char* file;   // after the save
@@ -621,12 +623,12 @@ TEST_F(PlayerFilesTest, ARefusedSwapStepLeavesTheKeptNameAsItWas) {
     bool written;
   };
   const Row rows[] = {
-      {"kept name taken, own file", true, true, "as read", "the player's edit", "a third program's", "-",
-       true},
-      {"kept name taken, another's file", true, true, "another's", "the player's edit", "a third program's",
-       "another's", true},
-      {"no swap, own file", false, false, "as read", "the player's edit", "-", "-", true},
-      {"no swap, another's file", false, false, "another's", "the player's edit", "another's", "-", true},
+      {"kept name taken, own file", "exchange", true, "as read", "the player's edit", "a third program's",
+       "-", true},
+      {"kept name taken, another's file", "noreplace", true, "another's", "the player's edit",
+       "a third program's", "another's", true},
+      {"no swap, own file", nullptr, false, "as read", "the player's edit", "-", "-", true},
+      {"no swap, another's file", nullptr, false, "another's", "the player's edit", "another's", "-", true},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -637,7 +639,8 @@ TEST_F(PlayerFilesTest, ARefusedSwapStepLeavesTheKeptNameAsItWas) {
     Put(kFile, r.disk);
     seam.exchange = r.exchange;
     seam.before = [&](const std::string& step, std::string_view, std::string_view b) {
-      if (r.takeKeptName && step == "noreplace" && b == kAside) Put(kAside, "a third program's");
+      if (r.takeKeptName && step == r.takeKeptName && (step != "noreplace" || b == kAside))
+        Put(kAside, "a third program's");
     };
     EXPECT_EQ(files.Save(Edit(files)), r.written);
     seam.before = nullptr;
