@@ -94,7 +94,12 @@ bool PosixFileSystem::Remove(std::string_view gamePath) {
 
 bool PosixFileSystem::Exists(std::string_view gamePath) {
   struct stat st {};
-  return ::stat(NativePath(gamePath).c_str(), &st) == 0;
+  return ::lstat(NativePath(gamePath).c_str(), &st) == 0;
+}
+
+bool PosixFileSystem::IsRegularFile(std::string_view gamePath) {
+  struct stat st {};
+  return ::stat(NativePath(gamePath).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool PosixFileSystem::SameFile(std::string_view a, std::string_view b) {
@@ -122,8 +127,9 @@ std::string TemporaryName(std::string_view gamePath) {
   return std::string(gamePath) + "." + std::to_string(::getpid()) + "." + std::to_string(next++) + ".tmp";
 }
 
-// True for the part TemporaryName adds: ".<digits>.<digits>.tmp".
-bool IsTemporarySuffix(std::string_view s) {
+// The part TemporaryName adds, ".<digits>.<digits>.tmp", or with a mark
+// ".<digits>.<digits>-<mark>.tmp": false for any other, else true with the mark.
+bool TemporarySuffix(std::string_view s, std::string* mark) {
   auto digits = [&s]() {
     std::size_t n = 0;
     while (n < s.size() && s[n] >= '0' && s[n] <= '9') ++n;
@@ -135,24 +141,46 @@ bool IsTemporarySuffix(std::string_view s) {
     s.remove_prefix(part.size());
     return true;
   };
-  return take(".") && digits() && take(".") && digits() && take(".tmp") && s.empty();
+  if (!take(".") || !digits() || !take(".") || !digits()) return false;
+  mark->clear();
+  if (take("-")) {
+    const std::size_t end = s.find(".tmp");
+    if (end == 0 || end == std::string_view::npos) return false;
+    *mark = s.substr(0, end);
+    if (mark->find_first_not_of("0123456789abcdef-") != std::string::npos) return false;
+    s.remove_prefix(end);
+  }
+  return take(".tmp") && s.empty();
 }
 
-}  // namespace
-
-void RemoveLeftTemporaries(std::string_view gamePath) {
+// Every temporary name beside `gamePath`, with its mark (empty for none).
+std::vector<MarkedTemporary> LeftTemporaries(std::string_view gamePath) {
   const std::filesystem::path target(NativePath(gamePath));
   const std::string base = target.filename().string();
   std::filesystem::path folder = target.parent_path();
   if (folder.empty()) folder = ".";
   std::error_code ec;
-  std::vector<std::string> left;
+  std::vector<MarkedTemporary> left;
+  std::string mark;
   for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    if (name.starts_with(base) && IsTemporarySuffix(std::string_view(name).substr(base.size())))
-      left.push_back(std::string(gamePath) + name.substr(base.size()));
+    if (name.starts_with(base) && TemporarySuffix(std::string_view(name).substr(base.size()), &mark))
+      left.push_back({std::string(gamePath) + name.substr(base.size()), mark});
   }
-  for (const std::string& tmp : left) static_cast<void>(GetFiles().Remove(tmp));
+  return left;
+}
+
+}  // namespace
+
+void RemoveLeftTemporaries(std::string_view gamePath) {
+  for (const MarkedTemporary& tmp : LeftTemporaries(gamePath))
+    if (tmp.mark.empty()) static_cast<void>(GetFiles().Remove(tmp.path));
+}
+
+std::vector<MarkedTemporary> LeftMarkedTemporaries(std::string_view gamePath) {
+  std::vector<MarkedTemporary> left = LeftTemporaries(gamePath);
+  std::erase_if(left, [](const MarkedTemporary& tmp) { return tmp.mark.empty(); });
+  return left;
 }
 
 bool WriteFileAtomically(std::string_view gamePath, const void* data, std::size_t size) {
@@ -195,6 +223,20 @@ bool FileReplacement::CommitNoReplace() { return CommitNoReplaceAs(path_); }
 
 bool FileReplacement::CommitNoReplaceAs(std::string_view other) {
   committed_ = written_ && fs_.RenameNoReplace(temporary_, other);
+  return Synced();
+}
+
+bool FileReplacement::Mark(std::string_view mark) {
+  if (!written_ || committed_) return false;
+  std::string marked = temporary_.substr(0, temporary_.size() - 4) + "-" + std::string(mark) + ".tmp";
+  if (!fs_.RenameNoReplace(temporary_, marked)) return false;
+  (void)fs_.SyncFolderOf(path_);
+  temporary_ = std::move(marked);
+  return true;
+}
+
+bool FileReplacement::ExchangeWithFile() {
+  committed_ = written_ && fs_.Exchange(temporary_, path_);
   return Synced();
 }
 

@@ -52,7 +52,14 @@ class FileSystem {
     return -1;
   }
   [[nodiscard]] virtual bool Remove(std::string_view gamePath) = 0;
+  // True when the name is taken, by anything: a symbolic link to nothing too.
   virtual bool Exists(std::string_view gamePath) = 0;
+  // True when the name holds a regular file (a symbolic link is followed); false
+  // for a folder, a FIFO or a device, and where it cannot be told.
+  virtual bool IsRegularFile(std::string_view gamePath) {
+    (void)gamePath;
+    return false;
+  }
   // True when both names are one file: the same device and inode.
   virtual bool SameFile(std::string_view a, std::string_view b) {
     (void)a, (void)b;
@@ -74,6 +81,7 @@ class PosixFileSystem : public FileSystem {
   int LockFolder(std::string_view gamePath) override;
   [[nodiscard]] bool Remove(std::string_view gamePath) override;
   bool Exists(std::string_view gamePath) override;
+  bool IsRegularFile(std::string_view gamePath) override;
   bool SameFile(std::string_view a, std::string_view b) override;
   std::string CurrentFolder() override;
   [[nodiscard]] bool SetCurrentFolder(std::string_view gamePath) override;
@@ -104,10 +112,12 @@ using ScopedFiles = ScopedService<FileSystem>;
 // A new version of a file, written whole under a temporary name beside it and put
 // in place by Commit in one step; until then the file is as it was. What is done
 // between the two (keeping the old file under a second name) is the caller's.
+// The temporary name is "<path>.<process id>.<n>.tmp", or once marked
+// "<path>.<process id>.<n>-<mark>.tmp".
 class FileReplacement {
  public:
   explicit FileReplacement(std::string_view gamePath);
-  // Removes the temporary file unless it was put in place.
+  // Removes the temporary file unless it was put in place or swapped with the file.
   ~FileReplacement();
   FileReplacement(const FileReplacement&) = delete;
   FileReplacement& operator=(const FileReplacement&) = delete;
@@ -120,6 +130,14 @@ class FileReplacement {
   // Puts the written file at `other`, a name beside the file, only while nothing
   // has that name; the file itself is left as it is.
   [[nodiscard]] bool CommitNoReplaceAs(std::string_view other);
+  // Gives the written file a temporary name that carries `mark` (digits, 'a' to
+  // 'f' and '-'), which RemoveLeftTemporaries leaves for its caller to judge; false,
+  // and the name as it was, where it cannot be given without replacing.
+  [[nodiscard]] bool Mark(std::string_view mark);
+  // Swaps the written file with the file in one step, and syncs the folder. Then
+  // the temporary name holds what the file held, and is the caller's to remove.
+  [[nodiscard]] bool ExchangeWithFile();
+  const std::string& Temporary() const { return temporary_; }
 
  private:
   bool Synced();
@@ -130,9 +148,16 @@ class FileReplacement {
 };
 
 // Removes the temporary files WriteFileAtomically left beside `gamePath` when a
-// process was stopped while writing it; no other file is touched. Only while no
-// other process may be writing that file, e.g. under its folder's lock.
+// process was stopped while writing it; no other file is touched, nor a marked
+// temporary. Only while no other process may be writing that file, e.g. under
+// its folder's lock.
 void RemoveLeftTemporaries(std::string_view gamePath);
+
+// The marked temporaries (FileReplacement::Mark) left beside `gamePath`, with their marks.
+struct MarkedTemporary {
+  std::string path, mark;
+};
+std::vector<MarkedTemporary> LeftMarkedTemporaries(std::string_view gamePath);
 
 // An advisory lock on a folder, held while the object lives; a second holder, in
 // this process or another, waits until the first is gone. Where the folder cannot

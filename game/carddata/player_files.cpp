@@ -1,6 +1,8 @@
 #include "game/carddata/player_files.h"
 
 #include <algorithm>
+#include <charconv>
+#include <string_view>
 
 #include "config/error_caption.h"
 #include "game/engine/log_file.h"
@@ -61,6 +63,50 @@ bool Own(const PlayerFileFacts& file, const GameBytes& game) {
   return game.bytes != file.unchanged && !game.changeIsTheirs;
 }
 
+// A swap's temporary carries in its name the looks that are this copy's own, so
+// that a start tells what a stopped swap left there: "<size>-<digest>" each, the
+// digest in 16 hex digits, joined by '-'. Only looks of bytes are carried.
+std::string MarkOf(const std::vector<FileLook>& looks) {
+  std::string mark;
+  for (const FileLook& look : looks) {
+    if (look.kind != FileLook::Kind::Bytes) continue;
+    char hex[16];
+    const auto end = std::to_chars(hex, hex + sizeof hex, look.digest, 16).ptr;
+    mark += (mark.empty() ? "" : "-") + std::to_string(look.size) + "-" +
+            std::string(sizeof hex - static_cast<std::size_t>(end - hex), '0') + std::string(hex, end);
+  }
+  return mark;
+}
+
+std::vector<FileLook> LooksOfMark(std::string_view mark) {
+  std::vector<FileLook> looks;
+  while (!mark.empty()) {
+    const std::size_t dash = mark.find('-');
+    if (dash == std::string_view::npos) break;
+    const std::string_view size = mark.substr(0, dash), rest = mark.substr(dash + 1);
+    const std::string_view digest = rest.substr(0, rest.find('-'));
+    FileLook look{FileLook::Kind::Bytes};
+    if (std::from_chars(size.data(), size.data() + size.size(), look.size).ptr != size.data() + size.size() ||
+        digest.size() != 16 ||
+        std::from_chars(digest.data(), digest.data() + digest.size(), look.digest, 16).ptr !=
+            digest.data() + digest.size())
+      break;
+    looks.push_back(look);
+    mark = rest.substr(std::min(rest.size(), digest.size() + 1));
+  }
+  return looks;
+}
+
+// The looks a swap's temporary may hold that are this copy's own: the new bytes,
+// and unless the file is kept aside whatever it holds, what it read or wrote.
+std::vector<FileLook> OwnLooks(const PlayerFileFacts& file, const FileLook& next) {
+  std::vector<FileLook> own{next};
+  if (file.keep) return own;
+  own.push_back(file.seen);
+  if (file.alsoOwn) own.push_back(*file.alsoOwn);
+  return own;
+}
+
 }  // namespace
 
 const std::vector<std::uint8_t>& BytesToWrite(const PlayerFileFacts& file, const GameBytes& game) {
@@ -118,9 +164,45 @@ void CPlayerFiles::BeginStart() {
     return;
   }
   ReadJournal(startNotes_);
-  // Left by saves that were stopped before they could put their file in place.
-  for (const PlayerFile& file : files_) plat::RemoveLeftTemporaries(file.path);
+  // Left by saves that were stopped before they could put their file in place, or
+  // between their swap and the removal of what it took out.
+  for (const PlayerFile& file : files_) {
+    plat::RemoveLeftTemporaries(file.path);
+    KeepLeftSwaps(file.path);
+  }
   plat::RemoveLeftTemporaries(CSaveJournal::kPath);
+}
+
+// A swap's temporary that holds one of the looks its name carries is this copy's
+// own, and goes without a word. Anything else is what a stopped swap took out of
+// the file: it is kept and named as a save keeps it, or where it cannot be, put
+// back at the file's name, undoing the stopped save.
+void CPlayerFiles::KeepLeftSwaps(const std::string& path) {
+  plat::FileSystem& fs = plat::GetFiles();
+  for (const plat::MarkedTemporary& tmp : plat::LeftMarkedTemporaries(path)) {
+    const std::vector<FileLook> own = LooksOfMark(tmp.mark);
+    if (std::find(own.begin(), own.end(), LookAtFile(tmp.path)) != own.end()) {
+      if (fs.Remove(tmp.path)) (void)fs.SyncFolderOf(tmp.path);
+      continue;
+    }
+    std::string why;
+    if (const std::string kept = MoveToKeptName(path, tmp.path, "LoadForMode", why); !kept.empty()) {
+      LogEntry("ERROR!! ", tmp.path, " holds what a stopped save took out of ", path, "; kept as ", kept);
+      continue;
+    }
+    const bool back = fs.Exists(path) ? fs.Exchange(tmp.path, path) : fs.RenameNoReplace(tmp.path, path);
+    if (!back) {
+      LogEntry("ERROR!! ", tmp.path, " holds what a stopped save took out of ", path,
+               " and could not be kept aside; it is left as it is");
+      continue;
+    }
+    (void)fs.SyncFolderOf(path);
+    LogEntry("ERROR!! ", tmp.path, " holds what a stopped save took out of ", path,
+             " and could not be kept aside; it is put back as ", path);
+    if (fs.Exists(tmp.path) && std::find(own.begin(), own.end(), LookAtFile(tmp.path)) != own.end() &&
+        fs.Remove(tmp.path))
+      (void)fs.SyncFolderOf(tmp.path);
+  }
 }
 
 void CPlayerFiles::ReplaceAtNextSave(std::size_t i, const char* where, const char* why) {
@@ -140,7 +222,7 @@ void CPlayerFiles::KeepAsideWhenReplaced(std::size_t i, const char* note) {
   if (file.keep) return;
   file.keep = true;
   LogEntry("ERROR!! LoadForMode.", file.path, " was not read whole; it is not written over while unchanged");
-  startNotes_.push_back(file.path + note);
+  if (note) startNotes_.push_back(file.path + note);
 }
 
 void CPlayerFiles::ReplaceForNewGame(std::size_t i, const std::vector<std::uint8_t>& game, const char* why) {
@@ -157,11 +239,17 @@ void CPlayerFiles::ReplaceForNewGame(std::size_t i, const std::vector<std::uint8
   ReplaceAtNextSave(i, "ResetDecksForNewGame", why);
 }
 
-void CPlayerFiles::Read(std::size_t i, const std::vector<std::uint8_t>& game) {
+void CPlayerFiles::Read(std::size_t i, const std::vector<std::uint8_t>& game, const char* notReadWhole) {
   PlayerFile& file = files_[i];
   file.unchanged = game;
   file.seen = LookAtFile(file.path);
-  if (!file.seen.Present()) file.make = true;
+  if (!file.seen.Present()) {
+    file.make = true;
+    return;
+  }
+  // Only the bytes the caller read count as this copy's own: a file written since
+  // holds bytes it has not read.
+  if (!file.keep && !(file.seen == LookOfBytes(game))) KeepAsideWhenReplaced(i, notReadWhole);
 }
 
 void CPlayerFiles::Unread(std::size_t i) { files_[i].keep = files_[i].make = true; }
@@ -192,6 +280,8 @@ void CPlayerFiles::EndStart() {
 // takes its place in the same step.
 void CPlayerFiles::ReadJournal(std::vector<std::string>& notes) {
   journal_.Read();
+  if (journal_.Unread())
+    LogEntry("ERROR!! ", CSaveJournal::kPath, " cannot be read now; it is left as it is and not written");
   PutBackMoved();
   RemoveSecondNames();
   if (journal_.Usable()) return;
@@ -222,9 +312,10 @@ void CPlayerFiles::ReadJournal(std::vector<std::string>& notes) {
   } else if (!aside.empty()) {
     // A folder takes no second name. The new journal is made under the kept name
     // and swapped with the old one, so the old one is at its kept name only once
-    // the journal names it.
-    plat::FileReplacement next(aside);
-    kept = next.Write(anew.data(), anew.size()) && next.CommitNoReplace() && fs.Exchange(aside, path);
+    // the journal names it. It is written beside the journal, under a temporary
+    // name that a start removes.
+    plat::FileReplacement next(path);
+    kept = next.Write(anew.data(), anew.size()) && next.CommitNoReplaceAs(aside) && fs.Exchange(aside, path);
     if (kept) (void)fs.SyncFolderOf(path);
     if (!kept && !fs.SameFile(aside, path)) (void)fs.Remove(aside);
   }
@@ -327,12 +418,39 @@ void CPlayerFiles::ForgetNamed() {
 
 // A line is on disk before the step it notes is taken; false, and the line
 // dropped, when the journal cannot take it.
-bool CPlayerFiles::Note(const char* kind, const std::string& path) {
+bool CPlayerFiles::Note(const char* kind, const std::string& path, const char* where) {
   journal_.Add(kind, path);
   if (journal_.Write()) return true;
   journal_.Remove(kind, path);
-  LogEntry("ERROR!! SaveAll.", CSaveJournal::kPath, " could not be written; ", path, " is not noted");
+  LogEntry("ERROR!! ", where, ".", CSaveJournal::kPath, " could not be written; ", path, " is not noted");
   return false;
+}
+
+// Moves `from`, which holds what a swap took out of `path`, to the first free kept
+// name of `path`, noted first; a name taken meanwhile is passed over. The kept
+// name, or empty and the box's reason.
+std::string CPlayerFiles::MoveToKeptName(const std::string& path, const std::string& from, const char* where,
+                                         std::string& why) {
+  plat::FileSystem& fs = plat::GetFiles();
+  for (int tries = 0; tries < 3; ++tries) {
+    const std::string aside = AsideNameFor(path);
+    if (aside.empty()) {
+      why = NamesFullLine();
+      return {};
+    }
+    if (!Note(CSaveJournal::kAside, aside, where)) {
+      why = kUnnoted;
+      return {};
+    }
+    if (fs.RenameNoReplace(from, aside)) {
+      (void)fs.SyncFolderOf(aside);
+      return aside;
+    }
+    journal_.Remove(CSaveJournal::kAside, aside);
+    if (!fs.Exists(aside)) break;
+  }
+  why = kCannotKeep;
+  return {};
 }
 
 bool CPlayerFiles::Save(const std::vector<GameBytes>& game) {
@@ -349,8 +467,7 @@ bool CPlayerFiles::Save(const std::vector<GameBytes>& game) {
     std::vector<SaveOutcome> outcomes;
     for (std::size_t i = 0; i < n; ++i)
       outcomes.push_back(Decide(files_[i], game[i], LookAtFile(files_[i].path)));
-    const std::vector<std::string> noted = locked ? NoteSwaps(outcomes) : std::vector<std::string>(n);
-    for (std::size_t i = 0; i < n; ++i) CarryOut(i, outcomes[i], game[i], locked, noted[i], report);
+    for (std::size_t i = 0; i < n; ++i) CarryOut(i, outcomes[i], game[i], locked, report);
     if (locked && journal_.Changed()) (void)journal_.Write();
   }
   std::string text;
@@ -367,30 +484,8 @@ bool CPlayerFiles::Save(const std::vector<GameBytes>& game) {
   return report.stayed.empty() && report.notMade.empty();
 }
 
-// The kept name of each file the save swaps, all noted in one journal write
-// before any is used; empty for a file that is not swapped.
-std::vector<std::string> CPlayerFiles::NoteSwaps(const std::vector<SaveOutcome>& outcomes) {
-  std::vector<std::string> noted(outcomes.size());
-  if (!exchanges_) return noted;
-  bool any = false;
-  for (std::size_t i = 0; i < outcomes.size(); ++i) {
-    const bool writes = outcomes[i] == SaveOutcome::Write || outcomes[i] == SaveOutcome::KeepAsideThenWrite;
-    // An absent file has nothing to take out; a file without a free kept name is
-    // looked at right before its rename instead.
-    if (!writes || !plat::GetFiles().Exists(files_[i].path)) continue;
-    noted[i] = AsideNameFor(files_[i].path);
-    if (noted[i].empty()) continue;
-    journal_.Add(CSaveJournal::kAside, noted[i]);
-    any = true;
-  }
-  if (!any || journal_.Write()) return noted;
-  journal_.Remove(CSaveJournal::kAside, noted);
-  LogEntry("ERROR!! SaveAll.", CSaveJournal::kPath, " could not be written; no file is swapped");
-  return std::vector<std::string>(outcomes.size());
-}
-
 void CPlayerFiles::CarryOut(std::size_t i, SaveOutcome o, const GameBytes& game, bool locked,
-                            const std::string& noted, Report& report) {
+                            Report& report) {
   PlayerFile& file = files_[i];
   const std::vector<std::uint8_t> bytes = BytesToWrite(file, game);
   auto settle = [&] {
@@ -417,8 +512,7 @@ void CPlayerFiles::CarryOut(std::size_t i, SaveOutcome o, const GameBytes& game,
   if (unnoted)
     LogEntry("ERROR!! SaveAll.", file.path, " lacks starting cards and ", CSaveJournal::kPath,
              " could not note it; it is not written");
-  if (unnoted) journal_.Remove(CSaveJournal::kAside, noted);
-  const Done done = unnoted ? Done{} : Replace(i, o, bytes, locked, noted);
+  const Done done = unnoted ? Done{} : Replace(i, o, bytes, locked);
   if (done.how == Replaced::Yes) {
     settle();
     if (!file.owed) journal_.Remove(CSaveJournal::kStart, file.path);
@@ -433,51 +527,36 @@ void CPlayerFiles::CarryOut(std::size_t i, SaveOutcome o, const GameBytes& game,
   }
 }
 
-// A swap that was not made leaves the file as it was and says whether the new
-// bytes must be written again beside it.
-struct CPlayerFiles::Swapped {
-  std::optional<Done> done;
-  bool rewrite = false;
-};
-
-// The new bytes are written whole beside the file first. With `noted`, a kept
-// name the journal already notes, they are put there and swapped with the file,
-// so that what the name held is at a noted name from the step that takes it out.
-// Elsewhere the file on disk is looked at right before the rename. What is not
-// this copy's own is kept: under a second name where links work, else moved
-// there; never over a name that exists. Nothing of the old file is copied.
+// The new bytes are written whole beside the file first. Under the lock, where
+// the file system swaps names, they are swapped with the file under a temporary
+// name that carries the looks of this copy's own bytes, so that what the name held
+// is never under a name a start removes without looking. Elsewhere the file on
+// disk is looked at right before the rename. What is not this copy's own is kept:
+// under a second name where links work, else moved there; never over a name that
+// exists. Nothing of the old file is copied.
 CPlayerFiles::Done CPlayerFiles::Replace(std::size_t i, SaveOutcome o, const std::vector<std::uint8_t>& bytes,
-                                         bool locked, const std::string& noted) {
+                                         bool locked) {
   plat::FileSystem& fs = plat::GetFiles();
   PlayerFile& file = files_[i];
   const std::string& path = file.path;
-  std::optional<plat::FileReplacement> next;
-  auto write = [&] {
-    next.emplace(path);
-    if (MakeFoldersOf(path) && next->Write(bytes.data(), bytes.size())) return true;
+  plat::FileReplacement next(path);
+  if (!MakeFoldersOf(path) || !next.Write(bytes.data(), bytes.size())) {
     LogEntry("ERROR!! SaveAll.", path, " could not be written");
-    return false;
-  };
-  if (!write()) {
-    journal_.Remove(CSaveJournal::kAside, noted);
     return {};
   }
   const FileLook nextLook = LookOfBytes(bytes);
-  if (!noted.empty()) {
-    Swapped swapped = Swap(i, *next, noted, nextLook);
-    if (swapped.done) return *swapped.done;
-    if (swapped.rewrite && !write()) return {};
-  }
+  if (locked && exchanges_ && fs.Exists(path))
+    if (std::optional<Done> done = Swap(i, next, nextLook)) return *done;
   if (o == SaveOutcome::Write) {
     if (!fs.Exists(path)) {
-      if (next->CommitNoReplace()) return Written();
+      if (next.CommitNoReplace()) return Written();
       if (fs.Exists(path)) {
         LogEntry("ERROR!! SaveAll.", path, " was made by another meanwhile; it is not written over");
         return {};
       }
     }
     if (!MustKeepAside(file, LookAtFile(path), nextLook)) {
-      if (next->Commit()) return Written();
+      if (next.Commit()) return Written();
       LogEntry("ERROR!! SaveAll.", path, " could not be put in place");
       return {};
     }
@@ -485,7 +564,7 @@ CPlayerFiles::Done CPlayerFiles::Replace(std::size_t i, SaveOutcome o, const std
   Done kept = KeepAside(path, locked);
   if (kept.kept.empty()) return kept;
   const bool moved = kept.moved;
-  if (moved ? next->CommitNoReplace() : next->Commit()) {
+  if (moved ? next.CommitNoReplace() : next.Commit()) {
     LogEntry("ERROR!! SaveAll.", path, " holds bytes this copy has not read; kept as ", kept.kept);
     journal_.Remove(CSaveJournal::kMoved, kept.kept);
     kept.how = Replaced::Yes;
@@ -502,46 +581,45 @@ CPlayerFiles::Done CPlayerFiles::Replace(std::size_t i, SaveOutcome o, const std
   return kept;
 }
 
-// The new file is put at `aside`, which the journal notes, and swapped with the
-// file. What came out is dropped when it is this copy's own, and kept and named
-// when not. Where a step is refused, the kept name holds nothing or only the new
-// bytes, which are removed, and the file is left to the look before the rename.
-CPlayerFiles::Swapped CPlayerFiles::Swap(std::size_t i, plat::FileReplacement& next, const std::string& aside,
-                                         const FileLook& nextLook) {
+// The new file gets its marked temporary name and is swapped with the file. What
+// came out is removed when it is this copy's own; else it is moved to a kept name,
+// noted first, and named; where it cannot be, it is swapped back and the new bytes
+// go. Nothing when the file system refuses the swap: the file is as it was, the
+// new bytes still beside it.
+std::optional<CPlayerFiles::Done> CPlayerFiles::Swap(std::size_t i, plat::FileReplacement& next,
+                                                     const FileLook& nextLook) {
   plat::FileSystem& fs = plat::GetFiles();
   const PlayerFile& file = files_[i];
-  Swapped swapped;
-  if (!next.CommitNoReplaceAs(aside)) {
-    // Taken meanwhile, or a disk that cannot refuse to replace.
-    if (!fs.Exists(aside)) exchanges_ = false;
-    journal_.Remove(CSaveJournal::kAside, aside);
-    return swapped;
+  if (!next.Mark(MarkOf(OwnLooks(file, nextLook)))) {
+    exchanges_ = false;
+    return std::nullopt;
   }
-  if (!fs.Exchange(aside, file.path)) {
+  if (!next.ExchangeWithFile()) {
     if (fs.Exists(file.path)) exchanges_ = false;
-    // Only the new bytes are at the kept name; if they cannot be removed the
-    // journal still names them.
-    if (fs.Remove(aside)) {
-      (void)fs.SyncFolderOf(aside);
-      journal_.Remove(CSaveJournal::kAside, aside);
-    }
-    swapped.rewrite = true;
-    return swapped;
+    return std::nullopt;
+  }
+  const std::string out = next.Temporary();
+  if (!MustKeepAside(file, LookAtFile(out), nextLook)) {
+    // Left when it cannot be removed: its bytes match its name, and a start removes it.
+    if (fs.Remove(out)) (void)fs.SyncFolderOf(out);
+    return Written();
+  }
+  Done done;
+  if (const std::string kept = MoveToKeptName(file.path, out, "SaveAll", done.why); !kept.empty()) {
+    LogEntry("ERROR!! SaveAll.", file.path, " holds bytes this copy has not read; kept as ", kept);
+    return Written(kept);
+  }
+  if (!fs.Exchange(out, file.path)) {
+    // The new bytes stay in place; what came out stays beside, for the next start to keep.
+    LogEntry("ERROR!! SaveAll.", file.path,
+             " holds bytes this copy has not read and could not be kept aside; ", out, " holds them");
+    return Written();
   }
   (void)fs.SyncFolderOf(file.path);
-  if (!MustKeepAside(file, LookAtFile(aside), nextLook)) {
-    // The folder is synced before the journal forgets the name, so that no kept
-    // file is ever left unnamed.
-    if (fs.Remove(aside)) {
-      (void)fs.SyncFolderOf(aside);
-      journal_.Remove(CSaveJournal::kAside, aside);
-    }
-    swapped.done = Written();
-    return swapped;
-  }
-  LogEntry("ERROR!! SaveAll.", file.path, " holds bytes this copy has not read; kept as ", aside);
-  swapped.done = Written(aside);
-  return swapped;
+  LogEntry("ERROR!! SaveAll.", file.path,
+           " holds bytes this copy has not read and could not be kept aside; it is not written");
+  if (LookAtFile(out) == nextLook && fs.Remove(out)) (void)fs.SyncFolderOf(out);
+  return done;
 }
 
 // Keeps the file at `path` under its first free kept name, noted first: a second

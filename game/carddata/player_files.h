@@ -83,18 +83,26 @@ class CPlayerFiles {
   // A start: takes the save folder's lock, puts back a file that a stopped save
   // had moved to its kept name, removes the second names such a save left, keeps
   // an unusable journal aside and removes the temporary files of stopped saves.
-  // Nothing else of a stopped save is done or undone: what it kept aside is named
-  // by EndStart. The caller reads the files until EndStart.
+  // A swap's temporary is removed only when it holds one of the looks its name
+  // carries (this copy's bytes as last seen at the file, or the new ones); else it
+  // is what the swap took out of the file, kept under a noted kept name, or put
+  // back at the file's name where it cannot be. Nothing else of a stopped save is
+  // done or undone: what it kept aside is named by EndStart. A journal that cannot
+  // be read for a moment is left as it is and written by no one. The caller reads
+  // the files until EndStart.
   void BeginStart();
   // The file is written by the next save, which keeps what is on disk aside first.
   void ReplaceAtNextSave(std::size_t i, const char* where, const char* why);
-  // The file was not read whole: a save keeps it aside before it replaces it.
+  // The file was not read whole: a save keeps it aside before it replaces it. The
+  // note, if any, is the start's line about it.
   void KeepAsideWhenReplaced(std::size_t i, const char* note);
   // A new game: a file on disk that is not what the game would write is replaced
   // at the next save; one that is, but is not the game's own bytes, is kept.
   void ReplaceForNewGame(std::size_t i, const std::vector<std::uint8_t>& game, const char* why);
-  // What the start read: the game's bytes now, and the file as it is on disk.
-  void Read(std::size_t i, const std::vector<std::uint8_t>& game);
+  // What the start read: the game's bytes now, and the file as it is on disk. A
+  // file on disk that is not those bytes was written since the caller read it: it
+  // is not read whole (KeepAsideWhenReplaced, with `notReadWhole` its note).
+  void Read(std::size_t i, const std::vector<std::uint8_t>& game, const char* notReadWhole = nullptr);
   // What a save writes while the game's bytes for the file are unchanged.
   void WriteWhileUnchanged(std::size_t i, std::vector<std::uint8_t> bytes);
   // One more look on disk that counts as this copy's own; none: only what it read or wrote.
@@ -114,17 +122,23 @@ class CPlayerFiles {
   void ForgetNamed();
 
   // One save of every file that has something new; the bytes are the game's for
-  // each file, in order. Under the save folder's lock, whatever a save takes out
-  // of a name that is not this copy's own is at a kept name the journal noted
-  // before the step that put it there. Where the file system swaps names, the new
-  // file is made at that kept name and swapped with the file, and what came out
-  // is removed when it is this copy's own; elsewhere the file is looked at right
-  // before the rename, and kept under a second name or moved there when it is not
-  // this copy's own. Without the lock nothing is noted: the save still runs, but
-  // swaps nothing, keeps nothing aside, and does not write a file whose look right
-  // before the rename is not this copy's own. Without the swap, a write of another
-  // program between that look and the rename is not seen. Shows its box after the
-  // lock; false when any file was not written.
+  // each file, in order. The new file is written whole beside the file first.
+  // Under the save folder's lock, where the file system swaps names, it is given a
+  // temporary name carrying the looks (size and digest) of this copy's own bytes,
+  // the file as last seen and the new bytes, and swapped with the file: what came
+  // out is removed when it is this copy's own, and otherwise moved (never over a
+  // name that exists) to a kept name the journal notes first, and named; where it
+  // cannot be kept it is swapped back and the file is not written. A stop at any
+  // step leaves what came out under that temporary name, which a start looks at
+  // before it removes anything. Elsewhere the file is looked at right before the
+  // rename, and kept under a second name or moved there, noted first, when it is
+  // not this copy's own. So a save that replaces only this copy's own files writes
+  // no journal, and needs no more room than one file beside the one it replaces.
+  // Without the lock nothing is noted: the save still runs, but swaps nothing,
+  // keeps nothing aside, and does not write a file whose look right before the
+  // rename is not this copy's own. Without the swap, a write of another program
+  // between that look and the rename is not seen. Shows its box after the lock;
+  // false when any file was not written.
   bool Save(const std::vector<GameBytes>& game);
   // A file written outside the holder's save: whatever is on disk is kept aside first.
   static bool WriteOne(const std::string& path, const std::vector<std::uint8_t>& bytes,
@@ -162,15 +176,13 @@ class CPlayerFiles {
   void RemoveSecondNames();
   std::vector<std::string> KeptFiles() const;
   void NameLeftAsides();
-  bool Note(const char* kind, const std::string& path);
-  std::vector<std::string> NoteSwaps(const std::vector<SaveOutcome>& outcomes);
-  void CarryOut(std::size_t i, SaveOutcome o, const GameBytes& game, bool locked, const std::string& noted,
-                Report& report);
-  Done Replace(std::size_t i, SaveOutcome o, const std::vector<std::uint8_t>& bytes, bool locked,
-               const std::string& noted);
-  struct Swapped;
-  Swapped Swap(std::size_t i, plat::FileReplacement& next, const std::string& aside,
-               const FileLook& nextLook);
+  void KeepLeftSwaps(const std::string& path);
+  bool Note(const char* kind, const std::string& path, const char* where = "SaveAll");
+  std::string MoveToKeptName(const std::string& path, const std::string& from, const char* where,
+                             std::string& why);
+  void CarryOut(std::size_t i, SaveOutcome o, const GameBytes& game, bool locked, Report& report);
+  Done Replace(std::size_t i, SaveOutcome o, const std::vector<std::uint8_t>& bytes, bool locked);
+  std::optional<Done> Swap(std::size_t i, plat::FileReplacement& next, const FileLook& nextLook);
   Done KeepAside(const std::string& path, bool locked);
 
   std::vector<PlayerFile> files_;

@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "game/carddata/file_part.h"
+#include "platform/file_reader.h"
 #include "platform/files.h"
 
 namespace {
@@ -39,22 +40,29 @@ std::size_t CSaveJournal::BoundFor(const std::vector<std::string>& playerFiles) 
 void CSaveJournal::Read() {
   lines_.clear();
   disk_.clear();
-  foreign_ = false;
-  std::vector<std::uint8_t> bytes;
-  std::int64_t size = 0;
-  if (!ReadFilePart(kPath, 0, bound_, bytes, &size)) {
-    // There but not readable (a FIFO, a folder): not the game's to write over.
-    foreign_ = plat::GetFiles().Exists(kPath);
+  foreign_ = unread_ = false;
+  plat::FileSystem& fs = plat::GetFiles();
+  plat::FileReader file(kPath);
+  if (!file.IsOpen()) {
+    // There but not openable: a FIFO or a folder is not the game's to write over; a
+    // file refused for a moment is the game's, read at a later start.
+    unread_ = fs.Exists(kPath) && fs.IsRegularFile(kPath);
+    foreign_ = fs.Exists(kPath) && !unread_;
     return;
   }
+  std::vector<std::uint8_t> bytes;
+  const std::int64_t size = file.Size();
+  const bool read = size >= 0 && file.Read(0, bound_, bytes);
   // Bytes past what was read would be lost by writing the journal back.
-  foreign_ = size > static_cast<std::int64_t>(bytes.size());
+  foreign_ = size > static_cast<std::int64_t>(bound_);
+  unread_ = !foreign_ && (!read || static_cast<std::int64_t>(bytes.size()) != size);
+  if (unread_) return;
   FromText(std::string(bytes.begin(), bytes.end()));
   disk_ = Text();
 }
 
 bool CSaveJournal::Write() const {
-  if (foreign_) return false;
+  if (foreign_ || unread_) return false;
   plat::FileSystem& fs = plat::GetFiles();
   // The folder is synced after the change, so that what this line notes is never
   // on disk before the line.

@@ -9,7 +9,10 @@
 // Written only under the save folder's lock; a start that cannot lock the folder
 // reads it and writes nothing. With nothing owed the file does not exist, so the
 // save folder holds only the player's files. It is never longer than what the
-// game can write into it (Bound), and a longer one is not the game's.
+// game can write into it (Bound), and a longer one, or one that is no regular
+// file, is not the game's. One that cannot be read for a moment is the game's: it
+// is left as it is, and what it names is named at a start that can read it.
+// A save that replaces only files that are this copy's own notes nothing.
 #include <string>
 #include <vector>
 
@@ -34,6 +37,8 @@ class CSaveJournal {
   // nothing written, while the file on disk is one Read() could not take whole,
   // or the entries would pass the bound.
   bool Write() const;
+  // The file on disk is a regular file Read() could not read now.
+  bool Unread() const { return unread_; }
   // False while the file on disk is one Read() could not take whole: too long to
   // be one the game wrote, or no regular file.
   bool Usable() const { return !foreign_; }
@@ -42,7 +47,7 @@ class CSaveJournal {
   // No entries, and free to write over the file on disk, once it is kept aside.
   void StartAnew() {
     lines_.clear();
-    foreign_ = false;
+    foreign_ = unread_ = false;
   }
 
   bool Has(const std::string& kind, const std::string& path) const;
@@ -58,7 +63,7 @@ class CSaveJournal {
 
  private:
   std::vector<std::string> lines_;
-  bool foreign_ = false;
+  bool foreign_ = false, unread_ = false;
   // The text of the entries as the disk holds them, as far as this copy knows.
   mutable std::string disk_;
   std::size_t bound_ = BoundFor({});

@@ -111,7 +111,7 @@ void CGameDataPart::LoadPlayerFiles(int mode) {
       playerFiles_.KeepAsideWhenReplaced(kSaveFileIndex, kReadInPart);
     LoadSlots(mode);
   }
-  for (std::size_t i = 0; i < playerFiles_.Count(); ++i) playerFiles_.Read(i, BytesFor(i));
+  for (std::size_t i = 0; i < playerFiles_.Count(); ++i) playerFiles_.Read(i, BytesFor(i), kReadInPart);
   if (read && playerFiles_.NotedOwed(kSaveFileIndex)) TopUpStartingCards();
   playerFiles_.EndStart();
   const std::vector<std::string>& notes = playerFiles_.StartNotes();

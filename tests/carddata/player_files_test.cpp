@@ -3,7 +3,8 @@
 // aside (a kept name taken meanwhile, another's write during the save, a journal
 // that cannot note the name, a second name at an unlocked start, a journal kept
 // aside at a stopped start, a save stopped between its move and its rename, and
-// renames that are not synced).
+// renames that are not synced); a save of the copy's own bytes stopped anywhere,
+// a journal refused for a moment or past keeping, and a dangling link at a kept name.
 #include "game/carddata/player_files.h"
 
 #include <gtest/gtest.h>
@@ -130,6 +131,32 @@ TEST(DecideRows, CoverEveryOutcome) {
 
 // ---- The file seam.
 
+std::string Read(const std::string& p);
+
+// A file that gives its first bytes and then fails, as a disk with a bad block.
+class FailsPartWay final : public plat::FileStream {
+ public:
+  explicit FailsPartWay(std::string bytes) : bytes_(std::move(bytes)) {}
+  std::int64_t Read(std::uint8_t* into, std::size_t size) override {
+    if (at_ >= kGood) return -1;
+    const std::size_t n = std::min<std::size_t>(size, static_cast<std::size_t>(kGood - at_));
+    std::copy_n(bytes_.begin() + at_, n, into);
+    at_ += static_cast<std::int64_t>(n);
+    return static_cast<std::int64_t>(n);
+  }
+  std::int64_t Seek(std::int64_t offset, int whence) override {
+    const auto size = static_cast<std::int64_t>(bytes_.size());
+    const std::int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? at_ : size;
+    if (base + offset < 0) return -1;
+    return at_ = base + offset;
+  }
+
+ private:
+  static constexpr std::int64_t kGood = 4;
+  std::string bytes_;
+  std::int64_t at_ = 0;
+};
+
 // The disk with steps a test can refuse or act at: `before` and `after` run
 // around every step with its name and paths.
 class Seam : public plat::PosixFileSystem {
@@ -137,6 +164,11 @@ class Seam : public plat::PosixFileSystem {
   bool links = true, lock = true, exchange = true, noReplace = true;
   // Files whose names start so cannot be made.
   std::string refuseWrites;
+  // The next `readsRefused` reads of files whose names start so are refused (EIO,
+  // EMFILE), or with `readsFailPartWay` fail after the first bytes.
+  std::string refuseReads;
+  int readsRefused = 0;
+  bool readsFailPartWay = false;
   std::vector<std::string> steps;
   std::function<void(const std::string&, std::string_view, std::string_view)> before, after;
   // Around every step, a sync too: false before it, true after.
@@ -146,7 +178,11 @@ class Seam : public plat::PosixFileSystem {
     const std::string step = mode[0] == 'r' ? "read" : "write";
     Before(step, p);
     const bool refused = step == "write" && !refuseWrites.empty() && p.starts_with(refuseWrites);
-    plat::File f = refused ? plat::File() : PosixFileSystem::Open(p, mode);
+    const bool unread =
+        step == "read" && readsRefused > 0 && !refuseReads.empty() && p.starts_with(refuseReads);
+    readsRefused -= unread ? 1 : 0;
+    plat::File f = refused || (unread && !readsFailPartWay) ? plat::File() : PosixFileSystem::Open(p, mode);
+    if (unread && f) f = plat::StreamFile(std::make_unique<FailsPartWay>(Read(std::string(p))));
     After(step, p);
     return f;
   }
@@ -211,6 +247,14 @@ std::string Native(std::string p) {
   return p;
 }
 std::string Read(const std::string& p) { return kvrtest::ReadFileBytes(Native(p)); }
+// The names in save/ (of a folder's files too), sorted.
+std::vector<std::string> Names() {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::recursive_directory_iterator("save"))
+    names.push_back(e.path().lexically_relative("save").string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
 void Put(const std::string& p, const std::string& bytes) { kvrtest::WriteFileBytes(Native(p), bytes); }
 bool There(const std::string& p) {
   return std::filesystem::exists(std::filesystem::symlink_status(Native(p)));
@@ -549,10 +593,11 @@ std::string State() {
   return at(kJournal) + "|" + at(kFile) + "|" + at(kAside);
 }
 
-// 8. Under the lock the swap's kept name is noted before anything is at it; the
-// new file is made there and swapped in, each step synced; what came out is
-// removed when it is this copy's own, synced before the journal forgets it, and
-// kept and named when it is not. What is at each name after every step is this.
+// 8. Under the lock the new file is given its marked temporary name and swapped
+// in, each step synced; what came out is removed when it is this copy's own,
+// with no line in the journal, and when it is not, its kept name is noted before
+// anything is at it, and it is moved there and named. What is at each name after
+// every step is this.
 TEST_F(PlayerFilesTest, TheSwapNotesTheKeptNameFirstAndSyncsEachStep) {
   const std::string noted = "aside " + kAside + "\n";
   struct Row {
@@ -561,24 +606,23 @@ TEST_F(PlayerFilesTest, TheSwapNotesTheKeptNameFirstAndSyncsEachStep) {
     std::vector<std::string> steps;
     std::vector<std::string> states;  // after each step that changes a name
   };
+  // Plain makes the temporary and its marked name alike.
   const std::string tmp = "save\\a.dat.tmp", jtmp = "save\\journal.txt.tmp";
   const Row rows[] = {
       {"own",
        "as read",
-       {"read " + kJournal, "read " + kFile, "read save\\b.dat", "write " + jtmp,
-        "rename " + jtmp + " " + kJournal, "sync " + kJournal, "write " + tmp,
-        "noreplace " + tmp + " " + kAside, "sync " + kFile, "exchange " + kAside + " " + kFile,
-        "sync " + kFile, "read " + kAside, "remove " + kAside, "sync " + kAside, "remove " + kJournal,
-        "sync " + kJournal},
-       {noted + "|as read|-", noted + "|as read|the player's edit", noted + "|the player's edit|as read",
-        noted + "|the player's edit|-", "-|the player's edit|-"}},
+       {"read " + kJournal, "read " + kFile, "read save\\b.dat", "write " + tmp,
+        "noreplace " + tmp + " " + tmp, "sync " + kFile, "exchange " + tmp + " " + kFile, "sync " + kFile,
+        "read " + tmp, "remove " + tmp, "sync " + tmp},
+       {"-|as read|-", "-|the player's edit|-", "-|the player's edit|-"}},
       {"another's",
        "another's",
-       {"read " + kJournal, "read " + kFile, "read save\\b.dat", "write " + jtmp,
-        "rename " + jtmp + " " + kJournal, "sync " + kJournal, "write " + tmp,
-        "noreplace " + tmp + " " + kAside, "sync " + kFile, "exchange " + kAside + " " + kFile,
-        "sync " + kFile, "read " + kAside, "read " + kJournal, "remove " + kJournal, "sync " + kJournal},
-       {noted + "|another's|-", noted + "|another's|the player's edit",
+       {"read " + kJournal, "read " + kFile, "read save\\b.dat", "write " + tmp,
+        "noreplace " + tmp + " " + tmp, "sync " + kFile, "exchange " + tmp + " " + kFile, "sync " + kFile,
+        "read " + tmp, "write " + jtmp, "rename " + jtmp + " " + kJournal, "sync " + kJournal,
+        "noreplace " + tmp + " " + kAside, "sync " + kAside, "read " + kJournal, "remove " + kJournal,
+        "sync " + kJournal},
+       {"-|another's|-", "-|the player's edit|-", noted + "|the player's edit|-",
         noted + "|the player's edit|another's", "-|the player's edit|another's"}},
   };
   for (const Row& r : rows) {
@@ -612,7 +656,9 @@ TEST_F(PlayerFilesTest, TheSwapNotesTheKeptNameFirstAndSyncsEachStep) {
 TEST_F(PlayerFilesTest, ARefusedSwapStepLeavesTheKeptNameAsItWas) {
   struct Row {
     const char* name;
-    bool takeKeptName;  // a third program takes the kept name before the new file is put there
+    // A third program takes the kept name before this step (on the kept name, where
+    // it names one): the swap of an own file, or the move to the kept name.
+    const char* takeKeptName;
     bool exchange;
     const char* disk;   // at the file when the save looks at it
     const char* file;   // after the save
@@ -621,12 +667,12 @@ TEST_F(PlayerFilesTest, ARefusedSwapStepLeavesTheKeptNameAsItWas) {
     bool written;
   };
   const Row rows[] = {
-      {"kept name taken, own file", true, true, "as read", "the player's edit", "a third program's", "-",
-       true},
-      {"kept name taken, another's file", true, true, "another's", "the player's edit", "a third program's",
-       "another's", true},
-      {"no swap, own file", false, false, "as read", "the player's edit", "-", "-", true},
-      {"no swap, another's file", false, false, "another's", "the player's edit", "another's", "-", true},
+      {"kept name taken, own file", "exchange", true, "as read", "the player's edit", "a third program's",
+       "-", true},
+      {"kept name taken, another's file", "noreplace", true, "another's", "the player's edit",
+       "a third program's", "another's", true},
+      {"no swap, own file", nullptr, false, "as read", "the player's edit", "-", "-", true},
+      {"no swap, another's file", nullptr, false, "another's", "the player's edit", "another's", "-", true},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -637,7 +683,8 @@ TEST_F(PlayerFilesTest, ARefusedSwapStepLeavesTheKeptNameAsItWas) {
     Put(kFile, r.disk);
     seam.exchange = r.exchange;
     seam.before = [&](const std::string& step, std::string_view, std::string_view b) {
-      if (r.takeKeptName && step == "noreplace" && b == kAside) Put(kAside, "a third program's");
+      if (r.takeKeptName && step == r.takeKeptName && (step != "noreplace" || b == kAside))
+        Put(kAside, "a third program's");
     };
     EXPECT_EQ(files.Save(Edit(files)), r.written);
     seam.before = nullptr;
@@ -864,5 +911,289 @@ INSTANTIATE_TEST_SUITE_P(EachDisk, EveryStop, ::testing::ValuesIn(kStopRows),
                          [](const ::testing::TestParamInfo<StopRow>& p) {
                            return std::string(p.param.name);
                          });
+
+// ---- A save stopped after every step, with no other program's write during it.
+
+// The kept names the lines of `text` (boxes ended by '|') name, each with its
+// file: "<file> は <kept> に保管しました。".
+std::vector<std::pair<std::string, std::string>> KeptLines(const std::string& text) {
+  const std::string before = " は ", after = " に保管しました。";
+  std::vector<std::pair<std::string, std::string>> out;
+  for (std::size_t end = text.find(after); end != std::string::npos; end = text.find(after, end + 1)) {
+    const std::size_t mid = text.rfind(before, end);
+    const std::size_t start = text.find_last_of("\n|", mid);
+    out.emplace_back(text.substr(start == std::string::npos ? 0 : start + 1, mid - (start + 1)),
+                     text.substr(mid + before.size(), end - mid - before.size()));
+  }
+  return out;
+}
+
+struct OwnStopRow {
+  const char* name;
+  bool exchange, links, noReplace;
+  bool twoFiles = false;  // b.dat is edited too
+  bool theirs = false;    // a.dat holds another program's file before the save looks at it
+};
+
+class StoppedSave : public ::testing::TestWithParam<OwnStopRow> {};
+
+// Of only this copy's bytes, a stop at any step leaves no kept file, no
+// temporary and no journal, and no box; where a.dat held another program's bytes,
+// every line of every box that names a kept file names one that holds them. A
+// save after the next start goes through alike.
+TEST_P(StoppedSave, LeavesNothingOfItsOwnAndNoFalseBox) {
+  const OwnStopRow& r = GetParam();
+  const std::string theirs = "another program's bytes";
+  const std::string edit = "the player's edit", bEdit = "b's edit";
+  auto edits = [&](const CPlayerFiles& files, const std::string& a, const std::string& b) {
+    return std::vector<GameBytes>{GameBytes{B(a)}, GameBytes{r.twoFiles ? B(b) : files.Unchanged(1)}};
+  };
+  bool finished = false;
+  for (int k = 1; !finished && k < 200; ++k) {
+    SCOPED_TRACE("stopped after step " + std::to_string(k));
+    kvrtest::CardEnv env;
+    std::filesystem::create_directories("save");
+    Put(kFile, "as read");
+    Put("save/b.dat", "b as read");
+    Seam seam;
+    seam.exchange = r.exchange;
+    seam.links = r.links;
+    seam.noReplace = r.noReplace;
+    const kvrtest::ChildEnd end = kvrtest::RunChild([&] {
+      plat::ScopedFiles use(&seam);
+      BoxesToFile boxes;
+      plat::ScopedMessageBoxes useBoxes(&boxes);
+      CPlayerFiles files;
+      Start(files);
+      if (r.theirs) Put(kFile, theirs);
+      int step = 0;
+      seam.around = [&](bool after) {
+        if (after && ++step == k) {
+          Put("step.txt", Plain(seam.steps.back()));
+          ::_exit(42);
+        }
+      };
+      files.Save(edits(files, edit, bEdit));
+      return 0;
+    });
+    ASSERT_TRUE(end.finished);
+    ASSERT_TRUE(end.exitCode == 42 || end.exitCode == 0) << end.exitCode;
+    finished = end.exitCode == 0;
+    SCOPED_TRACE(There("step.txt") ? Read("step.txt") : std::string("not stopped"));
+    std::string boxes = There("boxes.txt") ? Read("boxes.txt") : std::string();
+    plat::ScopedFiles use(&seam);
+    CPlayerFiles files;
+    Start(files);
+    for (const auto& notes : {files.StartNotes(), files.KeptNotes()})
+      for (const std::string& line : notes) boxes += line + "\n";
+    const std::string a = Read(kFile), b = Read("save/b.dat");
+    EXPECT_TRUE(a == (r.theirs ? theirs : "as read") || a == edit) << a;
+    EXPECT_TRUE(b == "b as read" || (r.twoFiles && b == bEdit)) << b;
+    const std::vector<std::string> names = Names();
+    if (!r.theirs) {
+      EXPECT_EQ(boxes, "");
+      EXPECT_EQ(names, (std::vector<std::string>{"a.dat", "b.dat"}));
+    } else {
+      for (const auto& [file, kept] : KeptLines(boxes)) {
+        EXPECT_EQ(file, kFile);
+        EXPECT_EQ(Read(kept), theirs) << kept << " is named kept but does not hold their bytes";
+      }
+      // Their bytes are at the file, or at a kept name a box names.
+      if (a != theirs) {
+        const auto lines = KeptLines(boxes);
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const auto& l) {
+          return Read(l.second) == theirs;
+        })) << boxes;
+      }
+      for (const std::string& name : names)
+        EXPECT_TRUE(name == "a.dat" || name == "b.dat" || name == "journal.txt" ||
+                    KeptFileOf("save\\" + name) == kFile)
+            << name;
+    }
+    // And the next save, with the copy's bytes as read at that start.
+    env.boxes.shown.clear();
+    EXPECT_TRUE(files.Save(edits(files, "a second edit", "b's second edit")));
+    EXPECT_EQ(Read(kFile), "a second edit");
+    EXPECT_EQ(env.BoxTexts(), "");
+    for (const std::string& name : Names()) EXPECT_FALSE(name.ends_with(".tmp")) << name;
+  }
+  EXPECT_TRUE(finished) << "the save never ended";
+}
+
+const OwnStopRow kOwnStops[] = {
+    {.name = "Swap", .exchange = true, .links = true, .noReplace = true},
+    {.name = "SwapWithoutLinks", .exchange = true, .links = false, .noReplace = true},
+    {.name = "Links", .exchange = false, .links = true, .noReplace = true},
+    {.name = "Move", .exchange = false, .links = false, .noReplace = true},
+    {.name = "NoRenameFlags", .exchange = false, .links = true, .noReplace = false},
+    {.name = "SwapTwoFiles", .exchange = true, .links = true, .noReplace = true, .twoFiles = true},
+    {.name = "MoveTwoFiles", .exchange = false, .links = false, .noReplace = true, .twoFiles = true},
+    {.name = "SwapOverTheirs", .exchange = true, .links = true, .noReplace = true, .theirs = true},
+    {.name = "SwapWithoutLinksOverTheirs",
+     .exchange = true,
+     .links = false,
+     .noReplace = true,
+     .theirs = true},
+    {.name = "LinksOverTheirs", .exchange = false, .links = true, .noReplace = true, .theirs = true},
+    {.name = "MoveOverTheirs", .exchange = false, .links = false, .noReplace = true, .theirs = true},
+};
+
+INSTANTIATE_TEST_SUITE_P(EachDisk, StoppedSave, ::testing::ValuesIn(kOwnStops),
+                         [](const ::testing::TestParamInfo<OwnStopRow>& p) {
+                           return std::string(p.param.name);
+                         });
+
+// ---- The start's own temporaries, and a journal it cannot use.
+
+// A start stopped right after it opened the new journal that replaces one it
+// cannot use leaves no temporary once the next start is through, and the old
+// journal is named once.
+TEST(UnusableJournalStopped, AfterItsNewJournalIsOpenedLeavesNoTemporary) {
+  struct Row {
+    const char* name;
+    const char* journal;  // "folder", "fifo" or "long"
+  };
+  const Row rows[] = {{"a folder", "folder"}, {"a FIFO", "fifo"}, {"too long", "long"}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    kvrtest::CardEnv env;
+    std::filesystem::create_directories("save");
+    const std::string journal = r.journal;
+    if (journal == "folder") std::filesystem::create_directories("save/journal.txt/inside");
+    if (journal == "fifo") {
+      ASSERT_EQ(::mkfifo("save/journal.txt", 0644), 0);
+    }
+    if (journal == "long") {
+      CSaveJournal j;
+      j.SetFiles(kPaths);
+      Put(kJournal, std::string(j.Bound() + 1, '\n'));
+    }
+    const kvrtest::ChildEnd end = kvrtest::RunChild([&] {
+      Seam seam;
+      seam.links = false;
+      seam.after = [](const std::string& step, std::string_view p, std::string_view) {
+        if (step == "write" && p.starts_with(kJournal)) ::_exit(42);
+      };
+      plat::ScopedFiles use(&seam);
+      CPlayerFiles files;
+      Start(files);
+      return 0;
+    });
+    ASSERT_TRUE(end.finished);
+    ASSERT_EQ(end.exitCode, 42) << "the start did not reach the step";
+    Seam seam;
+    seam.links = false;
+    plat::ScopedFiles use(&seam);
+    CPlayerFiles files;
+    Start(files);
+    for (const std::string& name : Names()) EXPECT_FALSE(name.ends_with(".tmp")) << name;
+    EXPECT_EQ(files.StartNotes(), std::vector<std::string>{KeptLine(kJournal, kJournal + ".unread")});
+  }
+}
+
+// A journal that cannot be read for a moment is the game's: the start leaves it
+// as it is and keeps nothing aside; a start that can read it names its kept files.
+class JournalReadRefused : public PlayerFilesTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(JournalReadRefused, IsLeftAsItIsAndNamedAtTheNextStart) {
+  const bool partWay = GetParam();
+  Put(kAside, "kept by an earlier run");
+  const std::string journal = "aside " + kAside + "\n";
+  Put(kJournal, journal);
+  seam.refuseReads = kJournal;
+  seam.readsRefused = 1;
+  seam.readsFailPartWay = partWay;
+  CPlayerFiles first;
+  Start(first);
+  EXPECT_TRUE(first.StartNotes().empty()) << first.StartNotes()[0];
+  EXPECT_TRUE(first.KeptNotes().empty()) << first.KeptNotes()[0];
+  EXPECT_EQ(Read(kJournal), journal);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"a.dat", "a.dat.unread", "b.dat", "journal.txt"}));
+  EXPECT_EQ(seam.readsRefused, 0);
+  CPlayerFiles next;
+  Start(next);
+  EXPECT_TRUE(next.StartNotes().empty());
+  EXPECT_EQ(next.KeptNotes(), std::vector<std::string>{KeptLine(kFile, kAside)});
+}
+
+INSTANTIATE_TEST_SUITE_P(OpenRefusedOrFailsPartWay, JournalReadRefused, ::testing::Bool());
+
+// A journal that is not the game's (too long, or no regular file) and cannot be
+// kept aside, every kept name of it being taken, is written over by no start and
+// no save: a save that must note a name does not write its file.
+class UnusableJournalWithEveryNameTaken : public PlayerFilesTest,
+                                          public ::testing::WithParamInterface<bool> {};
+
+TEST_P(UnusableJournalWithEveryNameTaken, IsNeverWrittenOver) {
+  const bool fifo = GetParam();
+  CSaveJournal bound;
+  bound.SetFiles(kPaths);
+  const std::string journal = std::string(bound.Bound() + 1, 'x');
+  if (fifo) {
+    ASSERT_EQ(::mkfifo("save/journal.txt", 0644), 0);
+  } else {
+    Put(kJournal, journal);
+  }
+  for (int n = 1; n <= kKeptNames; ++n)
+    Put(kJournal + kAsideMark + (n == 1 ? std::string() : std::to_string(n)), "someone's");
+  auto untouched = [&] {
+    if (fifo) {
+      EXPECT_TRUE(std::filesystem::is_fifo("save/journal.txt"));
+    } else {
+      EXPECT_EQ(Read(kJournal), journal);
+    }
+  };
+  CPlayerFiles files;
+  Start(files);
+  untouched();
+  EXPECT_TRUE(files.Save(Edit(files)));
+  untouched();
+  Put(kFile, "another's");
+  env.boxes.shown.clear();
+  EXPECT_FALSE(files.Save(Edit(files, "a second edit")));
+  untouched();
+  EXPECT_EQ(Read(kFile), "another's");
+  EXPECT_NE(env.BoxTexts().find(kFile + kUnnoted), std::string::npos) << env.BoxTexts();
+  CPlayerFiles next;
+  Start(next);
+  untouched();
+  EXPECT_TRUE(env.Logged(kJournal + " cannot be used and could not be kept aside"));
+}
+
+INSTANTIATE_TEST_SUITE_P(TooLongOrFifo, UnusableJournalWithEveryNameTaken, ::testing::Bool());
+
+// A kept name taken by a symbolic link to nothing is taken: the file goes to the
+// next free name, the box says so, and the swap stays on for the next save.
+TEST_F(PlayerFilesTest, ADanglingLinkAtAKeptNameIsPassedOver) {
+  const std::string aside2 = kAside + "2", aside3 = kAside + "3";
+  for (const bool exchange : {true, false})
+    for (const bool links : {true, false}) {
+      SCOPED_TRACE(std::string(exchange ? "swap" : "no swap") + (links ? ", links" : ", no links"));
+      for (const auto& e : std::filesystem::directory_iterator("save")) std::filesystem::remove(e.path());
+      Put(kFile, "as read");
+      Put("save/b.dat", "b as read");
+      ASSERT_EQ(::symlink("nothing-there", "save/a.dat.unread"), 0);
+      seam.exchange = exchange;
+      seam.links = links;
+      CPlayerFiles files;
+      Start(files);
+      Put(kFile, "another's");
+      env.boxes.shown.clear();
+      EXPECT_TRUE(files.Save(Edit(files)));
+      EXPECT_EQ(Read(aside2), "another's");
+      EXPECT_EQ(Read(kFile), "the player's edit");
+      EXPECT_TRUE(std::filesystem::is_symlink("save/a.dat.unread"));
+      EXPECT_EQ(env.BoxTexts(),
+                "上書きする前に保管したファイルがあります！\n" + KeptLine(kFile, aside2) + "|");
+      Put(kFile, "a third program's");
+      seam.steps.clear();
+      env.boxes.shown.clear();
+      EXPECT_TRUE(files.Save(Edit(files, "a second edit")));
+      EXPECT_EQ(Read(aside3), "a third program's");
+      const bool swapped = std::any_of(seam.steps.begin(), seam.steps.end(),
+                                       [](const std::string& step) { return step.starts_with("exchange "); });
+      EXPECT_EQ(swapped, exchange);
+    }
+}
 
 }  // namespace
