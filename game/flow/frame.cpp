@@ -1,5 +1,4 @@
 // One frame, the input the window hands over, and what each action code does.
-#include <algorithm>
 #include <cmath>
 
 #include "game/flow/game.h"
@@ -79,8 +78,7 @@ void kvrCGame::RunTasks() { TaskCall(); }
 
 void kvrCGame::ScrollBy(std::int32_t dy, std::int32_t dx) {
   if (!GameState::InMatch(GameData.GameState)) return;
-  ScrollTargetY = std::clamp(ScrollY + static_cast<float>(dy), 0.0f, 350.0f);
-  ScrollTargetX = std::clamp(ScrollX + static_cast<float>(dx), -400.0f, 150.0f);
+  AimCamera(ScrollX + static_cast<float>(dx), ScrollY + static_cast<float>(dy));
 }
 
 void kvrCGame::OnMouseMove(std::int32_t x, std::int32_t y) {

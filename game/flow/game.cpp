@@ -65,10 +65,13 @@ void kvrCGame::OnDestroy() {
 void kvrCGame::RefreshWidgets() { WidgetList.RefreshAll(); }
 
 void kvrCGame::CentreOn(std::int32_t row, std::int32_t col) {
-  ScrollTargetX = static_cast<float>(340 - (70 * row + 30 + 80 * col));
-  ScrollTargetY = static_cast<float>(200 - (40 * row + 200 - 40 * col));
-  ScrollTargetY = std::clamp(ScrollTargetY, 0.0f, 350.0f);
-  ScrollTargetX = std::clamp(ScrollTargetX, -400.0f, 150.0f);
+  AimCamera(static_cast<float>(340 - (70 * row + 30 + 80 * col)),
+            static_cast<float>(200 - (40 * row + 200 - 40 * col)));
+}
+
+void kvrCGame::AimCamera(float x, float y) {
+  ScrollTargetX = std::clamp(x, -400.0f, 150.0f);
+  ScrollTargetY = std::clamp(y, 0.0f, 350.0f);
 }
 
 void kvrCGame::CentreOnUnit(const CCard* unit) {

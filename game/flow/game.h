@@ -129,6 +129,8 @@ class kvrCGame : public kvrCResource, public kvrCWindow, public CEffectTask {
   bool FastComputer() const { return GameData.GetConfig().fastAiPhase != 0; }
   bool AutoCommands() const { return GameData.GetConfig().autoPhaseCommands != 0; }
   void CentreOnUnit(const CCard* unit);
+  // Aims the camera at (x, y), kept within the board's scroll range.
+  void AimCamera(float x, float y);
   bool CameraOnTarget() const { return ScrollX == ScrollTargetX && ScrollY == ScrollTargetY; }
 
   int openingRedraws_ = 0;
