@@ -123,6 +123,7 @@ TEST(PngWriter, RefusesEmptyOrShortViewsAndWritesFiles) {
 // A picture libpng refuses (wider than it writes a row) says once which call failed, with
 // libpng's reason and the warning that explains it; the output is left empty.
 TEST(PngWriter, ARefusalSaysLibpngsReasonOnce) {
+  plat::ForgetReportedFailures();
   constexpr int kWide = 1000001;
   const std::vector<std::uint32_t> row(kWide, 0xFF000000);
   std::vector<std::uint8_t> png{1, 2, 3};
