@@ -1,7 +1,7 @@
 // fuzz-deps: kvr_model3d z
 // Any bytes as an X-file scene on a small software device, with the textures its materials
 // may name: the scene either refuses the file with a reason or loads, is posed at a few
-// times, draws one frame and is released.
+// times, draws and presents one frame and is released.
 // Run it with -dict=fuzz/x_scene_fuzz.dict for the format's keywords and tokens.
 #include <cstddef>
 #include <cstdint>
@@ -167,6 +167,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     scene->Render();
     (void)device.EndScene();  // a scene begun always ends
   }
+  // The device keeps what a frame draws with, its textures among them, until the frame
+  // is presented: each input's frame goes, so that no input's textures outlive it.
+  (void)device.Present();
   if (scene->Release() != 0) __builtin_trap();
   return 0;
 }

@@ -6,15 +6,34 @@
 #include <string>
 
 namespace plat {
+namespace {
+
+struct Told {
+  // Sound fails on the mixer's thread as well as on the game's.
+  std::mutex lock;
+  std::set<std::string, std::less<>> calls;
+};
+
+// Never destroyed: a failure may be told while the process exits.
+Told& TheTold() {
+  static Told* told = new Told;
+  return *told;
+}
+
+}  // namespace
 
 void ReportNativeFailure(std::string_view call, std::string_view why) {
-  // Sound fails on the mixer's thread as well as on the game's.
-  static std::mutex lock;
-  static std::set<std::string, std::less<>>* told = new std::set<std::string, std::less<>>;
-  std::lock_guard<std::mutex> hold(lock);
-  if (!told->emplace(call).second) return;
+  Told& told = TheTold();
+  std::lock_guard<std::mutex> hold(told.lock);
+  if (!told.calls.emplace(call).second) return;
   std::fprintf(stderr, "%.*s failed: %.*s\n", static_cast<int>(call.size()), call.data(),
                static_cast<int>(why.size()), why.data());
+}
+
+void ForgetReportedFailures() {
+  Told& told = TheTold();
+  std::lock_guard<std::mutex> hold(told.lock);
+  told.calls.clear();
 }
 
 }  // namespace plat

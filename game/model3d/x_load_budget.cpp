@@ -64,45 +64,33 @@ std::uint64_t TextureNameBytes(std::size_t length) {
 
 }  // namespace
 
-bool kvrCXLoadBudget::Keep(std::uint64_t steps, std::uint64_t bytes) {
-  if (!mesh_.spent && mesh_.Charge(steps, bytes)) return true;
-  mesh_.spent = true;
-  return false;
-}
-
-bool kvrCXLoadBudget::Hold(std::uint64_t steps, std::uint64_t bytes) {
-  if (!Keep(steps, bytes)) return false;
-  mesh_.GiveBack(bytes);
-  return true;
-}
-
 bool kvrCXLoadBudget::Frame(const plat::xfile::DataObject& data) {
-  return Keep(1, FrameBytes(std::min<std::size_t>(data.GetName().size(), 255)));
+  return mesh_.Keep(1, FrameBytes(std::min<std::size_t>(data.GetName().size(), 255)));
 }
 
-bool kvrCXLoadBudget::Animation() { return Keep(1, kAnimationBytes); }
+bool kvrCXLoadBudget::Animation() { return mesh_.Keep(1, kAnimationBytes); }
 
 bool kvrCXLoadBudget::Keys(std::uint32_t type, std::uint32_t count) {
   // Each key is read, then visited for the latest times.
-  return Keep(2ull * count, KeyBytes(type, count));
+  return mesh_.Keep(2ull * count, KeyBytes(type, count));
 }
 
 void kvrCXLoadBudget::FreeKeys(std::uint32_t type, std::uint64_t count) {
   mesh_.GiveBack(KeyBytes(type, count));
 }
 
-bool kvrCXLoadBudget::MeshContainer() { return Keep(1, kContainerBytes); }
+bool kvrCXLoadBudget::MeshContainer() { return mesh_.Keep(1, kContainerBytes); }
 
 bool kvrCXLoadBudget::Materials(std::size_t records, const std::vector<plat::Bone>& bones) {
   std::uint64_t bytes = kMaterialBytes * records;
   for (const plat::Bone& bone : bones) bytes += BoneBytes(bone);
-  return Keep(records + bones.size(), bytes);
+  return mesh_.Keep(records + bones.size(), bytes);
 }
 
 bool kvrCXLoadBudget::DeviceCopy(const plat::Mesh& mesh) {
-  return Keep(1, HeapBytes(static_cast<std::uint64_t>(mesh.Stride()) * mesh.VertexCount()) +
-                     HeapBytes(2 * mesh.Indices().size()) + HeapBytes(sizeof(plat::VertexBuffer)) +
-                     HeapBytes(sizeof(plat::IndexBuffer)));
+  return mesh_.Keep(1, HeapBytes(static_cast<std::uint64_t>(mesh.Stride()) * mesh.VertexCount()) +
+                           HeapBytes(2 * mesh.Indices().size()) + HeapBytes(sizeof(plat::VertexBuffer)) +
+                           HeapBytes(sizeof(plat::IndexBuffer)));
 }
 
 bool kvrCXLoadBudget::LoadSkinMesh(const plat::xfile::DataObject& data, plat::SkinMesh& skin,
@@ -120,7 +108,7 @@ bool kvrCXLoadBudget::ConvertToIndexedBlended(const plat::SkinMesh& skin, std::u
 bool kvrCXLoadBudget::CloneMeshFvf(const plat::Mesh& in, std::uint32_t fvf, plat::Mesh& out) {
   const std::uint32_t vertices = in.VertexCount(), faces = in.FaceCount();
   const std::uint64_t bytes = plat::Mesh::BytesFor(fvf, vertices, faces);
-  if (!Keep(vertices + faces, bytes)) return false;
+  if (!mesh_.Keep(vertices + faces, bytes)) return false;
   if (plat::CloneMeshFvf(in, fvf, out)) return true;
   mesh_.GiveBack(bytes);
   return false;
@@ -131,7 +119,7 @@ bool kvrCXLoadBudget::OptimizeByAttribute(const plat::Mesh& in, std::size_t mate
   // The sorted copy with its ranges, and the order it is sorted by meanwhile.
   const std::uint64_t bytes = plat::Mesh::BytesFor(in.Fvf(), vertices, faces) +
                               sizeof(plat::AttributeRange) * std::min<std::uint64_t>(faces, materials);
-  if (!Keep(2ull * faces + vertices, bytes) || !Hold(0, 4ull * faces)) return false;
+  if (!mesh_.Keep(2ull * faces + vertices, bytes) || !mesh_.Hold(0, 4ull * faces)) return false;
   if (plat::OptimizeByAttribute(in, out)) return true;
   mesh_.GiveBack(bytes);
   return false;
@@ -139,7 +127,7 @@ bool kvrCXLoadBudget::OptimizeByAttribute(const plat::Mesh& in, std::size_t mate
 
 bool kvrCXLoadBudget::ComputeNormals(plat::Mesh& mesh) {
   // A sum for each vertex.
-  return Hold(mesh.VertexCount() + mesh.FaceCount(), 12ull * mesh.VertexCount()) &&
+  return mesh_.Hold(mesh.VertexCount() + mesh.FaceCount(), 12ull * mesh.VertexCount()) &&
          plat::ComputeNormals(mesh);
 }
 
@@ -151,21 +139,20 @@ void kvrCXLoadBudget::Free(const plat::SkinMesh& skin) {
 
 std::shared_ptr<plat::Texture> kvrCXLoadBudget::Texture(const std::string& name) {
   // A texture left out is no reason to refuse the file: these charges never spend it.
-  if (mesh_.spent || !mesh_.Charge(name.size(), 0)) return nullptr;
+  constexpr auto kLeftOut = plat::MeshBudget::Refusal::kLeavesOut;
+  if (!mesh_.Keep(name.size(), 0, kLeftOut)) return nullptr;
   if (const auto it = textures_.find(name); it != textures_.end()) return it->second;
-  if (!mesh_.Charge(1, TextureNameBytes(name.size()))) return nullptr;
+  if (!mesh_.Keep(1, TextureNameBytes(name.size()), kLeftOut)) return nullptr;
   std::shared_ptr<plat::Texture>& texture = textures_[name];
   // The file is held while it is decoded, so it must fit what is left before its worth
   // is known; its texels then count against the allowance its worth has joined.
-  const plat::MeshCost& cost = mesh_.cost;
   plat::ImageFile file;
-  if (!file.Read(name, cost.AllowedBytes() - std::min(cost.bytes, cost.AllowedBytes()), nullptr))
-    return nullptr;
+  if (!file.Read(name, mesh_.Left().bytes, nullptr)) return nullptr;
   mesh_.Allow(file.Worth());
   // The texels and each row's span of ink.
   const std::uint64_t kept = file.TextureBytes() + 4ull * static_cast<std::uint64_t>(file.Height());
-  if (!mesh_.Charge(file.TextureBytes() / 4, kept)) return nullptr;
-  if (!mesh_.Hold(0, file.FileBytes() + file.DecodingBytes())) {
+  if (!mesh_.Keep(file.TextureBytes() / 4, kept, kLeftOut)) return nullptr;
+  if (!mesh_.Hold(0, file.FileBytes() + file.DecodingBytes(), kLeftOut)) {
     mesh_.GiveBack(kept);
     return nullptr;
   }

@@ -56,18 +56,13 @@ class kvrCXLoadBudget {
   // the names, and the worth of a file refused for its texels stays joined.
   std::shared_ptr<plat::Texture> Texture(const std::string& name);
 
-  bool Spent() const { return mesh_.spent; }
+  bool Spent() const { return mesh_.Spent(); }
   // The work counted, the most held beside the file and its document, and what is kept.
-  std::uint64_t Steps() const { return mesh_.cost.steps; }
-  std::uint64_t PeakBesideFile() const { return mesh_.cost.peak - mesh_.carried; }
-  std::uint64_t Kept() const { return mesh_.cost.bytes - std::min(mesh_.carried, mesh_.cost.bytes); }
+  std::uint64_t Steps() const { return mesh_.Cost().steps; }
+  std::uint64_t PeakBesideFile() const { return mesh_.Cost().peak - mesh_.Carried(); }
+  std::uint64_t Kept() const { return mesh_.Cost().bytes - std::min(mesh_.Carried(), mesh_.Cost().bytes); }
 
  private:
-  // Work and kept bytes, or bytes held only while the work is done; false, spending the
-  // allowance, past it.
-  bool Keep(std::uint64_t steps, std::uint64_t bytes);
-  bool Hold(std::uint64_t steps, std::uint64_t bytes);
-
   plat::MeshBudget mesh_;
   // Each name once, read or not.
   std::map<std::string, std::shared_ptr<plat::Texture>, std::less<>> textures_;

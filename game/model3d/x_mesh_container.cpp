@@ -199,9 +199,8 @@ const char* kvrCXMeshContainer::Build(const plat::xfile::DataObject& data, std::
 }
 
 const char* kvrCXMeshContainer::Plain(std::size_t materials, kvrCXLoadBudget& budget) {
-  constexpr std::uint32_t kPlain = plat::kFvfXyz | plat::kFvfNormal | plat::FvfTex(1);
   plat::Mesh clone;
-  if (!budget.CloneMeshFvf(skin_.original, kPlain, clone)) return "メッシュのFVF変更に失敗";
+  if (!budget.CloneMeshFvf(skin_.original, plat::kPlainFvf, clone)) return "メッシュのFVF変更に失敗";
   budget.Free(skin_);
   skin_ = plat::SkinMesh{};
   if (!budget.OptimizeByAttribute(clone, materials, mesh_)) return "メッシュの最適化に失敗";

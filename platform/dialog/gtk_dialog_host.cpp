@@ -7,18 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/glyph/face_names.h"
 #include "platform/gtk/gtk_session.h"
 #include "platform/text.h"
 
 namespace plat {
 namespace {
-
-// Our stand-ins for the faces Windows dialogs name.
-std::string FontFamilyFor(const std::string& face) {
-  if (face.find("Gothic") != std::string::npos) return "IPAPGothic";
-  if (face.find("Mincho") != std::string::npos) return "IPAPMincho";
-  return face;
-}
 
 // Points to pixels at the 96 dots an inch dialogs were laid out for.
 int PointsToPixels(int points) { return (points * 96 + 36) / 72; }
@@ -108,7 +102,7 @@ class ShownDialog final : public DialogControls {
 
  private:
   void Build() {
-    const std::string family = FontFamilyFor(tmpl_.fontFace);
+    const std::string family = FamilyForFaceName(tmpl_.fontFace, FaceSpacing::kProportional);
     const int pixels = PointsToPixels(tmpl_.fontPoints);
     css_ = gtk_css_provider_new();
     const std::string css = DialogCss(family, pixels);

@@ -1,7 +1,7 @@
 #pragma once
 // Glyphs of the desktop's fonts: the face is found with fontconfig and drawn
 // with FreeType. The Japanese face names the game asks for are mapped to the
-// IPA faces (Mincho, Gothic).
+// IPA faces (face_names.h).
 #include <memory>
 #include <string>
 
@@ -19,8 +19,5 @@ class FreeTypeGlyphSource final : public GlyphSource {
   // Shared with every font made, so a font may outlive this source.
   std::shared_ptr<FT_LibraryRec_> library_;
 };
-
-// The fontconfig family asked for a face name (code page 932).
-std::string FamilyForFaceName(const std::string& faceName);
 
 }  // namespace plat

@@ -1,5 +1,6 @@
 #pragma once
-// Frames as PNG files for a person to look at: 8-bit RGB, the unused alpha byte dropped.
+// Pictures as PNG files: frames for a person to look at, and the sample texture the tools
+// write. 8-bit RGB, the unused alpha byte dropped.
 #include <cstdint>
 #include <string_view>
 #include <vector>

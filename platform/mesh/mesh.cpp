@@ -61,7 +61,6 @@ bool ModelSpaceLayout(std::uint32_t fvf, VertexLayout& layout) {
   return DescribeFvf(fvf, layout) && !layout.pretransformed;
 }
 
-constexpr std::uint32_t kPlainFvf = kFvfXyz | kFvfNormal | FvfTex(1);
 using ObjectSet = std::unordered_set<const xfile::DataObject*>;
 
 bool Fail(std::string& error, std::string text) {
@@ -69,47 +68,32 @@ bool Fail(std::string& error, std::string text) {
   return false;
 }
 
-// Counts a build's steps and bytes into its cost as they are spent, and turns the budget's
-// refusal into the error. Scratch bytes are given back when the meter goes.
+// A build's charges against its file's budget: the budget's refusal becomes the build's
+// error, and what the build holds until it ends is given back when the meter goes.
 class Meter {
  public:
-  explicit Meter(MeshBudget& budget) : cost_(budget.cost), read_(budget.read), spent_(budget.spent) {
-    if (spent_) reason_ = kSpent;
+  explicit Meter(MeshBudget& budget) : budget_(budget) {
+    if (budget_.Spent()) reason_ = kSpent;
   }
   Meter(const Meter&) = delete;
   Meter& operator=(const Meter&) = delete;
-  ~Meter() { cost_.bytes -= std::min(scratch_, cost_.bytes); }
+  ~Meter() { budget_.GiveBack(scratch_); }
 
-  // Work and memory past the budget are refused before they are spent, so the counters
+  // Work and the bytes the result keeps, refused before they are spent, so the counters
   // show what the build really did.
-  bool Steps(std::uint64_t n) {
-    return Charge(cost_.steps, cost_.AllowedSteps(), n, "the mesh asks for more work than its size allows");
-  }
-  // Bytes the result keeps.
-  bool Keep(std::uint64_t n) {
-    if (!Charge(cost_.bytes, cost_.AllowedBytes(), n, "the mesh takes more memory than its size allows"))
-      return false;
-    cost_.peak = std::max(cost_.peak, cost_.bytes);
+  bool Keep(std::uint64_t steps, std::uint64_t bytes) { return Took(budget_.Keep(steps, bytes), steps); }
+  // Work and bytes held only for a moment, such as a vector's old block while it moves.
+  bool Hold(std::uint64_t steps, std::uint64_t bytes) { return Took(budget_.Hold(steps, bytes), steps); }
+  // Work and bytes held until the build ends.
+  bool Scratch(std::uint64_t steps, std::uint64_t bytes) {
+    if (!Keep(steps, bytes)) return false;
+    scratch_ += bytes;
     return true;
   }
-  // Bytes held until the build ends.
-  bool Scratch(std::uint64_t n) {
-    if (!Keep(n)) return false;
-    scratch_ += n;
-    return true;
-  }
-  // Bytes held only for a moment, such as a vector's old block while it moves.
-  bool Briefly(std::uint64_t n) {
-    if (!Keep(n)) return false;
-    cost_.bytes -= n;
-    return true;
-  }
-  // False when this build has read the object before. The budget notes it the first time
-  // any build of it reads it.
+  // False when this build has read the object before.
   bool Read(const xfile::DataObject& o) {
     if (!named_.insert(&o).second) return false;
-    Scratch(kHashEntryBytes<ObjectSet::value_type>);
-    if (read_.insert(&o).second) Keep(kHashEntryBytes<ObjectSet::value_type>);
+    (void)Scratch(0, kHashEntryBytes<ObjectSet::value_type>);  // a refusal shows as Over()
     return true;
   }
   bool Over() const { return !reason_.empty(); }
@@ -120,22 +104,19 @@ class Meter {
   }
 
  private:
-  bool Charge(std::uint64_t& used, std::uint64_t allowed, std::uint64_t n, const char* why) {
-    if (Over()) return false;
-    if (n > allowed - std::min(used, allowed)) {
-      reason_ = why;
-      spent_ = true;
-      return false;
-    }
-    used += n;
-    return true;
+  // The first refusal says which part of the allowance ran out; the budget is spent then,
+  // so nothing after it is charged.
+  bool Took(bool charged, std::uint64_t steps) {
+    if (charged) return true;
+    if (!Over()) reason_ = steps > budget_.Left().steps ? kTooMuchWork : kTooMuchMemory;
+    return false;
   }
 
   static constexpr const char* kSpent = "the file's meshes took more than its size allows";
+  static constexpr const char* kTooMuchWork = "the mesh asks for more work than its size allows";
+  static constexpr const char* kTooMuchMemory = "the mesh takes more memory than its size allows";
 
-  MeshCost& cost_;
-  ObjectSet& read_;
-  bool& spent_;
+  MeshBudget& budget_;
   std::uint64_t scratch_ = 0;
   std::string reason_;
   ObjectSet named_;  // by this build
@@ -172,7 +153,7 @@ bool ReadFaces(xfile::DataCursor& c, std::uint32_t count, std::uint32_t limit, F
     if (!probe.Dword(n) || n > probe.Left() / 4 || !probe.Skip(4ull * n)) return false;
     corners += n;
   }
-  if (!meter.Steps(2ull * (count + corners)) || !meter.Scratch(4ull * (count + 1 + corners))) return false;
+  if (!meter.Scratch(2ull * (count + corners), 4ull * (count + 1 + corners))) return false;
   out = Faces{};
   out.start.reserve(count + 1ull);
   out.corner.reserve(corners);
@@ -190,7 +171,7 @@ bool ReadFaces(xfile::DataCursor& c, std::uint32_t count, std::uint32_t limit, F
 }
 
 bool ReadVectors(xfile::DataCursor& c, std::uint32_t count, std::vector<Vector3>& out, Meter& meter) {
-  if (count > c.Left() / 12 || !meter.Steps(count) || !meter.Scratch(12ull * count)) return false;
+  if (count > c.Left() / 12 || !meter.Scratch(count, 12ull * count)) return false;
   out.resize(count);
   for (auto& v : out) {
     if (!c.Float(v.x) || !c.Float(v.y) || !c.Float(v.z)) return false;
@@ -219,14 +200,14 @@ bool ReadMaterial(const xfile::DataObject& o, MaterialRecord& out, Meter& meter)
   // The last texture name given is the one that counts: looked for from the end, copied once.
   const auto& children = o.GetChildren();
   for (auto it = children.rbegin(); it != children.rend(); ++it) {
-    if (!meter.Steps(1)) return false;
+    if (!meter.Keep(1, 0)) return false;
     if (!it->object || it->object->GetTemplate().name != "TextureFilename") continue;
     xfile::DataCursor t(it->object->GetData());
     const char* name = StringAt(t);
     if (!name) continue;
     const std::size_t length = std::strlen(name);
     meter.Read(*it->object);
-    if (!meter.Steps(length) || !meter.Keep(length)) return false;
+    if (!meter.Keep(length, length)) return false;
     out.textureFile.assign(name, length);
     break;
   }
@@ -240,7 +221,7 @@ bool ReadMaterialList(const xfile::DataObject& o, std::uint32_t faces, MeshParts
   if (!c.Dword(declared) || !c.Dword(indexes) || indexes > c.Left() / 4) {
     return Fail(error, "malformed material list");
   }
-  if (!meter.Steps(indexes) || !meter.Scratch(4ull * indexes)) return meter.Fail(error, "");
+  if (!meter.Scratch(indexes, 4ull * indexes)) return meter.Fail(error, "");
   std::vector<std::uint32_t> list(indexes);
   for (auto& i : list) c.Dword(i);
   // The list's n-th material to its record: one record per material object, numbered
@@ -249,20 +230,20 @@ bool ReadMaterialList(const xfile::DataObject& o, std::uint32_t faces, MeshParts
   RecordOf recordOf;
   std::size_t named = 0;
   for (const xfile::Child& child : o.GetChildren()) {
-    if (!meter.Steps(1)) return meter.Fail(error, "");
+    if (!meter.Keep(1, 0)) return meter.Fail(error, "");
     if (!child.object || child.object->GetTemplate().name != "Material") continue;
-    if (!meter.Scratch(4)) return meter.Fail(error, "");
+    if (!meter.Scratch(0, 4)) return meter.Fail(error, "");
     ++named;
     if (recordOf.emplace(child.object, static_cast<std::uint32_t>(recordOf.size())).second &&
-        !meter.Scratch(kHashEntryBytes<RecordOf::value_type>))
+        !meter.Scratch(0, kHashEntryBytes<RecordOf::value_type>))
       return meter.Fail(error, "");
   }
-  if (!meter.Keep(sizeof(MaterialRecord) * recordOf.size())) return meter.Fail(error, "");
+  if (!meter.Keep(0, sizeof(MaterialRecord) * recordOf.size())) return meter.Fail(error, "");
   materials.reserve(recordOf.size());
   std::vector<std::uint32_t> slots;
   slots.reserve(named);
   for (const xfile::Child& child : o.GetChildren()) {
-    if (!meter.Steps(1)) return meter.Fail(error, "");
+    if (!meter.Keep(1, 0)) return meter.Fail(error, "");
     if (!child.object || child.object->GetTemplate().name != "Material") continue;
     const std::uint32_t record = recordOf.find(child.object)->second;
     if (record == materials.size()) {
@@ -273,7 +254,7 @@ bool ReadMaterialList(const xfile::DataObject& o, std::uint32_t faces, MeshParts
     slots.push_back(record);
   }
   if (slots.empty()) return Fail(error, "material list without materials");
-  if (!meter.Steps(faces) || !meter.Scratch(4ull * faces)) return meter.Fail(error, "");
+  if (!meter.Scratch(faces, 4ull * faces)) return meter.Fail(error, "");
   // Fewer indexes than faces: the last one goes on for the rest.
   parts.faceMaterials.assign(faces, 0);
   for (std::uint32_t f = 0; f < faces && !list.empty(); ++f) {
@@ -290,7 +271,7 @@ bool ReadSkinWeights(const xfile::DataObject& o, std::uint32_t positions, Bone& 
   std::uint32_t n;
   if (!name || !c.Dword(n) || n > c.Left() / 8) return false;
   const std::size_t length = std::strlen(name);
-  if (!meter.Steps(length + n) || !meter.Keep(length + 8ull * n + sizeof bone)) return false;
+  if (!meter.Keep(length + n, length + 8ull * n + sizeof bone)) return false;
   bone.name.assign(name, length);
   bone.vertices.resize(n);
   bone.weights.resize(n);
@@ -472,7 +453,7 @@ bool ReadTextureCoords(xfile::DataCursor& d, MeshParts& parts, std::string& erro
   std::uint32_t n;
   if (!d.Dword(n) || n != parts.positions.size() || n > d.Left() / 8)
     return Fail(error, "texture coordinates not one per vertex");
-  if (!meter.Steps(n) || !meter.Scratch(8ull * n)) return meter.Fail(error, "");
+  if (!meter.Scratch(n, 8ull * n)) return meter.Fail(error, "");
   parts.uvs.resize(n);
   for (auto& uv : parts.uvs) {
     d.Float(uv.x);
@@ -487,7 +468,7 @@ bool ReadParts(const xfile::DataObject& object, MeshParts& parts, SkinMesh& out,
                std::vector<MaterialRecord>& materials, std::string& error, Meter& meter) {
   bool haveMaterials = false;
   for (const xfile::Child& child : object.GetChildren()) {
-    if (!meter.Steps(1)) return meter.Fail(error, "");
+    if (!meter.Keep(1, 0)) return meter.Fail(error, "");
     // A mesh's parts are written inside it; a reference to nothing is skipped.
     if (!child.object) continue;
     const xfile::DataObject& o = *child.object;
@@ -521,7 +502,8 @@ bool ReadParts(const xfile::DataObject& object, MeshParts& parts, SkinMesh& out,
   if (!materials.empty()) return true;
   MaterialRecord plain;
   plain.material.diffuse = {1, 1, 1, 1};
-  if (!meter.Keep(sizeof plain) || !meter.Scratch(4ull * parts.FaceCount())) return meter.Fail(error, "");
+  if (!meter.Keep(0, sizeof plain) || !meter.Scratch(0, 4ull * parts.FaceCount()))
+    return meter.Fail(error, "");
   materials.push_back(plain);
   parts.faceMaterials.assign(parts.FaceCount(), 0);
   return true;
@@ -538,9 +520,8 @@ bool SplitCorners(const MeshParts& parts, Corners& out, std::string& error, Mete
   using VertexOf = std::unordered_map<std::uint64_t, std::uint32_t>;
   const std::uint64_t cornerCount = parts.faces.corner.size(), triangleCount = parts.triangles;
   const std::uint64_t buckets = std::min<std::uint64_t>(cornerCount, Mesh::kMaxVertices + 1u);
-  if (!meter.Steps(cornerCount + triangleCount) ||
-      !meter.Scratch(kHashEntryBytes<VertexOf::value_type> * buckets + 16 * triangleCount +
-                     4 * cornerCount)) {
+  if (!meter.Scratch(cornerCount + triangleCount, kHashEntryBytes<VertexOf::value_type> * buckets +
+                                                      16 * triangleCount + 4 * cornerCount)) {
     return meter.Fail(error, "");
   }
   VertexOf vertexOf;
@@ -577,8 +558,8 @@ bool MakeMesh(const MeshParts& parts, Corners& corners, SkinMesh& out, std::stri
   Mesh& mesh = out.original;
   VertexLayout layout;
   DescribeFvf(kPlainFvf, layout);
-  if (!meter.Steps(vertexCount + corners.triangles.size()) ||
-      !meter.Keep(static_cast<std::uint64_t>(layout.size + 4) * vertexCount + 10 * triangleCount)) {
+  if (!meter.Keep(vertexCount + corners.triangles.size(),
+                  static_cast<std::uint64_t>(layout.size + 4) * vertexCount + 10 * triangleCount)) {
     return meter.Fail(error, "");
   }
   if (!mesh.Create(kPlainFvf, vertexCount, static_cast<std::uint32_t>(corners.materials.size())))
@@ -600,8 +581,7 @@ bool MakeMesh(const MeshParts& parts, Corners& corners, SkinMesh& out, std::stri
     mesh.Indices()[i] = static_cast<std::uint16_t>(corners.triangles[i]);
   mesh.Attributes() = std::move(corners.materials);
   if (parts.haveNormals) return true;
-  if (!meter.Steps(triangleCount + vertexCount) || !meter.Scratch(12ull * vertexCount))
-    return meter.Fail(error, "");
+  if (!meter.Scratch(triangleCount + vertexCount, 12ull * vertexCount)) return meter.Fail(error, "");
   (void)ComputeNormals(mesh);  // kPlainFvf holds normals, so they are always made
   return true;
 }
@@ -611,7 +591,7 @@ bool MakeMesh(const MeshParts& parts, Corners& corners, SkinMesh& out, std::stri
 bool SpreadWeights(std::uint32_t positions, SkinMesh& out, std::string& error, Meter& meter) {
   if (out.bones.empty()) return true;
   const auto vertexCount = static_cast<std::uint32_t>(out.origin.size());
-  if (!meter.Steps(positions + vertexCount) || !meter.Scratch(4ull * (positions + 1 + vertexCount)))
+  if (!meter.Scratch(positions + vertexCount, 4ull * (positions + 1 + vertexCount)))
     return meter.Fail(error, "");
   std::vector<std::uint32_t> first(positions + 1ull, 0), made(vertexCount);
   for (std::uint32_t p : out.origin) ++first[p + 1];
@@ -623,8 +603,7 @@ bool SpreadWeights(std::uint32_t positions, SkinMesh& out, std::string& error, M
   for (Bone& bone : out.bones) {
     std::uint64_t reached = 0;
     for (std::uint32_t p : bone.vertices) reached += first[p + 1] - first[p];
-    if (!meter.Steps(bone.vertices.size() + reached) || !meter.Keep(8 * reached))
-      return meter.Fail(error, "");
+    if (!meter.Keep(bone.vertices.size() + reached, 8 * reached)) return meter.Fail(error, "");
     std::vector<std::uint32_t> vertices;
     std::vector<float> weights;
     vertices.reserve(reached);
@@ -688,7 +667,7 @@ bool GatherInfluences(const SkinMesh& skin, std::vector<Strongest>& influences, 
   const std::uint32_t vertexCount = skin.original.VertexCount();
   std::uint64_t weights = 0;
   for (const Bone& bone : skin.bones) weights += bone.vertices.size();
-  if (!meter.Steps(weights + vertexCount) || !meter.Scratch(sizeof(Strongest) * vertexCount)) return false;
+  if (!meter.Scratch(weights + vertexCount, sizeof(Strongest) * vertexCount)) return false;
   influences.assign(vertexCount, Strongest{});
   for (std::uint32_t b = 0; b < skin.bones.size(); ++b) {
     const Bone& bone = skin.bones[b];
@@ -733,9 +712,7 @@ class Blending {
     const std::uint64_t faces = in_.FaceCount();
     std::uint64_t log = 1;
     while ((1ull << log) < faces) ++log;
-    if (!meter_.Steps(faces * log) ||
-        !meter_.Scratch(8ull * bones_ + 8ull * in_.VertexCount() + 20ull * faces))
-      return false;
+    if (!meter_.Scratch(faces * log, 8ull * bones_ + 8ull * in_.VertexCount() + 20ull * faces)) return false;
     slotOf_.assign(bones_, -1);
     outOf_.resize(in_.VertexCount());
     stampOf_.assign(in_.VertexCount(), 0);
@@ -780,13 +757,13 @@ class Blending {
 
 bool Blending::Close() {
   if (open_.faceCount == 0) return true;
-  if (!meter_.Steps(palette_ + open_.boneId.size()) || !meter_.Keep(4ull * palette_)) return false;
+  if (!meter_.Keep(palette_ + open_.boneId.size(), 4ull * palette_)) return false;
   // The list grows as a vector does: what it keeps is its capacity, and the old block is
   // held beside the new one while it moves.
   if (combinations_.size() == combinations_.capacity()) {
     const std::size_t capacity = std::max<std::size_t>(8, 2 * combinations_.capacity());
-    if (!meter_.Keep(sizeof open_ * (capacity - combinations_.capacity())) ||
-        !meter_.Briefly(sizeof open_ * capacity))
+    if (!meter_.Keep(0, sizeof open_ * (capacity - combinations_.capacity())) ||
+        !meter_.Hold(0, sizeof open_ * capacity))
       return false;
     combinations_.reserve(capacity);
   }
@@ -811,7 +788,7 @@ bool Blending::Faces(const std::vector<Strongest>& influences, int bonesPerVerte
 }
 
 bool Blending::Face(std::uint32_t src, std::string& error) {
-  if (!meter_.Steps(1)) return meter_.Fail(error, "");
+  if (!meter_.Keep(1, 0)) return meter_.Fail(error, "");
   const std::uint32_t attrib = in_.Attributes()[src];
   std::uint32_t need[12];
   std::uint32_t needs = 0;
@@ -853,12 +830,12 @@ bool Blending::Face(std::uint32_t src, std::string& error) {
 // Vertex v copied into the open combination, its bones as the combination's palette slots.
 bool Blending::Vertex(std::uint16_t v, std::string& error) {
   if (made_ == Mesh::kMaxVertices) return Fail(error, "more vertices than 16-bit indices reach");
-  if (!meter_.Steps(1)) return meter_.Fail(error, "");
+  if (!meter_.Keep(1, 0)) return meter_.Fail(error, "");
   const auto size = static_cast<std::size_t>(to_.size);
   if (vertices_.size() + size > vertices_.capacity()) {
     // The new block, beside the old one while it moves.
     const std::size_t capacity = std::max(2 * vertices_.capacity(), 64 * size);
-    if (!meter_.Scratch(capacity - vertices_.capacity()) || !meter_.Briefly(vertices_.capacity()))
+    if (!meter_.Scratch(0, capacity - vertices_.capacity()) || !meter_.Hold(0, vertices_.capacity()))
       return meter_.Fail(error, "");
     vertices_.reserve(capacity);
   }
@@ -883,9 +860,8 @@ bool Blending::Vertex(std::uint16_t v, std::string& error) {
 
 bool Blending::Finish(Mesh& out, std::string& error) {
   const std::uint64_t faces = in_.FaceCount();
-  if (!meter_.Steps(made_ + faces) ||
-      !meter_.Keep(static_cast<std::uint64_t>(to_.size) * made_ + 10ull * faces +
-                   sizeof(AttributeRange) * combinations_.size()))
+  if (!meter_.Keep(made_ + faces, static_cast<std::uint64_t>(to_.size) * made_ + 10ull * faces +
+                                      sizeof(AttributeRange) * combinations_.size()))
     return meter_.Fail(error, "");
   Mesh blended;
   if (!blended.Create(fvf_, made_, static_cast<std::uint32_t>(attributes_.size())))
@@ -922,35 +898,43 @@ bool BlendWithin(const SkinMesh& skin, std::uint32_t paletteSize, Mesh& out,
 
 }  // namespace
 
-bool MeshBudget::Charge(std::uint64_t steps, std::uint64_t bytes) {
-  if (steps > cost.AllowedSteps() - std::min(cost.steps, cost.AllowedSteps()) ||
-      bytes > cost.AllowedBytes() - std::min(cost.bytes, cost.AllowedBytes()))
+MeshBudget::Amount MeshBudget::Left() const {
+  const std::uint64_t steps = cost_.AllowedSteps(), bytes = cost_.AllowedBytes();
+  return {steps - std::min(cost_.steps, steps), bytes - std::min(cost_.bytes, bytes)};
+}
+
+bool MeshBudget::Keep(std::uint64_t steps, std::uint64_t bytes, Refusal refusal) {
+  if (spent_) return false;
+  const Amount left = Left();
+  if (steps > left.steps || bytes > left.bytes) {
+    spent_ = refusal == Refusal::kSpends;
     return false;
-  cost.steps += steps;
-  cost.bytes += bytes;
-  cost.peak = std::max(cost.peak, cost.bytes);
+  }
+  cost_.steps += steps;
+  cost_.bytes += bytes;
+  cost_.peak = std::max(cost_.peak, cost_.bytes);
   return true;
 }
 
-bool MeshBudget::Hold(std::uint64_t steps, std::uint64_t bytes) {
-  if (!Charge(steps, bytes)) return false;
+bool MeshBudget::Hold(std::uint64_t steps, std::uint64_t bytes, Refusal refusal) {
+  if (!Keep(steps, bytes, refusal)) return false;
   GiveBack(bytes);
   return true;
+}
+
+void MeshBudget::Carry(std::uint64_t bytes) {
+  carried_ += bytes;
+  cost_.bytes += bytes;
+  cost_.peak = std::max(cost_.peak, cost_.bytes);
 }
 
 bool LoadSkinMesh(const xfile::DataObject& object, SkinMesh& out, std::vector<MaterialRecord>& materials,
                   std::string& error, MeshBudget& budget) {
   out = SkinMesh{};
   materials.clear();
-  bool ok;
-  {
-    Meter meter(budget);
-    ok = meter.Over()
-             ? meter.Fail(error, "")
-             : LoadWithin(object, out, materials, error, meter) && (!meter.Over() || meter.Fail(error, ""));
-  }
-  out.cost = budget.cost;
-  return ok;
+  Meter meter(budget);
+  if (meter.Over()) return meter.Fail(error, "");
+  return LoadWithin(object, out, materials, error, meter) && (!meter.Over() || meter.Fail(error, ""));
 }
 
 bool ConvertToIndexedBlended(const SkinMesh& skin, std::uint32_t paletteSize, Mesh& out,

@@ -2,16 +2,17 @@
 // Meshes over the device's vertex formats, and the services a skinned X-file scene needs:
 // loading a skinned mesh from a Mesh data object, normals, cloning to another format,
 // sorting by attribute, and converting to an indexed-blended mesh with bone combinations.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/math/matrix.h"
 #include "platform/mesh/mesh_limits.h"
 #include "platform/render/buffers.h"
 #include "platform/render/geometry_state.h"
+#include "platform/render/vertex_format.h"
 
 namespace plat {
 
@@ -19,6 +20,10 @@ class Device;
 namespace xfile {
 class DataObject;
 }
+
+// Position, normal and one texture coordinate set: the format a mesh is read in, and the
+// one a mesh drawn without blending is given.
+inline constexpr std::uint32_t kPlainFvf = kFvfXyz | kFvfNormal | FvfTex(1);
 
 // Faces FaceStart.. of one attribute, using vertices VertexStart..VertexStart+VertexCount-1.
 struct AttributeRange {
@@ -97,44 +102,52 @@ struct Bone {
 };
 
 struct SkinMesh {
-  Mesh original;  // position, normal and one texture coordinate set
+  Mesh original;  // kPlainFvf
   std::vector<Bone> bones;
   // Vertex i of the original mesh came from position origin[i] of the file.
   std::vector<std::uint32_t> origin;
-  // What reading it cost; the conversion to a blended mesh goes on from here.
-  MeshCost cost;
 };
 
-// What the meshes built against it have cost, and the objects they have read. A file's
-// meshes share one, so every copy a mesh makes of a part, however many meshes name it, is
-// charged against the file. What else the file's load keeps or holds is charged to it too.
-// ReadForBuild (file_build.h) makes the one for a file.
-struct MeshBudget {
-  explicit MeshBudget(std::uint64_t fileWorth) { cost.file = fileWorth; }
-  // Work and bytes a caller spends keeping what was built; false, spending nothing, when
-  // they pass the allowance.
-  [[nodiscard]] bool Charge(std::uint64_t steps, std::uint64_t bytes);
-  // Work and bytes held only for a while, given back at once: false, spending nothing,
-  // when they pass the allowance.
-  [[nodiscard]] bool Hold(std::uint64_t steps, std::uint64_t bytes);
+// What the meshes built against it, and what else a file's load keeps or holds, have cost
+// against the file's one allowance (mesh_limits.h). A file's meshes share one, so every copy
+// a mesh makes of a part, however many meshes name it, is charged against the file.
+// ReadForBuild (file_build.h) makes the one for a file. Once a charge is refused the budget
+// is spent, as a scene that refuses the file: every later charge is refused too, except
+// that a charge for what may be left out (a texture) is refused without spending it.
+class MeshBudget {
+ public:
+  // Steps of work and bytes held.
+  struct Amount {
+    std::uint64_t steps = 0;
+    std::uint64_t bytes = 0;
+  };
+  enum class Refusal : std::uint8_t { kSpends, kLeavesOut };
+
+  explicit MeshBudget(std::uint64_t fileWorth) { cost_.file = fileWorth; }
+
+  // What is left of the allowance, the one figure every charge is held to.
+  Amount Left() const;
+  // Work done and bytes kept until given back: false, spending nothing, past what is left.
+  [[nodiscard]] bool Keep(std::uint64_t steps, std::uint64_t bytes, Refusal refusal = Refusal::kSpends);
+  // Work done and bytes held only while it is done, given back at once.
+  [[nodiscard]] bool Hold(std::uint64_t steps, std::uint64_t bytes, Refusal refusal = Refusal::kSpends);
+  // Kept bytes freed.
+  void GiveBack(std::uint64_t bytes) { cost_.bytes -= std::min(bytes, cost_.bytes); }
   // Bytes held before any build and beside them all, such as the file and its document:
   // counted whether they pass the allowance or not.
-  void Carry(std::uint64_t bytes) {
-    carried += bytes;
-    cost.bytes += bytes;
-    cost.peak = std::max(cost.peak, cost.bytes);
-  }
-  // Kept bytes freed.
-  void GiveBack(std::uint64_t bytes) { cost.bytes -= std::min(bytes, cost.bytes); }
+  void Carry(std::uint64_t bytes);
   // Another file's worth that the load reads, such as a texture, joins the allowance.
-  void Allow(std::uint64_t worth) { cost.file += worth; }
+  void Allow(std::uint64_t worth) { cost_.file += worth; }
 
-  MeshCost cost;
-  std::uint64_t carried = 0;  // of cost.bytes
-  std::unordered_set<const xfile::DataObject*> read;
-  // Set when a build ran past the allowance: as a scene that refuses the file, every later
-  // build is refused at once.
-  bool spent = false;
+  bool Spent() const { return spent_; }
+  const MeshCost& Cost() const { return cost_; }
+  // Of Cost().bytes, what Carry counted.
+  std::uint64_t Carried() const { return carried_; }
+
+ private:
+  MeshCost cost_;
+  std::uint64_t carried_ = 0;
+  bool spent_ = false;
 };
 
 // Reads a Mesh data object with its normals, texture coordinates, materials and skin
@@ -144,7 +157,7 @@ struct MeshBudget {
 // names it, and only the first material list counts. False with the reason for anything
 // the object does not hold consistently, or when the build costs more than the file's
 // allowance (mesh_limits.h), which the file's other meshes share, or another build of it
-// already did; out.cost is the budget's cost after, either way.
+// already did.
 [[nodiscard]] bool LoadSkinMesh(const xfile::DataObject& mesh, SkinMesh& out,
                                 std::vector<MaterialRecord>& materials, std::string& error,
                                 MeshBudget& budget);

@@ -154,7 +154,6 @@ class Device : public std::enable_shared_from_this<Device> {
   [[nodiscard]] bool SetIndices(std::shared_ptr<IndexBuffer> buffer, std::uint32_t baseVertexIndex);
   // A vertex format, or a handle from CreateVertexProgram.
   [[nodiscard]] bool SetVertexShader(std::uint32_t handle);
-  std::uint32_t VertexShader() const { return geometry_.shader; }
   // A free slot is found at once: the slot of the latest deleted program, else a new one.
   [[nodiscard]] bool CreateVertexProgram(const VertexDeclaration& declaration, const VertexProgram& program,
                                          std::uint32_t& handle);

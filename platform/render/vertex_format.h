@@ -26,10 +26,9 @@ enum FvfBits : std::uint32_t {
 };
 
 constexpr std::uint32_t FvfTex(int sets) { return static_cast<std::uint32_t>(sets) << kFvfTexCountShift; }
-// Coordinate set `set` of 1, 3 or 4 floats instead of the usual 2.
-constexpr std::uint32_t FvfTexSize1(int set) { return 3u << (16 + 2 * set); }
+// Coordinate set `set` of 3 floats instead of the usual 2 (the bits 3 and 2 in its place
+// give 1 and 4).
 constexpr std::uint32_t FvfTexSize3(int set) { return 1u << (16 + 2 * set); }
-constexpr std::uint32_t FvfTexSize4(int set) { return 2u << (16 + 2 * set); }
 
 // Where each component of a format lies; offsets in bytes, -1 when the format has none.
 struct VertexLayout {

@@ -15,7 +15,6 @@ class QueuedWindowSystem : public WindowSystem {
   [[nodiscard]] bool WaitMessage(std::uint32_t timeoutMs) override;
   void PostQuit(int exitCode) override;
   int ShowCursor(bool show) override;
-  int CursorCount() const { return cursorCount_; }
 
  protected:
   // Moves whatever the outside world has for us into the queue.

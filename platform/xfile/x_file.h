@@ -126,8 +126,6 @@ class DataObject {
   const Template& GetTemplate() const { return *templ_; }
   const Guid& GetType() const { return templ_->id; }
   const std::string& GetName() const { return name_; }
-  bool HasId() const { return hasId_; }
-  const Guid& GetId() const { return id_; }
   // The members packed in template order with no padding: WORD 2 bytes, DWORD and FLOAT
   // 4, DOUBLE 8, CHAR and UCHAR 1, a string a pointer to its NUL-terminated text (read
   // it with memcpy). FLOAT members are 32-bit whatever the file's float size.
@@ -166,7 +164,6 @@ class Document {
 class DataCursor {
  public:
   explicit DataCursor(std::span<const std::uint8_t> data) : data_(data) {}
-  bool Word(std::uint16_t& v) { return Get(&v, 2); }
   bool Dword(std::uint32_t& v) { return Get(&v, 4); }
   bool Float(float& v) { return Get(&v, 4); }
   bool String(const char*& v) { return Get(&v, sizeof v); }

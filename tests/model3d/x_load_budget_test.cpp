@@ -20,12 +20,12 @@
 namespace {
 
 constexpr std::uint64_t kWorth = 1u << 20;
-constexpr std::uint32_t kPlainFvf = plat::kFvfXyz | plat::kFvfNormal | plat::FvfTex(1);
+using plat::kPlainFvf;
 
 // A budget with `left` bytes of its allowance free.
 plat::MeshBudget Left(std::uint64_t left) {
   plat::MeshBudget budget(kWorth);
-  budget.Carry(budget.cost.AllowedBytes() - left);
+  budget.Carry(budget.Cost().AllowedBytes() - left);
   return budget;
 }
 

@@ -12,6 +12,7 @@
 #include "game/model3d/x_mesh_container.h"
 #include "game/model3d/x_scene.h"
 #include "platform/image/png_writer.h"
+#include "platform/native_failure.h"
 #include "platform/render/vertex_format.h"
 #include "tests/support/headless_device.h"
 #include "tests/support/heap_watch.h"
@@ -275,6 +276,7 @@ Frame F { FrameTransformMatrix { 1,0,0,0,0,1,0,0,0,0,1,0,0,0,1.25,1;; }
 // once on standard error, however often the scene is loaded; a missing file is no call
 // of the library's and says nothing.
 TEST(XMeshContainer, ATextureThatCannotBeDecodedSaysWhyOnce) {
+  plat::ForgetReportedFailures();
   kvrtest::TempFolder folder;
   kvrtest::HeadlessDevice device(16, 16, true);
   {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/image/png_writer.h"
+#include "platform/native_failure.h"
 #include "tests/support/stderr_lines.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/tga_builder.h"
@@ -379,6 +380,7 @@ TEST(ImageFile, UnreadableFilesGiveNoTexture) {
 // Files whose header passes but whose pixels the library cannot decode: its reason is the
 // error, and is told on standard error once for each file with the call that refused it.
 TEST(ImageFile, ALibraryRefusalIsToldOncePerFile) {
+  plat::ForgetReportedFailures();
   kvrtest::TempFolder folder;
   const struct {
     const char* file;

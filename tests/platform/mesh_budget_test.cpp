@@ -62,7 +62,7 @@ TEST(MeshBudget, CostlyShapesAreBuiltInProportionOrRefused) {
       EXPECT_EQ(skin.bones.size(), r.bones);
       built = plat::ConvertToIndexedBlended(skin, r.palette, blended, combinations, error, budget);
     }
-    const plat::MeshCost& cost = budget.cost;
+    const plat::MeshCost& cost = budget.Cost();
     ASSERT_EQ(built, r.built) << error;
     if (built) {
       EXPECT_EQ(materials.size(), r.materials);
@@ -85,7 +85,7 @@ TEST(MeshBudget, CostlyShapesAreBuiltInProportionOrRefused) {
 // Meshes that name the same parts, built against one budget as a file's meshes are: each
 // still gets every part it names, and the allowance is the file's, so the copies each mesh
 // makes add up against it.
-TEST(MeshBudget, AFilesMeshesShareOneAllowanceAndCountASharedPartOnce) {
+TEST(MeshBudget, AFilesMeshesShareOneAllowanceAndEachGetsThePartsItNames) {
   const std::string parts =
       "MeshMaterialList List { 1; 1; 0;; Material { 1;0;0;1;; 5; 0;0;0;; 0;0;0;; } }\n"
       "SkinWeights Weights { \"Root\"; 3; 0,1,2; 1,1,1; " +
@@ -115,20 +115,26 @@ TEST(MeshBudget, AFilesMeshesShareOneAllowanceAndCountASharedPartOnce) {
     ASSERT_TRUE(plat::ConvertToIndexedBlended(skin, 1, blended, combinations, error, shared)) << error;
     EXPECT_EQ(blended.FaceCount(), 1u);
     // The steps go on from mesh to mesh.
-    EXPECT_GT(shared.cost.steps, steps);
-    steps = shared.cost.steps;
+    EXPECT_GT(shared.Cost().steps, steps);
+    steps = shared.Cost().steps;
     ++built;
   }
   EXPECT_EQ(built, 3);
-  EXPECT_EQ(shared.cost.AllowedSteps(), plat::kFileMeshWorkPerByte * file.size() + plat::kFileMeshBase);
+  EXPECT_EQ(shared.Cost().AllowedSteps(), plat::kFileMeshWorkPerByte * file.size() + plat::kFileMeshBase);
 
-  // What a caller keeps is refused past the allowance, and then nothing is spent.
-  const plat::MeshCost before = shared.cost;
-  EXPECT_FALSE(shared.Charge(0, shared.cost.AllowedBytes()));
-  EXPECT_FALSE(shared.Charge(shared.cost.AllowedSteps(), 0));
-  EXPECT_EQ(shared.cost.steps, before.steps);
-  EXPECT_EQ(shared.cost.bytes, before.bytes);
-  EXPECT_TRUE(shared.Charge(1, 1));
+  // What a caller keeps is refused past the allowance, and then nothing is spent; a charge
+  // for what may be left out leaves the budget to the rest.
+  const plat::MeshCost before = shared.Cost();
+  constexpr auto kLeftOut = plat::MeshBudget::Refusal::kLeavesOut;
+  EXPECT_FALSE(shared.Keep(0, shared.Cost().AllowedBytes(), kLeftOut));
+  EXPECT_FALSE(shared.Keep(shared.Cost().AllowedSteps(), 0, kLeftOut));
+  EXPECT_EQ(shared.Cost().steps, before.steps);
+  EXPECT_EQ(shared.Cost().bytes, before.bytes);
+  EXPECT_TRUE(shared.Keep(1, 1));
+  // A refusal of what cannot be left out spends the budget: nothing is kept after it.
+  EXPECT_FALSE(shared.Keep(0, shared.Cost().AllowedBytes()));
+  EXPECT_TRUE(shared.Spent());
+  EXPECT_FALSE(shared.Keep(0, 0));
 }
 
 // A file whose build has run past its allowance is refused, as a scene refuses it: the
@@ -146,11 +152,11 @@ TEST(MeshBudget, ABuildPastTheAllowanceRefusesTheFilesLaterMeshes) {
   plat::SkinMesh skin;
   std::vector<plat::MaterialRecord> materials;
   EXPECT_FALSE(plat::LoadSkinMesh(*doc.Objects()[0], skin, materials, error, budget));
-  const plat::MeshCost spent = budget.cost;
+  const plat::MeshCost spent = budget.Cost();
   error.clear();
   EXPECT_FALSE(plat::LoadSkinMesh(*doc.Objects()[1], skin, materials, error, budget));
   EXPECT_NE(error.find("than its size allows"), std::string::npos) << error;
-  EXPECT_EQ(budget.cost.steps, spent.steps);
+  EXPECT_EQ(budget.Cost().steps, spent.steps);
 }
 
 // A file read to be built is read by the rule of the builds' allowance, which its document
@@ -166,9 +172,9 @@ TEST(MeshBudget, AFileReadForBuildingIsReadByTheBuildsRuleAndCarriedByItsBudget)
     plat::FileBuild build;
     ASSERT_TRUE(plat::ReadForBuild(*file, standard, build, &error)) << error;
     // The packed file unpacks to the plain one.
-    EXPECT_EQ(build.budget.cost.file, plain.size());
-    EXPECT_EQ(build.budget.carried, file->size() + build.read.document);
-    EXPECT_EQ(build.budget.cost.bytes, build.budget.carried);
+    EXPECT_EQ(build.budget.Cost().file, plain.size());
+    EXPECT_EQ(build.budget.Carried(), file->size() + build.read.document);
+    EXPECT_EQ(build.budget.Cost().bytes, build.budget.Carried());
   }
   // Empty frames, whose document outgrows the allowance: the reader's own rule takes them.
   const kvrtest::XBytes frames = kvrtest::XEmptyFrames(20 << 10);

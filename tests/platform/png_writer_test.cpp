@@ -9,8 +9,10 @@
 #include <string>
 
 #include "platform/file_reader.h"
+#include "platform/native_failure.h"
 #include "platform/render/colour.h"
 #include "platform/render/sprite.h"
+#include "tests/platform/shots.h"
 #include "tests/support/headless_device.h"
 #include "tests/support/temp_folder.h"
 
@@ -121,6 +123,7 @@ TEST(PngWriter, RefusesEmptyOrShortViewsAndWritesFiles) {
 // A picture libpng refuses (wider than it writes a row) says once which call failed, with
 // libpng's reason and the warning that explains it; the output is left empty.
 TEST(PngWriter, ARefusalSaysLibpngsReasonOnce) {
+  plat::ForgetReportedFailures();
   constexpr int kWide = 1000001;
   const std::vector<std::uint32_t> row(kWide, 0xFF000000);
   std::vector<std::uint8_t> png{1, 2, 3};
@@ -134,7 +137,7 @@ TEST(PngWriter, ARefusalSaysLibpngsReasonOnce) {
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 }
 
-// A frame of the kinds of drawing the game does, written next to the test for a person to look at.
+// A frame of the kinds of drawing the game does, written into the build for a person to look at.
 TEST(PngWriter, WritesATestSceneToLookAt) {
   kvrtest::HeadlessDevice dev(320, 240);
   plat::Device& d = *dev;
@@ -189,9 +192,10 @@ TEST(PngWriter, WritesATestSceneToLookAt) {
   ASSERT_TRUE(d.EndScene());
   ASSERT_TRUE(d.Present());
 
-  ASSERT_TRUE(plat::WritePng("render_scene.png", d.PresentedFrame()));
+  const std::string shot = kvrtest::PlatformShot("render_scene.png");
+  ASSERT_TRUE(plat::WritePng(shot, d.PresentedFrame()));
   std::vector<std::uint8_t> png;
-  ASSERT_TRUE(plat::ReadWholeFile("render_scene.png", 16u << 20, png));
+  ASSERT_TRUE(plat::ReadWholeFile(shot, 16u << 20, png));
   int w = 0, h = 0;
   EXPECT_EQ(DecodeRgb(png, w, h).size(), 320u * 240u * 3u);
 }

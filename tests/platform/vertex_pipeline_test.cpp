@@ -8,6 +8,7 @@
 #include "platform/render/device.h"
 #include "platform/render/graphics_faults.h"
 #include "platform/render/vertex_format.h"
+#include "tests/platform/shots.h"
 #include "tests/support/headless_device.h"
 #include "tests/support/vertex_buffers.h"
 
@@ -294,7 +295,7 @@ TEST(VertexPipeline, NearPlaneClippingKeepsTheVisiblePart) {
   DrawList(*dev, {{20, -50, 0, 0xFFFFFFFF}, {60, -50, 0, 0xFFFFFFFF}, {40, -50, eye - 100, 0xFFFFFFFF}});
   ASSERT_TRUE(dev->EndScene());
   const plat::PixelView px = dev->BackBuffer();
-  EXPECT_TRUE(plat::WritePng("near_plane_clip.png", px));
+  EXPECT_TRUE(plat::WritePng(kvrtest::PlatformShot("near_plane_clip.png"), px));
   // Toward the camera the floor runs down and off the screen, widening as it comes.
   EXPECT_EQ(px.At(40, 51), 0xFFFFFFFFu) << "the part in front of the near plane is drawn";
   EXPECT_EQ(px.At(40, 59), 0xFFFFFFFFu);

@@ -1,12 +1,8 @@
 // Writes the game's 13 image archives into <run folder>/resource from the SVG
 // sources of the art folder; an archive whose bytes would not change is left alone.
 //   artgen <art folder> <run folder> [--sheets <folder>] [--icon-source <file>]
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,39 +10,11 @@
 #include "tools/artgen/manifest.h"
 #include "tools/artgen/svg_render.h"
 #include "tools/artgen/tpk_writer.h"
+#include "tools/tool_files/tool_files.h"
 
 namespace {
 
 constexpr int kIconResource = 5;
-
-bool MakeFolder(const std::string& path) {
-  struct stat st {};
-  return ::mkdir(path.c_str(), 0755) == 0 || (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
-}
-
-bool SameBytes(const std::string& path, const std::string& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str() == bytes;
-}
-
-// Writes beside the target and renames, so a reader never sees half a file.
-bool WriteIfChanged(const std::string& path, const std::string& bytes, bool& written) {
-  written = false;
-  if (SameBytes(path, bytes)) return true;
-  const std::string temp = path + ".tmp";
-  std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  bool ok = !out.fail();
-  if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) std::remove(temp.c_str());
-  written = ok;
-  return ok;
-}
 
 bool Render(artgen::Expander& expander, const artgen::ArtSources& sources, const artgen::ImageSource& source,
             artgen::Image& image, std::string& error) {
@@ -107,7 +75,7 @@ int main(int argc, char** argv) {
     colours.push_back(source.colours);
   }
   const std::string resource = run + "/resource";
-  if (!MakeFolder(run) || !MakeFolder(resource) || (!sheets.empty() && !MakeFolder(sheets))) {
+  if (!toolfiles::MakeFolders(resource) || (!sheets.empty() && !toolfiles::MakeFolders(sheets))) {
     std::fprintf(stderr, "artgen: cannot make the folders under %s\n", run.c_str());
     return 1;
   }
@@ -115,7 +83,7 @@ int main(int argc, char** argv) {
     const artgen::ArchiveSource& archive = sources.archives[a];
     const std::vector<artgen::Image>& images = drawn[a];
     bool written = false;
-    if (!WriteIfChanged(resource + "/" + archive.file, artgen::TpkBytes(images), written)) {
+    if (!toolfiles::WriteIfChanged(resource + "/" + archive.file, artgen::TpkBytes(images), &written)) {
       std::fprintf(stderr, "artgen: cannot write %s/%s\n", resource.c_str(), archive.file.c_str());
       return 1;
     }
@@ -129,8 +97,7 @@ int main(int argc, char** argv) {
     }
   }
   if (!iconSource.empty()) {
-    bool written = false;
-    if (!WriteIfChanged(iconSource, artgen::IconSource(icons, colours, kIconResource), written)) {
+    if (!toolfiles::WriteIfChanged(iconSource, artgen::IconSource(icons, colours, kIconResource))) {
       std::fprintf(stderr, "artgen: cannot write %s\n", iconSource.c_str());
       return 1;
     }

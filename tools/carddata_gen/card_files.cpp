@@ -1,14 +1,11 @@
 #include "tools/carddata_gen/card_files.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 #include "game/carddata/deck_records.h"
 #include "game/carddata/master_data.h"
 #include "game/carddata/record_bytes.h"
-#include "platform/file_reader.h"
-#include "platform/files.h"
+#include "tools/tool_files/tool_files.h"
 
 namespace cardgen {
 namespace {
@@ -161,22 +158,18 @@ std::vector<GeneratedFile> GenerateFiles(const CardSet& set) {
 
 bool WriteChangedFiles(const std::string& folder, const std::vector<GeneratedFile>& files, std::string& error,
                        std::vector<std::string>* written) {
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  if (ec) {
-    error = "cannot make the folder " + folder + ": " + ec.message();
+  if (!toolfiles::MakeFolders(folder)) {
+    error = "cannot make the folder " + folder;
     return false;
   }
   for (const GeneratedFile& f : files) {
     const std::string path = folder + "/" + f.name;
-    Bytes old;
-    // A file of another size differs, so none longer is read.
-    if (plat::ReadWholeFile(path, f.bytes.size(), old) && old == f.bytes) continue;
-    if (!plat::WriteFileAtomically(path, f.bytes)) {
+    bool wrote = false;
+    if (!toolfiles::WriteIfChanged(path, f.bytes, &wrote)) {
       error = "cannot write " + path;
       return false;
     }
-    if (written) written->push_back(f.name);
+    if (wrote && written) written->push_back(f.name);
   }
   return true;
 }

@@ -4,21 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_reader.h"
-#include "platform/files.h"
 #include "platform/image/png_writer.h"
+#include "tools/tool_files/tool_files.h"
 #include "tools/xgen/sample_scene.h"
 #include "tools/xgen/x_writer.h"
-
-namespace {
-
-bool WriteIfChanged(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  std::vector<std::uint8_t> old;
-  if (plat::ReadWholeFile(path, bytes.size(), old) && old == bytes) return true;
-  return plat::WriteFileAtomically(path, bytes);
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -27,8 +16,7 @@ int main(int argc, char** argv) {
   }
   const std::string run = argv[1];
   const std::string folder = run + "/resource/mesh/";
-  plat::FileSystem& files = plat::GetFiles();
-  if (!files.MakeFolder(run) || !files.MakeFolder(run + "/resource") || !files.MakeFolder(folder)) {
+  if (!toolfiles::MakeFolders(folder)) {
     std::fprintf(stderr, "xgen: cannot make %s\n", folder.c_str());
     return 1;
   }
@@ -42,9 +30,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "xgen: cannot encode the texture\n");
     return 1;
   }
-  if (!WriteIfChanged(folder + "xsample.x", text.Bytes()) ||
-      !WriteIfChanged(folder + "xsample_bin.x", binary.Bytes()) ||
-      !WriteIfChanged(run + "/" + xgen::kSampleTexture, png)) {
+  if (!toolfiles::WriteIfChanged(folder + "xsample.x", text.Bytes()) ||
+      !toolfiles::WriteIfChanged(folder + "xsample_bin.x", binary.Bytes()) ||
+      !toolfiles::WriteIfChanged(run + "/" + xgen::kSampleTexture, png)) {
     std::fprintf(stderr, "xgen: cannot write the sample scene into %s\n", folder.c_str());
     return 1;
   }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/native_failure.h"
 #include "platform/text.h"
 #include "tests/support/stderr_lines.h"
 
@@ -41,6 +42,7 @@ class NoDisplay {
 // Each box's text still reaches standard error, every time, answered by its first
 // button; the reason SDL gave for showing none is told once.
 TEST(DesktopMessageBox, WithoutADisplayEachTextGoesToStandardErrorAndSdlsReasonOnce) {
+  plat::ForgetReportedFailures();
   const NoDisplay none;
   plat::DesktopMessageBoxes boxes;
   ::testing::internal::CaptureStderr();

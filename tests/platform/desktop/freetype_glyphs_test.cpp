@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "platform/glyph/face_names.h"
 #include "platform/text.h"
 #include "tests/platform/glyph_checks.h"
 
@@ -12,17 +13,22 @@ namespace {
 
 using namespace kvrtest;
 
+// The glyphs ask for the fixed faces, the dialogs for the proportional ones, by one rule.
 TEST(Glyphs, FaceNamesMapToTheIpaFaces) {
   const struct {
     const char* utf8Name;
     const char* family;
+    const char* proportional;
   } rows[] = {
-      {"ＭＳ　明朝", "IPAMincho"},    {"ＭＳ 明朝", "IPAMincho"},     {"MS Mincho", "IPAMincho"},
-      {"MS UI Gothic", "IPAGothic"},  {"ＭＳ ゴシック", "IPAGothic"}, {"", "IPAGothic"},
-      {"DejaVu Sans", "DejaVu Sans"},
+      {"ＭＳ　明朝", "IPAMincho", "IPAPMincho"},     {"ＭＳ 明朝", "IPAMincho", "IPAPMincho"},
+      {"MS Mincho", "IPAMincho", "IPAPMincho"},      {"MS UI Gothic", "IPAGothic", "IPAPGothic"},
+      {"ＭＳ ゴシック", "IPAGothic", "IPAPGothic"},  {"", "IPAGothic", "IPAPGothic"},
+      {"DejaVu Sans", "DejaVu Sans", "DejaVu Sans"},
   };
   for (const auto& r : rows) {
-    EXPECT_EQ(plat::FamilyForFaceName(plat::Utf8ToCp932(r.utf8Name)), r.family) << r.utf8Name;
+    const std::string name = plat::Utf8ToCp932(r.utf8Name);
+    EXPECT_EQ(plat::FamilyForFaceName(name), r.family) << r.utf8Name;
+    EXPECT_EQ(plat::FamilyForFaceName(name, plat::FaceSpacing::kProportional), r.proportional) << r.utf8Name;
   }
 }
 

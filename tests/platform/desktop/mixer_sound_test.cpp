@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "platform/native_failure.h"
 #include "tests/support/disk_audio.h"
 #include "tests/support/midi_builder.h"
 #include "tests/support/temp_folder.h"
@@ -186,6 +187,7 @@ TEST_F(MixerFixture, ReleasingAPlayingSegmentStopsIt) {
 
 // A device that cannot be opened is told once, in SDL's words, however often players ask.
 TEST(MixerSound, ADeviceThatCannotOpenSaysWhyOnce) {
+  plat::ForgetReportedFailures();
   const char* before = std::getenv("SDL_AUDIODRIVER");
   const std::string kept = before ? before : "";
   ::setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
