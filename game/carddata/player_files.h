@@ -10,11 +10,9 @@
 #include <vector>
 
 #include "game/carddata/file_part.h"
+#include "game/carddata/player_file_names.h"
 #include "game/carddata/save_journal.h"
 #include "platform/files.h"
-
-// The folder of every player file, and of the journal.
-inline constexpr char kSaveFolder[] = "save";
 
 // What a save knows of one player file. Each file carries its own, so no rule
 // asks which file it is.
