@@ -270,7 +270,7 @@ void CPlayerFiles::Paid(std::size_t i) { journal_.Remove(CSaveJournal::kStart, f
 
 void CPlayerFiles::EndStart() {
   NameLeftAsides();
-  if (start_ && start_->lock.Held()) journal_.Write();
+  if (start_ && start_->lock.Held()) WriteJournal("LoadForMode");
   start_.reset();
 }
 
@@ -401,7 +401,7 @@ void CPlayerFiles::NameLeftAsides() {
   journal_.Remove(CSaveJournal::kAside, gone);
 }
 
-void CPlayerFiles::ForgetNamed() {
+void CPlayerFiles::ForgetNamed(const char* where) {
   if (named_.empty()) return;
   plat::FolderLock lock(kSaveFolder);
   if (!lock.Held()) {
@@ -412,8 +412,14 @@ void CPlayerFiles::ForgetNamed() {
   }
   journal_.Read();
   journal_.Remove(CSaveJournal::kAside, named_);
-  journal_.Write();
+  WriteJournal(where, "the files it names are named again at the next start");
   named_.clear();
+}
+
+// The journal's lines as they are now; where it cannot take them the disk keeps
+// the lines it had, and the log says what that leaves undone.
+void CPlayerFiles::WriteJournal(const char* where, const char* unwritten) {
+  if (!journal_.Write()) LogEntry("ERROR!! ", where, ".", kJournalPath, " could not be written; ", unwritten);
 }
 
 // A line is on disk before the step it notes is taken; false, and the line
@@ -468,7 +474,7 @@ bool CPlayerFiles::Save(const std::vector<GameBytes>& game) {
     for (std::size_t i = 0; i < n; ++i)
       outcomes.push_back(Decide(files_[i], game[i], LookAtFile(files_[i].path)));
     for (std::size_t i = 0; i < n; ++i) CarryOut(i, outcomes[i], game[i], locked, report);
-    if (locked && journal_.Changed()) (void)journal_.Write();
+    if (locked && journal_.Changed()) WriteJournal("SaveAll");
   }
   std::string text;
   if (!report.stayed.empty() || !report.notMade.empty()) text = kSaveFailed;
@@ -479,7 +485,7 @@ bool CPlayerFiles::Save(const std::vector<GameBytes>& game) {
   for (const std::string& line : report.why) text += "\n" + line;
   AddBoxPart(text, kAsideHeader, report.keptAside);
   if (!text.empty()) plat::ShowMessageBox(text, kErrorCaption);
-  ForgetNamed();
+  ForgetNamed("SaveAll");
   return report.stayed.empty() && report.notMade.empty();
 }
 

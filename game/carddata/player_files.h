@@ -117,7 +117,8 @@ class CPlayerFiles {
   const std::vector<std::string>& StartNotes() const { return startNotes_; }
   const std::vector<std::string>& KeptNotes() const { return keptNotes_; }
   // After the box that showed KeptNotes: the journal forgets the files it named.
-  void ForgetNamed();
+  // `where` is the caller, as the log names it.
+  void ForgetNamed(const char* where);
 
   // One save of every file that has something new; the bytes are the game's for
   // each file, in order. The new file is written whole beside the file first.
@@ -175,6 +176,7 @@ class CPlayerFiles {
   std::vector<std::string> KeptFiles() const;
   void NameLeftAsides();
   void KeepLeftSwaps(const std::string& path);
+  void WriteJournal(const char* where, const char* unwritten = "it keeps the lines it had");
   bool Note(const char* kind, const std::string& path, const char* where = "SaveAll");
   std::string MoveToKeptName(const std::string& path, const std::string& from, const char* where,
                              std::string& why);

@@ -62,7 +62,7 @@ void CSaveJournal::Read() {
   disk_ = Text();
 }
 
-bool CSaveJournal::Write() const {
+bool CSaveJournal::Write() {
   if (foreign_ || unread_) return false;
   plat::FileSystem& fs = plat::GetFiles();
   // The folder is synced after the change, so that what this line notes is never

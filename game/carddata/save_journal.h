@@ -37,7 +37,7 @@ class CSaveJournal {
   // Writes the entries back, or removes the file when there are none. False, and
   // nothing written, while the file on disk is one Read() could not take whole,
   // or the entries would pass the bound.
-  bool Write() const;
+  bool Write();
   // The file on disk is a regular file Read() could not read now.
   bool Unread() const { return unread_; }
   // False while the file on disk is one Read() could not take whole: too long to
@@ -66,6 +66,6 @@ class CSaveJournal {
   std::vector<std::string> lines_;
   bool foreign_ = false, unread_ = false;
   // The text of the entries as the disk holds them, as far as this copy knows.
-  mutable std::string disk_;
+  std::string disk_;
   std::size_t bound_ = BoundFor({});
 };

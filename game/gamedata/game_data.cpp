@@ -43,7 +43,7 @@ bool CGameDataPart::Init() {
   AddBoxPart(text, kStartHeader, startNotes_);
   AddBoxPart(text, kAsideHeader, playerFiles_.KeptNotes());
   if (!text.empty()) plat::ShowMessageBox(text, kErrorCaption);
-  playerFiles_.ForgetNamed();
+  playerFiles_.ForgetNamed("Init");
   return true;
 }
 
