@@ -34,7 +34,7 @@ std::size_t CSaveJournal::BoundFor(const std::vector<std::string>& playerFiles) 
   for (const std::string& path : playerFiles) bound += AsideEntries(path) + MovedEntry(path);
   if (playerFiles.size() > kSaveFileIndex)
     bound += std::string(kStart).size() + 1 + playerFiles[kSaveFileIndex].size() + 1;
-  // Read under the save folder's lock, where nothing past the cap is read.
+  // As with a player file, nothing past the cap is read.
   return std::min(bound, kPlayerFileCap);
 }
 

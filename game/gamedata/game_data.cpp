@@ -83,8 +83,11 @@ bool CGameDataPart::LoadForMode(int mode) {
 }
 
 // The save file and the slots are read under the save folder's lock, so a copy
-// of the game that saves meanwhile is read whole or not at all. What this copy
-// read of each file is handed to the player files, which compare the disk with it.
+// of the game that saves meanwhile is read whole or not at all. Where the folder
+// cannot be locked they are read without it, one file after another, and may mix
+// files from before and after such a save. What this copy read of each file is
+// handed to the player files, which compare the disk with it, so a file that
+// changed since it was read is never taken for this copy's own.
 void CGameDataPart::LoadPlayerFiles(int mode) {
   const std::vector<std::string> paths = PlayerFilePaths();
   playerFiles_.SetPaths(paths);
