@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static kvrfuzz::MemoryFiles& files = kvrfuzz::Install();
-  files.files[CSaveJournal::kPath] = kvrfuzz::Bytes(data, size);
+  files.files[kJournalPath] = kvrfuzz::Bytes(data, size);
   CSaveJournal journal;
   journal.Read();
   CSaveJournal back;

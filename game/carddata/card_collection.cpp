@@ -5,6 +5,7 @@
 
 #include "game/carddata/deck_entry.h"
 #include "game/carddata/file_part.h"
+#include "game/carddata/player_file_names.h"
 #include "game/carddata/player_files.h"
 #include "game/carddata/record_bytes.h"
 #include "game/engine/log_file.h"
@@ -144,15 +145,6 @@ bool ParseSave(const std::vector<std::uint8_t>& bytes, SaveContents& s) {
 
 }  // namespace
 
-std::string SaveFileName(int set) { return set == 2 ? "save\\save_velmora.dat" : "save\\save_basic.dat"; }
-
-std::vector<std::string> PlayerFilePaths(int edition, int mode) {
-  std::vector<std::string> paths{SaveFileName(mode)};
-  for (int slot = 0; slot < kDeckSlots; ++slot)
-    paths.push_back(DeckSlotFolder(edition) + DeckSlotFileName(slot));
-  return paths;
-}
-
 CCardCollection::CCardCollection() { ResetBrowseSettings(); }
 
 bool CCardCollection::Init(int edition) {
@@ -220,7 +212,7 @@ std::vector<std::uint8_t> CCardCollection::SaveBytes(int set) const {
 bool CCardCollection::WriteSaveData(int set) const {
   const std::string path = SaveFileName(set);
   if (!plat::GetFiles().MakeFolder(kSaveFolder)) {
-    LogEntry("ERROR!! WriteSaveData.save could not be made");
+    LogEntry("ERROR!! WriteSaveData.", kSaveFolder, " could not be made");
     return false;
   }
   if (!CPlayerFiles::WriteOne(path, SaveBytes(set), PlayerFilePaths(set, set))) {

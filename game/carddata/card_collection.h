@@ -16,11 +16,6 @@ constexpr std::int32_t kNoCard = 0;
 // The reward entry that draws a castle; any other non-zero entry is a servant category.
 constexpr std::int32_t kCastleReward = 13;
 
-// "save\save_basic.dat" for set 1, "save\save_velmora.dat" for set 2.
-std::string SaveFileName(int set);
-// The player's files of an edition and rules mode: the save file, then the 20 deck slots.
-std::vector<std::string> PlayerFilePaths(int edition, int mode);
-
 class CCardCollection : public CMasterData {
  public:
   CCardCollection();

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "config/error_caption.h"
-#include "game/carddata/card_collection.h"
 #include "game/carddata/file_part.h"
 #include "game/carddata/master_data.h"
+#include "game/carddata/player_file_names.h"
 #include "game/carddata/player_files.h"
 #include "game/engine/log_file.h"
 #include "platform/dialog/file_dialog.h"
@@ -122,12 +122,6 @@ plat::FileDialogRequest DeckDialogRequest(const char* pattern, Dialog kind) {
 }
 
 }  // namespace
-
-std::string DeckSlotFileName(int slot) {
-  return slot == 0 ? "pt_deck.dat" : "pt_deck" + std::to_string(slot + 1) + ".dat";
-}
-
-std::string DeckSlotFolder(int edition) { return edition == 2 ? "save\\velmora\\" : "save\\basic\\"; }
 
 void CDeckEntry::Clear() {
   CDeck::Clear();

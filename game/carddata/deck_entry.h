@@ -11,12 +11,6 @@
 
 class CMasterData;
 
-// "pt_deck.dat" for slot 0, "pt_deck2.dat" .. "pt_deck20.dat" for slots 1 to 19.
-std::string DeckSlotFileName(int slot);
-constexpr int kDeckSlots = 20;
-// The folder of the deck slots: "save\basic\", or "save\velmora\" for edition 2.
-std::string DeckSlotFolder(int edition);
-
 class CDeckEntry : public CDeck {
  public:
   std::vector<const CServant*> distinctMain;

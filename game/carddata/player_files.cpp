@@ -18,10 +18,10 @@ const char kKeptBeforeReplaced[] = " はそのまま残し、上書きする前�
 const char kSaveFailed[] = "セーブデータの保存に失敗しました！";
 const char kOldFilesStay[] = "元のファイルはそのまま残っています。";
 const char kNotMade[] = "これらのファイルは作られていません。";
-const char kUnnoted[] = " は保管する名前を save\\journal.txt に書けないため、上書きしません。";
 const char kCannotKeep[] = " はこのディスクでは保管できないため、上書きしません。";
-// The part of a box that names files kept aside before they were written over.
-const char kAsideHeader[] = "上書きする前に保管したファイルがあります！";
+std::string UnnotedLine() {
+  return std::string(" は保管する名前を ") + kJournalPath + " に書けないため、上書きしません。";
+}
 
 std::string NamesFullLine() {
   return std::string(" は保管したファイルが ") + kAsideMark + " から " + kAsideMark +
@@ -158,8 +158,8 @@ void CPlayerFiles::BeginStart() {
   if (!start_->lock.Held()) {
     // Another copy may be saving meanwhile: its temporary files and the names it
     // adds to the journal are its own.
-    LogEntry("ERROR!! LoadForMode.save cannot be locked; no temporary file is removed and ",
-             CSaveJournal::kPath, " is not written");
+    LogEntry("ERROR!! LoadForMode.", kSaveFolder, " cannot be locked; no temporary file is removed and ",
+             kJournalPath, " is not written");
     journal_.Read();
     return;
   }
@@ -170,7 +170,7 @@ void CPlayerFiles::BeginStart() {
     plat::RemoveLeftTemporaries(file.path);
     KeepLeftSwaps(file.path);
   }
-  plat::RemoveLeftTemporaries(CSaveJournal::kPath);
+  plat::RemoveLeftTemporaries(kJournalPath);
 }
 
 // A swap's temporary that holds one of the looks its name carries is this copy's
@@ -270,7 +270,7 @@ void CPlayerFiles::Paid(std::size_t i) { journal_.Remove(CSaveJournal::kStart, f
 
 void CPlayerFiles::EndStart() {
   NameLeftAsides();
-  if (start_ && start_->lock.Held()) journal_.Write();
+  if (start_ && start_->lock.Held()) WriteJournal("LoadForMode");
   start_.reset();
 }
 
@@ -281,12 +281,12 @@ void CPlayerFiles::EndStart() {
 void CPlayerFiles::ReadJournal(std::vector<std::string>& notes) {
   journal_.Read();
   if (journal_.Unread())
-    LogEntry("ERROR!! ", CSaveJournal::kPath, " cannot be read now; it is left as it is and not written");
+    LogEntry("ERROR!! ", kJournalPath, " cannot be read now; it is left as it is and not written");
   PutBackMoved();
   RemoveSecondNames();
   if (journal_.Usable()) return;
   plat::FileSystem& fs = plat::GetFiles();
-  const std::string path = CSaveJournal::kPath;
+  const std::string path = kJournalPath;
   CSaveJournal fresh = journal_;
   fresh.StartAnew();
   auto text = [&fresh](const std::string& aside) {
@@ -368,13 +368,13 @@ void CPlayerFiles::RemoveSecondNames() {
     if (const std::string path = KeptFileOf(aside);
         std::find(paths.begin(), paths.end(), path) != paths.end())
       check(path, aside);
-  if (!removed.empty()) (void)fs.SyncFolderOf(CSaveJournal::kPath);
+  if (!removed.empty()) (void)fs.SyncFolderOf(kJournalPath);
   journal_.Remove(CSaveJournal::kAside, removed);
 }
 
 // The files the game keeps aside: the journal and the player's files.
 std::vector<std::string> CPlayerFiles::KeptFiles() const {
-  std::vector<std::string> paths{CSaveJournal::kPath};
+  std::vector<std::string> paths{kJournalPath};
   for (const PlayerFile& file : files_) paths.push_back(file.path);
   return paths;
 }
@@ -401,19 +401,25 @@ void CPlayerFiles::NameLeftAsides() {
   journal_.Remove(CSaveJournal::kAside, gone);
 }
 
-void CPlayerFiles::ForgetNamed() {
+void CPlayerFiles::ForgetNamed(const char* where) {
   if (named_.empty()) return;
   plat::FolderLock lock(kSaveFolder);
   if (!lock.Held()) {
     // Names another copy added since are not to be dropped; the next start names these again.
-    LogEntry("ERROR!! save cannot be locked; ", CSaveJournal::kPath, " is not written");
+    LogEntry("ERROR!! ", kSaveFolder, " cannot be locked; ", kJournalPath, " is not written");
     named_.clear();
     return;
   }
   journal_.Read();
   journal_.Remove(CSaveJournal::kAside, named_);
-  journal_.Write();
+  WriteJournal(where, "the files it names are named again at the next start");
   named_.clear();
+}
+
+// The journal's lines as they are now; where it cannot take them the disk keeps
+// the lines it had, and the log says what that leaves undone.
+void CPlayerFiles::WriteJournal(const char* where, const char* unwritten) {
+  if (!journal_.Write()) LogEntry("ERROR!! ", where, ".", kJournalPath, " could not be written; ", unwritten);
 }
 
 // A line is on disk before the step it notes is taken; false, and the line
@@ -422,7 +428,7 @@ bool CPlayerFiles::Note(const char* kind, const std::string& path, const char* w
   journal_.Add(kind, path);
   if (journal_.Write()) return true;
   journal_.Remove(kind, path);
-  LogEntry("ERROR!! ", where, ".", CSaveJournal::kPath, " could not be written; ", path, " is not noted");
+  LogEntry("ERROR!! ", where, ".", kJournalPath, " could not be written; ", path, " is not noted");
   return false;
 }
 
@@ -439,7 +445,7 @@ std::string CPlayerFiles::MoveToKeptName(const std::string& path, const std::str
       return {};
     }
     if (!Note(CSaveJournal::kAside, aside, where)) {
-      why = kUnnoted;
+      why = UnnotedLine();
       return {};
     }
     if (fs.RenameNoReplace(from, aside)) {
@@ -468,7 +474,7 @@ bool CPlayerFiles::Save(const std::vector<GameBytes>& game) {
     for (std::size_t i = 0; i < n; ++i)
       outcomes.push_back(Decide(files_[i], game[i], LookAtFile(files_[i].path)));
     for (std::size_t i = 0; i < n; ++i) CarryOut(i, outcomes[i], game[i], locked, report);
-    if (locked && journal_.Changed()) (void)journal_.Write();
+    if (locked && journal_.Changed()) WriteJournal("SaveAll");
   }
   std::string text;
   if (!report.stayed.empty() || !report.notMade.empty()) text = kSaveFailed;
@@ -477,10 +483,9 @@ bool CPlayerFiles::Save(const std::vector<GameBytes>& game) {
   for (const std::string& path : report.notMade) text += "\n" + path;
   if (!report.notMade.empty()) text += std::string("\n") + kNotMade;
   for (const std::string& line : report.why) text += "\n" + line;
-  if (!report.keptAside.empty()) text += (text.empty() ? "" : "\n") + std::string(kAsideHeader);
-  for (const std::string& line : report.keptAside) text += "\n" + line;
+  AddBoxPart(text, kAsideHeader, report.keptAside);
   if (!text.empty()) plat::ShowMessageBox(text, kErrorCaption);
-  ForgetNamed();
+  ForgetNamed("SaveAll");
   return report.stayed.empty() && report.notMade.empty();
 }
 
@@ -505,12 +510,12 @@ void CPlayerFiles::CarryOut(std::size_t i, SaveOutcome o, const GameBytes& game,
   // A file that lacks something is noted as such before it is on disk.
   const bool owes = file.owed && !journal_.Has(CSaveJournal::kStart, file.path);
   if (owes && !locked)
-    LogEntry("ERROR!! SaveAll.", file.path, " lacks starting cards; without the lock ", CSaveJournal::kPath,
+    LogEntry("ERROR!! SaveAll.", file.path, " lacks starting cards; without the lock ", kJournalPath,
              " does not note it");
   if (owes && locked) journal_.Add(CSaveJournal::kStart, file.path);
   const bool unnoted = owes && locked && !journal_.Write();
   if (unnoted)
-    LogEntry("ERROR!! SaveAll.", file.path, " lacks starting cards and ", CSaveJournal::kPath,
+    LogEntry("ERROR!! SaveAll.", file.path, " lacks starting cards and ", kJournalPath,
              " could not note it; it is not written");
   const Done done = unnoted ? Done{} : Replace(i, o, bytes, locked);
   if (done.how == Replaced::Yes) {
@@ -637,9 +642,9 @@ CPlayerFiles::Done CPlayerFiles::KeepAside(const std::string& path, bool locked)
     return done;
   }
   if (!locked || !Note(CSaveJournal::kAside, aside)) {
-    LogEntry("ERROR!! SaveAll.", path, " holds bytes this copy has not read and ", CSaveJournal::kPath,
+    LogEntry("ERROR!! SaveAll.", path, " holds bytes this copy has not read and ", kJournalPath,
              " cannot name it; it is not written");
-    done.why = kUnnoted;
+    done.why = UnnotedLine();
     return done;
   }
   if (fs.Link(path, aside)) {

@@ -10,11 +10,9 @@
 #include <vector>
 
 #include "game/carddata/file_part.h"
+#include "game/carddata/player_file_names.h"
 #include "game/carddata/save_journal.h"
 #include "platform/files.h"
-
-// The folder of every player file, and of the journal.
-inline constexpr char kSaveFolder[] = "save";
 
 // What a save knows of one player file. Each file carries its own, so no rule
 // asks which file it is.
@@ -119,7 +117,8 @@ class CPlayerFiles {
   const std::vector<std::string>& StartNotes() const { return startNotes_; }
   const std::vector<std::string>& KeptNotes() const { return keptNotes_; }
   // After the box that showed KeptNotes: the journal forgets the files it named.
-  void ForgetNamed();
+  // `where` is the caller, as the log names it.
+  void ForgetNamed(const char* where);
 
   // One save of every file that has something new; the bytes are the game's for
   // each file, in order. The new file is written whole beside the file first.
@@ -177,6 +176,7 @@ class CPlayerFiles {
   std::vector<std::string> KeptFiles() const;
   void NameLeftAsides();
   void KeepLeftSwaps(const std::string& path);
+  void WriteJournal(const char* where, const char* unwritten = "it keeps the lines it had");
   bool Note(const char* kind, const std::string& path, const char* where = "SaveAll");
   std::string MoveToKeptName(const std::string& path, const std::string& from, const char* where,
                              std::string& why);

@@ -30,10 +30,11 @@ std::size_t MovedEntry(const std::string& path) {
 }  // namespace
 
 std::size_t CSaveJournal::BoundFor(const std::vector<std::string>& playerFiles) {
-  std::size_t bound = AsideEntries(kPath);
+  std::size_t bound = AsideEntries(kJournalPath);
   for (const std::string& path : playerFiles) bound += AsideEntries(path) + MovedEntry(path);
-  if (!playerFiles.empty()) bound += std::string(kStart).size() + 1 + playerFiles[0].size() + 1;
-  // Read under the save folder's lock, where nothing past the cap is read.
+  if (playerFiles.size() > kSaveFileIndex)
+    bound += std::string(kStart).size() + 1 + playerFiles[kSaveFileIndex].size() + 1;
+  // As with a player file, nothing past the cap is read.
   return std::min(bound, kPlayerFileCap);
 }
 
@@ -42,12 +43,12 @@ void CSaveJournal::Read() {
   disk_.clear();
   foreign_ = unread_ = false;
   plat::FileSystem& fs = plat::GetFiles();
-  plat::FileReader file(kPath);
+  plat::FileReader file(kJournalPath);
   if (!file.IsOpen()) {
     // There but not openable: a FIFO or a folder is not the game's to write over; a
     // file refused for a moment is the game's, read at a later start.
-    unread_ = fs.Exists(kPath) && fs.IsRegularFile(kPath);
-    foreign_ = fs.Exists(kPath) && !unread_;
+    unread_ = fs.Exists(kJournalPath) && fs.IsRegularFile(kJournalPath);
+    foreign_ = fs.Exists(kJournalPath) && !unread_;
     return;
   }
   std::vector<std::uint8_t> bytes;
@@ -61,21 +62,22 @@ void CSaveJournal::Read() {
   disk_ = Text();
 }
 
-bool CSaveJournal::Write() const {
+bool CSaveJournal::Write() {
   if (foreign_ || unread_) return false;
   plat::FileSystem& fs = plat::GetFiles();
   // The folder is synced after the change, so that what this line notes is never
   // on disk before the line.
   if (lines_.empty()) {
-    if (fs.Exists(kPath)) {
-      if (!fs.Remove(kPath)) return false;
-      (void)fs.SyncFolderOf(kPath);
+    if (fs.Exists(kJournalPath)) {
+      if (!fs.Remove(kJournalPath)) return false;
+      (void)fs.SyncFolderOf(kJournalPath);
     }
     disk_.clear();
     return true;
   }
   const std::string text = Text();
-  if (text.size() > bound_ || !plat::WriteFileAtomically(kPath, text.data(), text.size())) return false;
+  if (text.size() > bound_ || !plat::WriteFileAtomically(kJournalPath, text.data(), text.size()))
+    return false;
   disk_ = text;
   return true;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// "save\journal.txt": what the game still owes the player from a run that ended
+// The journal (kJournalPath): what the game still owes the player from a run that ended
 // too soon, one entry a line, "<kind> <path>":
 //   aside <path>  a file kept aside that no box has named yet
 //   moved <path>  a file a save is moving to that kept name, before the new file
@@ -16,18 +16,19 @@
 #include <string>
 #include <vector>
 
+#include "game/carddata/player_file_names.h"
+
 class CSaveJournal {
  public:
-  static constexpr const char* kPath = "save\\journal.txt";
   static constexpr const char* kAside = "aside";
   static constexpr const char* kStart = "start";
   static constexpr const char* kMoved = "moved";
 
   // The most the game writes: an entry for each kept name of every player file
   // and of the journal itself, a moved entry for each player file, and a start
-  // entry for the save file.
+  // entry for the save file. The files are in PlayerFilePaths' order.
   static std::size_t BoundFor(const std::vector<std::string>& playerFiles);
-  // The player files whose entries the journal holds, the save file first.
+  // The player files whose entries the journal holds.
   void SetFiles(const std::vector<std::string>& playerFiles) { bound_ = BoundFor(playerFiles); }
   std::size_t Bound() const { return bound_; }
 
@@ -36,7 +37,7 @@ class CSaveJournal {
   // Writes the entries back, or removes the file when there are none. False, and
   // nothing written, while the file on disk is one Read() could not take whole,
   // or the entries would pass the bound.
-  bool Write() const;
+  bool Write();
   // The file on disk is a regular file Read() could not read now.
   bool Unread() const { return unread_; }
   // False while the file on disk is one Read() could not take whole: too long to
@@ -65,6 +66,6 @@ class CSaveJournal {
   std::vector<std::string> lines_;
   bool foreign_ = false, unread_ = false;
   // The text of the entries as the disk holds them, as far as this copy knows.
-  mutable std::string disk_;
+  std::string disk_;
   std::size_t bound_ = BoundFor({});
 };

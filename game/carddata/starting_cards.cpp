@@ -7,8 +7,6 @@
 #include "game/engine/log_file.h"
 
 namespace {
-const char kFirstDeckPath[] = "data\\basic\\firstdeck.dat";
-
 // The starting deck as its file holds it, ids the tables lack included.
 bool ReadStartingRecord(DeckFileRecord& record) {
   std::vector<std::uint8_t> bytes;

@@ -11,6 +11,9 @@
 #include "game/carddata/card_collection.h"
 #include "game/carddata/file_part.h"
 
+// The starting deck of a new game.
+inline constexpr char kFirstDeckPath[] = "data\\basic\\firstdeck.dat";
+
 class CStartingCards {
  public:
   // After a new game made from `deckRead` (whether the starting deck was read).

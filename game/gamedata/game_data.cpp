@@ -4,6 +4,7 @@
 
 #include "config/error_caption.h"
 #include "game/carddata/file_part.h"
+#include "game/carddata/player_file_names.h"
 #include "game/carddata/record_bytes.h"
 #include "game/engine/log_file.h"
 #include "platform/dialog/message_box.h"
@@ -11,7 +12,6 @@
 
 namespace {
 const char kRosterPath[] = "data\\basic\\enemydeck_basic.dat";
-const char kFirstDeckPath[] = "data\\basic\\firstdeck.dat";
 
 // The lines of the box a start shows when it could not read everything; each
 // follows a file name.
@@ -22,12 +22,6 @@ const char kMasterUnopened[] = " が開けないため、カードが欠けて�
 const char kMasterDamaged[] = " が壊れているため、カードが欠けている可能性があります。";
 const char kRosterUnopened[] = " が開けないため、エネミーデッキがありません。";
 const char kRosterDamaged[] = " が壊れているため、エネミーデッキが欠けている可能性があります。";
-// The part of a box that names files kept aside before they were written over.
-const char kAsideHeader[] = "上書きする前に保管したファイルがあります！";
-
-// The player files: the save file first, then the slots.
-constexpr std::size_t kSaveFileIndex = 0;
-constexpr std::size_t SlotFileIndex(int slot) { return 1 + static_cast<std::size_t>(slot); }
 }  // namespace
 
 bool CGameDataPart::LoadConfig() {
@@ -46,13 +40,10 @@ bool CGameDataPart::Init() {
   selectedSlot_ = 0;
   // Once per start, however many files it covers.
   std::string text;
-  if (!startNotes_.empty()) text = kStartHeader;
-  for (const std::string& line : startNotes_) text += "\n" + line;
-  const std::vector<std::string>& kept = playerFiles_.KeptNotes();
-  if (!kept.empty()) text += (text.empty() ? "" : "\n") + std::string(kAsideHeader);
-  for (const std::string& line : kept) text += "\n" + line;
+  AddBoxPart(text, kStartHeader, startNotes_);
+  AddBoxPart(text, kAsideHeader, playerFiles_.KeptNotes());
   if (!text.empty()) plat::ShowMessageBox(text, kErrorCaption);
-  playerFiles_.ForgetNamed();
+  playerFiles_.ForgetNamed("Init");
   return true;
 }
 
@@ -92,8 +83,11 @@ bool CGameDataPart::LoadForMode(int mode) {
 }
 
 // The save file and the slots are read under the save folder's lock, so a copy
-// of the game that saves meanwhile is read whole or not at all. What this copy
-// read of each file is handed to the player files, which compare the disk with it.
+// of the game that saves meanwhile is read whole or not at all. Where the folder
+// cannot be locked they are read without it, one file after another, and may mix
+// files from before and after such a save. What this copy read of each file is
+// handed to the player files, which compare the disk with it, so a file that
+// changed since it was read is never taken for this copy's own.
 void CGameDataPart::LoadPlayerFiles(int mode) {
   const std::vector<std::string> paths = PlayerFilePaths();
   playerFiles_.SetPaths(paths);

@@ -56,7 +56,7 @@ class CGameDataPart {
   void LoadSlots(int mode);
   void ReadRoster(std::int32_t count, int mode);
   std::vector<std::string> PlayerFilePaths() const;
-  // The game's bytes for each player file: the save file, then the slots.
+  // The game's bytes for each player file, in PlayerFilePaths' order.
   std::vector<std::uint8_t> BytesFor(std::size_t file) const;
   void TopUpStartingCards();
 
@@ -69,7 +69,7 @@ class CGameDataPart {
   std::int32_t selectedEnemy_ = 0;
   std::vector<CDeckEntry> enemyRoster_;
   ConfigData options_;
-  // The save file, then slots 0 to 19, and every rule of writing them.
+  // The player files, in PlayerFilePaths' order, and every rule of writing them.
   CPlayerFiles playerFiles_;
   CStartingCards startingCards_;
   // One line for each file this start could not read whole or set aside: the

@@ -4,6 +4,7 @@
 
 #include "game/carddata/deck_entry.h"
 #include "game/carddata/master_data.h"
+#include "game/carddata/player_file_names.h"
 #include "platform/dialog/file_dialog.h"
 #include "tests/carddata/card_env.h"
 #include "tests/carddata/fixtures.h"
@@ -192,6 +193,28 @@ TEST_F(DeckFileTest, MalformedDeckFiles) {
   EXPECT_EQ(d.shortText, "");
   // A missing file is false with no box, and the deck stays.
   EXPECT_FALSE(d.ReadDecFile(master, "none.dec", 1, 1));
+}
+
+// Every player file in the order the save and the journal keep them, byte for byte.
+TEST(PlayerFileNames, SaveFileThenSlotsUnderTheSaveFolder) {
+  EXPECT_STREQ(kJournalPath, "save\\journal.txt");
+  EXPECT_EQ(SaveFileName(2), "save\\save_velmora.dat");
+  const struct {
+    int edition, mode;
+    const char *save, *slot0, *slot19;
+  } cases[] = {
+      {1, 1, "save\\save_basic.dat", "save\\basic\\pt_deck.dat", "save\\basic\\pt_deck20.dat"},
+      {2, 1, "save\\save_basic.dat", "save\\velmora\\pt_deck.dat", "save\\velmora\\pt_deck20.dat"},
+      {1, 2, "save\\save_velmora.dat", "save\\basic\\pt_deck.dat", "save\\basic\\pt_deck20.dat"},
+  };
+  for (const auto& c : cases) {
+    const std::vector<std::string> paths = PlayerFilePaths(c.edition, c.mode);
+    ASSERT_EQ(paths.size(), 21u);
+    EXPECT_EQ(paths[kSaveFileIndex], c.save) << c.edition << c.mode;
+    EXPECT_EQ(paths[SlotFileIndex(0)], c.slot0) << c.edition << c.mode;
+    EXPECT_EQ(paths[SlotFileIndex(1)], DeckSlotFolder(c.edition) + "pt_deck2.dat");
+    EXPECT_EQ(paths[SlotFileIndex(19)], c.slot19) << c.edition << c.mode;
+  }
 }
 
 TEST_F(DeckFileTest, SlotsMakeTheirFoldersAndNameTheirFiles) {

@@ -4,7 +4,8 @@
 // that cannot note the name, a second name at an unlocked start, a journal kept
 // aside at a stopped start, a save stopped between its move and its rename, and
 // renames that are not synced); a save of the copy's own bytes stopped anywhere,
-// a journal refused for a moment or past keeping, and a dangling link at a kept name.
+// a journal refused for a moment or past keeping, a dangling link at a kept name,
+// and journal writes the disk refuses.
 #include "game/carddata/player_files.h"
 
 #include <gtest/gtest.h>
@@ -1194,6 +1195,48 @@ TEST_F(PlayerFilesTest, ADanglingLinkAtAKeptNameIsPassedOver) {
                                        [](const std::string& step) { return step.starts_with("exchange "); });
       EXPECT_EQ(swapped, exchange);
     }
+}
+
+// A journal write that no step waits on (the start's, the save's last, the one
+// after a box) says in the log when the disk refuses it; the journal keeps its
+// lines, so what they name is done again: here the kept file is named again.
+TEST_F(PlayerFilesTest, ARefusedJournalWriteIsLoggedAndKeepsItsLines) {
+  enum class At { Start, Forget, Save };
+  const struct {
+    const char* name;
+    At at;
+    std::string journal;
+    std::string logged;
+  } rows[] = {
+      {"start", At::Start, "aside save\\a.dat.unread2\nstart save\\b.dat\n",
+       "ERROR!! LoadForMode." + kJournal + " could not be written; it keeps the lines it had"},
+      {"after the box", At::Forget, "aside save\\a.dat.unread\nstart save\\b.dat\n",
+       "ERROR!! Init." + kJournal +
+           " could not be written; the files it names are named again at the next start"},
+      {"save", At::Save, "start save\\a.dat\nstart save\\b.dat\n",
+       "ERROR!! SaveAll." + kJournal + " could not be written; it keeps the lines it had"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    seam.refuseWrites.clear();
+    Put(kJournal, r.journal);
+    if (r.at == At::Forget) Put(kAside, "kept by an earlier run");
+    CPlayerFiles files;
+    if (r.at == At::Start) seam.refuseWrites = kJournal;
+    Start(files);
+    seam.refuseWrites = kJournal;
+    if (r.at == At::Forget) files.ForgetNamed("Init");
+    if (r.at == At::Save) {
+      EXPECT_TRUE(files.Save(Edit(files)));
+    }
+    EXPECT_TRUE(env.Logged(r.logged));
+    EXPECT_EQ(Read(kJournal), r.journal);
+    if (r.at != At::Forget) continue;
+    seam.refuseWrites.clear();
+    CPlayerFiles next;
+    Start(next);
+    EXPECT_EQ(next.KeptNotes(), std::vector<std::string>{KeptLine(kFile, kAside)});
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "game/carddata/player_file_names.h"
 #include "tests/flow/flow_env.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/carddata/player_file_names.h"
 #include "game/flow/win_main.h"
 #include "tests/flow/flow_env.h"
 #include "tests/flow/robot_player.h"

@@ -93,7 +93,7 @@ TEST(JournalBound, HoldsEveryNameTheGameCanKeep) {
   CSaveJournal journal;
   journal.SetFiles(RunFolder::PlayerFiles());
   std::vector<std::string> files = RunFolder::PlayerFiles();
-  files.push_back(CSaveJournal::kPath);
+  files.push_back(kJournalPath);
   for (const std::string& file : files)
     for (int n = 1; n < 1000; ++n)
       journal.Add(CSaveJournal::kAside, file + ".unread" + (n == 1 ? std::string() : std::to_string(n)));

@@ -10,6 +10,7 @@
 
 #include "game/carddata/deck_entry.h"
 #include "game/carddata/master_data.h"
+#include "game/carddata/player_file_names.h"
 #include "game/gamedata/game_data.h"
 #include "tests/carddata/card_env.h"
 #include "tests/carddata/fixtures.h"
