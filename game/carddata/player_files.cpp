@@ -128,10 +128,17 @@ SaveOutcome Decide(const PlayerFileFacts& file, const GameBytes& game, const Fil
 }
 
 struct CPlayerFiles::StartScope {
+  // A first start makes the folder before it locks it, so that it too runs under
+  // the lock; a folder that cannot be made is told by the lock not held.
+  StartScope() : lock(MadeSaveFolder()) {}
   HeldBoxes held;
-  // A first start makes the folder, so that it too runs under the lock.
-  bool made = plat::GetFiles().MakeFolder(kSaveFolder);
-  plat::FolderLock lock{kSaveFolder};
+  plat::FolderLock lock;
+
+ private:
+  static const char* MadeSaveFolder() {
+    static_cast<void>(plat::GetFiles().MakeFolder(kSaveFolder));
+    return kSaveFolder;
+  }
 };
 
 // What a save's box says: failed files whose old file stays, failed files that
