@@ -289,8 +289,7 @@ bool ReadEnemyRecord(const std::string& path, int n, EnemyDeckRecord& record) {
 
 bool CDeckEntry::LoadEnemyDeck(const CMasterData& master, int n, int edition, int /*mode*/) {
   EnemyDeckRecord record;
-  const std::string path =
-      edition == 2 ? "data\\velmora\\enemydeck_vlm.dat" : "data\\basic\\enemydeck_basic.dat";
+  const std::string path = edition == 2 ? kVelmoraRosterPath : kBasicRosterPath;
   if (!ReadEnemyRecord(path, n, record)) {
     LogEntry(kEnemyOpenError);
     return false;

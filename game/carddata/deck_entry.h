@@ -11,6 +11,10 @@
 
 class CMasterData;
 
+// The enemy decks of each edition's rules.
+inline constexpr char kBasicRosterPath[] = "data\\basic\\enemydeck_basic.dat";
+inline constexpr char kVelmoraRosterPath[] = "data\\velmora\\enemydeck_vlm.dat";
+
 class CDeckEntry : public CDeck {
  public:
   std::vector<const CServant*> distinctMain;

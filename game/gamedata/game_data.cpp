@@ -11,7 +11,6 @@
 #include "platform/files.h"
 
 namespace {
-const char kRosterPath[] = "data\\basic\\enemydeck_basic.dat";
 
 // The lines of the box a start shows when it could not read everything; each
 // follows a file name.
@@ -53,15 +52,15 @@ bool CGameDataPart::LoadForMode(int mode) {
   LoadPlayerFiles(mode);
   std::vector<std::uint8_t> head;
   std::int64_t size = 0;
-  if (!ReadFilePart(kRosterPath, 0, 4, head, &size)) {
+  if (!ReadFilePart(kBasicRosterPath, 0, 4, head, &size)) {
     plat::ShowMessageBox("エネミーデーターのオープンに失敗しました！", kErrorCaption);
-    LogEntry("ERROR!! LoadForMode.", kRosterPath, " cannot be opened");
-    startNotes_.push_back(kRosterPath + std::string(kRosterUnopened));
+    LogEntry("ERROR!! LoadForMode.", kBasicRosterPath, " cannot be opened");
+    startNotes_.push_back(kBasicRosterPath + std::string(kRosterUnopened));
     return false;
   }
   bool damaged = false;
   if (head.size() != 4) {
-    LogEntry("ERROR!! LoadForMode.", kRosterPath, " holds no record count");
+    LogEntry("ERROR!! LoadForMode.", kBasicRosterPath, " holds no record count");
     damaged = true;
   }
   std::int32_t count = head.size() == 4 ? GetLe32(head.data()) : 0;
@@ -69,14 +68,14 @@ bool CGameDataPart::LoadForMode(int mode) {
   // A last record cut short still counts: its missing bytes read as 0.
   const std::int64_t present = size > 4 ? (size - 4 + kRecord - 1) / kRecord : 0;
   if (count < 0 || count > present) {
-    LogEntry("ERROR!! LoadForMode.", kRosterPath, " count ", count, " but ", present, " records");
+    LogEntry("ERROR!! LoadForMode.", kBasicRosterPath, " count ", count, " but ", present, " records");
     count = static_cast<std::int32_t>(count < 0 ? 0 : present);
     damaged = true;
   } else if (size > 4 && (size - 4) % kRecord != 0) {
-    LogEntry("ERROR!! LoadForMode.", kRosterPath, " ends inside record ", present);
+    LogEntry("ERROR!! LoadForMode.", kBasicRosterPath, " ends inside record ", present);
     damaged = true;
   }
-  if (damaged) startNotes_.push_back(kRosterPath + std::string(kRosterDamaged));
+  if (damaged) startNotes_.push_back(kBasicRosterPath + std::string(kRosterDamaged));
   ReadRoster(count, mode);
   selectedSlot_ = 0;
   return true;
