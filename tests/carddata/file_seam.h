@@ -35,6 +35,8 @@ class Seam : public plat::PosixFileSystem {
   enum class Go { Do, Refuse, Last };
   std::function<Go(const std::string& step, std::string_view a, std::string_view b)> gate;
   bool ended = false;
+  // False: a sync is a step as before, but nothing is flushed; no test here cuts the power.
+  bool flushes = true;
 
   plat::File Open(std::string_view p, const char* mode) override {
     const std::string step = mode[0] == 'r' ? "read" : "write";
@@ -67,7 +69,7 @@ class Seam : public plat::PosixFileSystem {
     const Go go = Gate("sync", p, {}, false);
     steps.push_back("sync " + std::string(p));
     if (around) around(false);
-    const bool ok = go != Go::Refuse ? PosixFileSystem::SyncFolderOf(p) : Failed<bool>();
+    const bool ok = go == Go::Refuse ? Failed<bool>() : !flushes || PosixFileSystem::SyncFolderOf(p);
     if (around) around(true);
     End(go);
     return ok;

@@ -272,6 +272,7 @@ class OneRun : public plat::MessageBoxes {
     seam_.exchange = row_.disk == Disk::SwapAndLinks;
     seam_.links = row_.disk != Disk::Neither;
     seam_.noReplace = row_.disk != Disk::NoRenameFlags;
+    seam_.flushes = false;
     plat::ScopedFiles use(&seam_);
     {
       CPlayerFiles first;
