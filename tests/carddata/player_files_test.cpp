@@ -4,7 +4,8 @@
 // that cannot note the name, a second name at an unlocked start, a journal kept
 // aside at a stopped start, a save stopped between its move and its rename, and
 // renames that are not synced); a save of the copy's own bytes stopped anywhere,
-// a journal refused for a moment or past keeping, and a dangling link at a kept name.
+// a journal or a replaced file refused for a moment, a journal past keeping, and a
+// dangling link at a kept name.
 #include "game/carddata/player_files.h"
 
 #include <gtest/gtest.h>
@@ -982,6 +983,92 @@ TEST_P(JournalReadRefused, IsLeftAsItIsAndNamedAtTheNextStart) {
 }
 
 INSTANTIATE_TEST_SUITE_P(OpenRefusedOrFailsPartWay, JournalReadRefused, ::testing::Bool());
+
+// A file a save replaces, or what a swap took out of it, that cannot be read for a
+// moment is not another's: a look that fails is taken again; one that fails twice
+// leaves the file as it is, said as such, or what came out under its marked name,
+// which a start that can read it removes without a word. Nothing is ever kept.
+struct UnreadRow {
+  const char* name;
+  bool exchange, links;
+  bool swapped;     // the reads refused are of what the swap took out, else of the file
+  int skip, times;  // reads of it let through first, then refused
+  bool saved;       // a.dat holds the edit, else its old bytes and the box says so
+  bool left;        // what came out is left under its marked name
+};
+
+void PrintTo(const UnreadRow& r, std::ostream* os) { *os << r.name; }
+
+class UnreadForAMoment : public PlayerFilesTest, public ::testing::WithParamInterface<UnreadRow> {};
+
+TEST_P(UnreadForAMoment, IsNeverKeptAsAnothers) {
+  const UnreadRow& r = GetParam();
+  seam.exchange = r.exchange;
+  seam.links = r.links;
+  auto isTarget = [&r](std::string_view p) {
+    return r.swapped ? p.starts_with(kFile + ".") && p.ends_with(".tmp") : p == kFile;
+  };
+  // Refuses the reads of the target after the first `skip`, `times` of them.
+  auto refuse = [&](int skip, int times) {
+    int reads = 0;
+    seam.gate = [=, &isTarget](const std::string& step, std::string_view a, std::string_view) mutable {
+      if (step != "read" || !isTarget(a)) return Seam::Go::Do;
+      ++reads;
+      return reads > skip && reads <= skip + times ? Seam::Go::Refuse : Seam::Go::Do;
+    };
+  };
+  // The names in save/, a marked temporary as "a.dat.tmp".
+  auto names = [] {
+    std::vector<std::string> out;
+    for (std::string n : Names()) out.push_back(n.ends_with(".tmp") ? "a.dat.tmp" : n);
+    return out;
+  };
+  const std::vector<std::string> plain{"a.dat", "b.dat"}, withLeft{"a.dat", "a.dat.tmp", "b.dat"};
+  CPlayerFiles files;
+  Start(files);
+  refuse(r.skip, r.times);
+  env.boxes.shown.clear();
+  EXPECT_EQ(files.Save(Edit(files)), r.saved);
+  seam.gate = nullptr;
+  EXPECT_EQ(Read(kFile), r.saved ? "the player's edit" : "as read");
+  EXPECT_EQ(env.BoxTexts(), r.saved ? std::string()
+                                    : "セーブデータの保存に失敗しました！\n" + kFile +
+                                          "\n元のファイルはそのまま残っています。|");
+  EXPECT_EQ(names(), r.left ? withLeft : plain);
+  if (r.left) {
+    // A start that cannot read it either leaves it for a later one.
+    refuse(0, 2);
+    CPlayerFiles again;
+    Start(again);
+    seam.gate = nullptr;
+    EXPECT_TRUE(again.StartNotes().empty()) << again.StartNotes()[0];
+    EXPECT_TRUE(again.KeptNotes().empty()) << again.KeptNotes()[0];
+    EXPECT_EQ(names(), withLeft);
+  }
+  CPlayerFiles next;
+  Start(next);
+  EXPECT_TRUE(next.StartNotes().empty()) << next.StartNotes()[0];
+  EXPECT_TRUE(next.KeptNotes().empty()) << next.KeptNotes()[0];
+  EXPECT_EQ(names(), plain);
+  EXPECT_EQ(Read(kFile), r.saved ? "the player's edit" : "as read");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachLook, UnreadForAMoment,
+    ::testing::Values(
+        // The save's look before it decides; where it fails twice, the one before the rename decides.
+        UnreadRow{"FirstLookOnceLinks", false, true, false, 0, 1, true, false},
+        UnreadRow{"FirstLookTwiceLinks", false, true, false, 0, 2, true, false},
+        UnreadRow{"FirstLookTwiceSwap", true, true, false, 0, 2, true, false},
+        UnreadRow{"EveryLookTwiceLinks", false, true, false, 0, 4, false, false},
+        // The look right before the rename.
+        UnreadRow{"LastLookOnceNeither", false, false, false, 1, 1, true, false},
+        UnreadRow{"LastLookTwiceNeither", false, false, false, 1, 2, false, false},
+        UnreadRow{"LastLookTwiceLinks", false, true, false, 1, 2, false, false},
+        // What the swap took out.
+        UnreadRow{"SwappedOutOnce", true, true, true, 0, 1, true, false},
+        UnreadRow{"SwappedOutTwice", true, true, true, 0, 2, true, true}),
+    [](const ::testing::TestParamInfo<UnreadRow>& p) { return p.param.name; });
 
 // A journal that is not the game's (too long, or no regular file) and cannot be
 // kept aside, every kept name of it being taken, is written over by no start and
