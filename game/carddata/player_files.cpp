@@ -63,6 +63,19 @@ bool Own(const PlayerFileFacts& file, const GameBytes& game) {
   return game.bytes != file.unchanged && !game.changeIsTheirs;
 }
 
+// The look at a file that a save is about to replace or has taken out of its
+// name. A regular file that cannot be read (a bad block, no descriptor free) is
+// looked at once more; `readable` is false when it still cannot be: such a file
+// is neither this copy's own nor another's, and is left where it is.
+FileLook LookAgainWhenUnread(const std::string& path, bool& readable) {
+  FileLook look = LookAtFile(path);
+  readable = true;
+  if (look.kind != FileLook::Kind::Unreadable || !plat::GetFiles().IsRegularFile(path)) return look;
+  look = LookAtFile(path);
+  readable = look.kind != FileLook::Kind::Unreadable;
+  return look;
+}
+
 // A swap's temporary carries in its name the looks that are this copy's own, so
 // that a start tells what a stopped swap left there: "<size>-<digest>" each, the
 // digest in 16 hex digits, joined by '-'. Only looks of bytes are carried.
@@ -188,8 +201,13 @@ void CPlayerFiles::KeepLeftSwaps(const std::string& path) {
   plat::FileSystem& fs = plat::GetFiles();
   for (const plat::MarkedTemporary& tmp : plat::LeftMarkedTemporaries(path)) {
     const std::vector<FileLook> own = LooksOfMark(tmp.mark);
-    if (std::find(own.begin(), own.end(), LookAtFile(tmp.path)) != own.end()) {
+    bool readable = true;
+    if (std::find(own.begin(), own.end(), LookAgainWhenUnread(tmp.path, readable)) != own.end()) {
       if (fs.Remove(tmp.path)) (void)fs.SyncFolderOf(tmp.path);
+      continue;
+    }
+    if (!readable) {
+      LogEntry("ERROR!! ", tmp.path, " cannot be read now; it is left for a later start");
       continue;
     }
     std::string why;
@@ -478,8 +496,13 @@ bool CPlayerFiles::Save(const std::vector<GameBytes>& game) {
     if (locked) ReadJournal(report.keptAside);
     const std::size_t n = std::min(files_.size(), game.size());
     std::vector<SaveOutcome> outcomes;
-    for (std::size_t i = 0; i < n; ++i)
-      outcomes.push_back(Decide(files_[i], game[i], LookAtFile(files_[i].path)));
+    for (std::size_t i = 0; i < n; ++i) {
+      bool readable = true;
+      SaveOutcome o = Decide(files_[i], game[i], LookAgainWhenUnread(files_[i].path, readable));
+      // No look at all: the file is judged by the one taken right before it is replaced.
+      if (!readable && !files_[i].keep && o == SaveOutcome::KeepAsideThenWrite) o = SaveOutcome::Write;
+      outcomes.push_back(o);
+    }
     for (std::size_t i = 0; i < n; ++i) CarryOut(i, outcomes[i], game[i], locked, report);
     if (locked && journal_.Changed()) WriteJournal("SaveAll");
   }
@@ -567,7 +590,13 @@ CPlayerFiles::Done CPlayerFiles::Replace(std::size_t i, SaveOutcome o, const std
         return {};
       }
     }
-    if (!MustKeepAside(file, LookAtFile(path), nextLook)) {
+    bool readable = true;
+    const FileLook now = LookAgainWhenUnread(path, readable);
+    if (!readable && !file.keep) {
+      LogEntry("ERROR!! SaveAll.", path, " cannot be read now; it is not written over");
+      return {};
+    }
+    if (!MustKeepAside(file, now, nextLook)) {
       if (next.Commit()) return Written();
       LogEntry("ERROR!! SaveAll.", path, " could not be put in place");
       return {};
@@ -611,7 +640,14 @@ std::optional<CPlayerFiles::Done> CPlayerFiles::Swap(std::size_t i, plat::FileRe
     return std::nullopt;
   }
   const std::string out = next.Temporary();
-  if (!MustKeepAside(file, LookAtFile(out), nextLook)) {
+  bool readable = true;
+  const FileLook taken = LookAgainWhenUnread(out, readable);
+  if (!readable && !file.keep) {
+    // Its name carries this copy's looks: the next start removes it or keeps it.
+    LogEntry("ERROR!! SaveAll.", out, " cannot be read now; it is left for the next start");
+    return Written();
+  }
+  if (!MustKeepAside(file, taken, nextLook)) {
     // Left when it cannot be removed: its bytes match its name, and a start removes it.
     if (fs.Remove(out)) (void)fs.SyncFolderOf(out);
     return Written();

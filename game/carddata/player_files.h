@@ -135,7 +135,9 @@ class CPlayerFiles {
   // no journal, and needs no more room than one file beside the one it replaces.
   // Without the lock nothing is noted: the save still runs, but swaps nothing,
   // keeps nothing aside, and does not write a file whose look right before the
-  // rename is not this copy's own. Without the swap, a write of another program
+  // rename is not this copy's own. A regular file that cannot be read, looked at
+  // twice, is taken for neither: it is not written over, or what the swap took out
+  // is left under its temporary name. Without the swap, a write of another program
   // between that look and the rename is not seen. Shows its box after the lock;
   // false when any file was not written.
   bool Save(const std::vector<GameBytes>& game);

@@ -4,8 +4,8 @@
 // that cannot note the name, a second name at an unlocked start, a journal kept
 // aside at a stopped start, a save stopped between its move and its rename, and
 // renames that are not synced); a save of the copy's own bytes stopped anywhere,
-// a journal refused for a moment or past keeping, a dangling link at a kept name,
-// and journal writes the disk refuses.
+// a journal or a replaced file refused for a moment, a journal past keeping, a
+// dangling link at a kept name, and journal writes the disk refuses.
 #include "game/carddata/player_files.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +21,7 @@
 #include "game/carddata/card_collection.h"
 #include "game/carddata/deck_entry.h"
 #include "tests/carddata/card_env.h"
+#include "tests/carddata/file_seam.h"
 #include "tests/gamedata/child_process.h"
 
 namespace {
@@ -132,122 +133,8 @@ TEST(DecideRows, CoverEveryOutcome) {
 
 // ---- The file seam.
 
-std::string Read(const std::string& p);
+using namespace kvrtest;
 
-// A file that gives its first bytes and then fails, as a disk with a bad block.
-class FailsPartWay final : public plat::FileStream {
- public:
-  explicit FailsPartWay(std::string bytes) : bytes_(std::move(bytes)) {}
-  std::int64_t Read(std::uint8_t* into, std::size_t size) override {
-    if (at_ >= kGood) return -1;
-    const std::size_t n = std::min<std::size_t>(size, static_cast<std::size_t>(kGood - at_));
-    std::copy_n(bytes_.begin() + at_, n, into);
-    at_ += static_cast<std::int64_t>(n);
-    return static_cast<std::int64_t>(n);
-  }
-  std::int64_t Seek(std::int64_t offset, int whence) override {
-    const auto size = static_cast<std::int64_t>(bytes_.size());
-    const std::int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? at_ : size;
-    if (base + offset < 0) return -1;
-    return at_ = base + offset;
-  }
-
- private:
-  static constexpr std::int64_t kGood = 4;
-  std::string bytes_;
-  std::int64_t at_ = 0;
-};
-
-// The disk with steps a test can refuse or act at: `before` and `after` run
-// around every step with its name and paths.
-class Seam : public plat::PosixFileSystem {
- public:
-  bool links = true, lock = true, exchange = true, noReplace = true;
-  // Files whose names start so cannot be made.
-  std::string refuseWrites;
-  // The next `readsRefused` reads of files whose names start so are refused (EIO,
-  // EMFILE), or with `readsFailPartWay` fail after the first bytes.
-  std::string refuseReads;
-  int readsRefused = 0;
-  bool readsFailPartWay = false;
-  std::vector<std::string> steps;
-  std::function<void(const std::string&, std::string_view, std::string_view)> before, after;
-  // Around every step, a sync too: false before it, true after.
-  std::function<void(bool)> around;
-
-  plat::File Open(std::string_view p, const char* mode) override {
-    const std::string step = mode[0] == 'r' ? "read" : "write";
-    Before(step, p);
-    const bool refused = step == "write" && !refuseWrites.empty() && p.starts_with(refuseWrites);
-    const bool unread =
-        step == "read" && readsRefused > 0 && !refuseReads.empty() && p.starts_with(refuseReads);
-    readsRefused -= unread ? 1 : 0;
-    plat::File f = refused || (unread && !readsFailPartWay) ? plat::File() : PosixFileSystem::Open(p, mode);
-    if (unread && f) f = plat::StreamFile(std::make_unique<FailsPartWay>(Read(std::string(p))));
-    After(step, p);
-    return f;
-  }
-  bool Rename(std::string_view a, std::string_view b) override {
-    Before("rename", a, b);
-    const bool ok = PosixFileSystem::Rename(a, b);
-    After("rename", a, b);
-    return ok;
-  }
-  bool RenameNoReplace(std::string_view a, std::string_view b) override {
-    Before("noreplace", a, b);
-    const bool ok = noReplace && PosixFileSystem::RenameNoReplace(a, b);
-    After("noreplace", a, b);
-    return ok;
-  }
-  bool Exchange(std::string_view a, std::string_view b) override {
-    Before("exchange", a, b);
-    const bool ok = exchange && PosixFileSystem::Exchange(a, b);
-    After("exchange", a, b);
-    return ok;
-  }
-  bool Link(std::string_view a, std::string_view b) override {
-    Before("link", a, b);
-    const bool ok = links && PosixFileSystem::Link(a, b);
-    After("link", a, b);
-    return ok;
-  }
-  bool Remove(std::string_view p) override {
-    Before("remove", p);
-    const bool ok = PosixFileSystem::Remove(p);
-    After("remove", p);
-    return ok;
-  }
-  bool SyncFolderOf(std::string_view p) override {
-    steps.push_back("sync " + std::string(p));
-    if (around) around(false);
-    const bool ok = PosixFileSystem::SyncFolderOf(p);
-    if (around) around(true);
-    return ok;
-  }
-  int LockFolder(std::string_view p) override { return lock ? PosixFileSystem::LockFolder(p) : -1; }
-
- private:
-  void Before(const std::string& step, std::string_view a, std::string_view b = {}) {
-    steps.push_back(step + " " + std::string(a) + (b.empty() ? "" : " " + std::string(b)));
-    if (around) around(false);
-    if (before) before(step, a, b);
-  }
-  void After(const std::string& step, std::string_view a, std::string_view b = {}) {
-    if (after) after(step, a, b);
-    if (around) around(true);
-  }
-};
-
-const std::string kFile = "save\\a.dat";
-const std::string kAside = "save\\a.dat.unread";
-const std::string kJournal = "save\\journal.txt";
-const std::vector<std::string> kPaths = {kFile, "save\\b.dat"};
-
-std::string Native(std::string p) {
-  std::replace(p.begin(), p.end(), '\\', '/');
-  return p;
-}
-std::string Read(const std::string& p) { return kvrtest::ReadFileBytes(Native(p)); }
 // The names in save/ (of a folder's files too), sorted.
 std::vector<std::string> Names() {
   std::vector<std::string> names;
@@ -255,16 +142,6 @@ std::vector<std::string> Names() {
     names.push_back(e.path().lexically_relative("save").string());
   std::sort(names.begin(), names.end());
   return names;
-}
-void Put(const std::string& p, const std::string& bytes) { kvrtest::WriteFileBytes(Native(p), bytes); }
-bool There(const std::string& p) {
-  return std::filesystem::exists(std::filesystem::symlink_status(Native(p)));
-}
-
-const std::string kUnnoted = " は保管する名前を save\\journal.txt に書けないため、上書きしません。";
-const std::string kCannotKeep = " はこのディスクでは保管できないため、上書きしません。";
-std::string KeptLine(const std::string& file, const std::string& aside) {
-  return file + " は " + aside + " に保管しました。";
 }
 
 // A start that reads every file whole: the game's bytes are the disk's.
@@ -575,18 +452,6 @@ TEST(OtherWriters, KeepAnotherCopysBytesAside) {
 }
 
 // ---- The steps of a save where names are swapped.
-
-// A step with this process's temporary names made alike.
-std::string Plain(std::string step) {
-  for (std::size_t at = step.find(".tmp"); at != std::string::npos; at = step.find(".tmp", at + 1)) {
-    std::size_t from = at;
-    for (int dots = 0; from > 0 && dots < 2; --from)
-      if (step[from - 1] == '.') ++dots;
-    step.replace(from, at - from, "");
-    at = from;
-  }
-  return step;
-}
 
 // What is at the journal, the file and its first kept name: "-" for nothing.
 std::string State() {
@@ -1118,6 +983,92 @@ TEST_P(JournalReadRefused, IsLeftAsItIsAndNamedAtTheNextStart) {
 }
 
 INSTANTIATE_TEST_SUITE_P(OpenRefusedOrFailsPartWay, JournalReadRefused, ::testing::Bool());
+
+// A file a save replaces, or what a swap took out of it, that cannot be read for a
+// moment is not another's: a look that fails is taken again; one that fails twice
+// leaves the file as it is, said as such, or what came out under its marked name,
+// which a start that can read it removes without a word. Nothing is ever kept.
+struct UnreadRow {
+  const char* name;
+  bool exchange, links;
+  bool swapped;     // the reads refused are of what the swap took out, else of the file
+  int skip, times;  // reads of it let through first, then refused
+  bool saved;       // a.dat holds the edit, else its old bytes and the box says so
+  bool left;        // what came out is left under its marked name
+};
+
+void PrintTo(const UnreadRow& r, std::ostream* os) { *os << r.name; }
+
+class UnreadForAMoment : public PlayerFilesTest, public ::testing::WithParamInterface<UnreadRow> {};
+
+TEST_P(UnreadForAMoment, IsNeverKeptAsAnothers) {
+  const UnreadRow& r = GetParam();
+  seam.exchange = r.exchange;
+  seam.links = r.links;
+  auto isTarget = [&r](std::string_view p) {
+    return r.swapped ? p.starts_with(kFile + ".") && p.ends_with(".tmp") : p == kFile;
+  };
+  // Refuses the reads of the target after the first `skip`, `times` of them.
+  auto refuse = [&](int skip, int times) {
+    int reads = 0;
+    seam.gate = [=, &isTarget](const std::string& step, std::string_view a, std::string_view) mutable {
+      if (step != "read" || !isTarget(a)) return Seam::Go::Do;
+      ++reads;
+      return reads > skip && reads <= skip + times ? Seam::Go::Refuse : Seam::Go::Do;
+    };
+  };
+  // The names in save/, a marked temporary as "a.dat.tmp".
+  auto names = [] {
+    std::vector<std::string> out;
+    for (std::string n : Names()) out.push_back(n.ends_with(".tmp") ? "a.dat.tmp" : n);
+    return out;
+  };
+  const std::vector<std::string> plain{"a.dat", "b.dat"}, withLeft{"a.dat", "a.dat.tmp", "b.dat"};
+  CPlayerFiles files;
+  Start(files);
+  refuse(r.skip, r.times);
+  env.boxes.shown.clear();
+  EXPECT_EQ(files.Save(Edit(files)), r.saved);
+  seam.gate = nullptr;
+  EXPECT_EQ(Read(kFile), r.saved ? "the player's edit" : "as read");
+  EXPECT_EQ(env.BoxTexts(), r.saved ? std::string()
+                                    : "セーブデータの保存に失敗しました！\n" + kFile +
+                                          "\n元のファイルはそのまま残っています。|");
+  EXPECT_EQ(names(), r.left ? withLeft : plain);
+  if (r.left) {
+    // A start that cannot read it either leaves it for a later one.
+    refuse(0, 2);
+    CPlayerFiles again;
+    Start(again);
+    seam.gate = nullptr;
+    EXPECT_TRUE(again.StartNotes().empty()) << again.StartNotes()[0];
+    EXPECT_TRUE(again.KeptNotes().empty()) << again.KeptNotes()[0];
+    EXPECT_EQ(names(), withLeft);
+  }
+  CPlayerFiles next;
+  Start(next);
+  EXPECT_TRUE(next.StartNotes().empty()) << next.StartNotes()[0];
+  EXPECT_TRUE(next.KeptNotes().empty()) << next.KeptNotes()[0];
+  EXPECT_EQ(names(), plain);
+  EXPECT_EQ(Read(kFile), r.saved ? "the player's edit" : "as read");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachLook, UnreadForAMoment,
+    ::testing::Values(
+        // The save's look before it decides; where it fails twice, the one before the rename decides.
+        UnreadRow{"FirstLookOnceLinks", false, true, false, 0, 1, true, false},
+        UnreadRow{"FirstLookTwiceLinks", false, true, false, 0, 2, true, false},
+        UnreadRow{"FirstLookTwiceSwap", true, true, false, 0, 2, true, false},
+        UnreadRow{"EveryLookTwiceLinks", false, true, false, 0, 4, false, false},
+        // The look right before the rename.
+        UnreadRow{"LastLookOnceNeither", false, false, false, 1, 1, true, false},
+        UnreadRow{"LastLookTwiceNeither", false, false, false, 1, 2, false, false},
+        UnreadRow{"LastLookTwiceLinks", false, true, false, 1, 2, false, false},
+        // What the swap took out.
+        UnreadRow{"SwappedOutOnce", true, true, true, 0, 1, true, false},
+        UnreadRow{"SwappedOutTwice", true, true, true, 0, 2, true, true}),
+    [](const ::testing::TestParamInfo<UnreadRow>& p) { return p.param.name; });
 
 // A journal that is not the game's (too long, or no regular file) and cannot be
 // kept aside, every kept name of it being taken, is written over by no start and
