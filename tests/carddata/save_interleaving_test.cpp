@@ -421,7 +421,7 @@ class OneRun : public plat::MessageBoxes {
     for (const auto& notes : {files.StartNotes(), files.KeptNotes()})
       for (const std::string& line : notes) text += (text.empty() ? "" : "\n") + line;
     if (!text.empty()) Show(text, "", plat::BoxIcon::Warning, plat::BoxButtons::Ok);
-    files.ForgetNamed();
+    files.ForgetNamed("Init");
   }
 
   void Save(CPlayerFiles& files, const std::vector<GameBytes>& game) {
