@@ -63,8 +63,8 @@ bool Own(const PlayerFileFacts& file, const GameBytes& game) {
   return game.bytes != file.unchanged && !game.changeIsTheirs;
 }
 
-// The look at a file that a save is about to replace or has taken out of its
-// name. A regular file that cannot be read (a bad block, no descriptor free) is
+// The look at a file that a start has read, or a save is about to replace or
+// has taken out of its name. A regular file that cannot be read (a bad block, no descriptor free) is
 // looked at once more; `readable` is false when it still cannot be: such a file
 // is neither this copy's own nor another's, and is left where it is.
 FileLook LookAgainWhenUnread(const std::string& path, bool& readable) {
@@ -267,7 +267,9 @@ void CPlayerFiles::ReplaceForNewGame(std::size_t i, const std::vector<std::uint8
 void CPlayerFiles::Read(std::size_t i, const std::vector<std::uint8_t>& game, const char* notReadWhole) {
   PlayerFile& file = files_[i];
   file.unchanged = game;
-  file.seen = LookAtFile(file.path);
+  // One that still cannot be read is not read whole, below.
+  bool readable = true;
+  file.seen = LookAgainWhenUnread(file.path, readable);
   if (!file.seen.Present()) {
     file.make = true;
     return;

@@ -1070,6 +1070,30 @@ INSTANTIATE_TEST_SUITE_P(
         UnreadRow{"SwappedOutTwice", true, true, true, 0, 2, true, true}),
     [](const ::testing::TestParamInfo<UnreadRow>& p) { return p.param.name; });
 
+// A start whose look at a file it has read is refused once looks again: the file
+// stays its own, and the save that follows replaces it without a word.
+TEST_F(PlayerFilesTest, AStartsLookRefusedOnceIsTakenAgain) {
+  CPlayerFiles files;
+  files.SetPaths(kPaths);
+  files.BeginStart();
+  const std::vector<std::uint8_t> read = B(Read(kFile));
+  int reads = 0;
+  seam.gate = [&reads](const std::string& step, std::string_view a, std::string_view) {
+    return step == "read" && a == kFile && reads++ == 0 ? Seam::Go::Refuse : Seam::Go::Do;
+  };
+  files.Read(0, read, "read in part");
+  seam.gate = nullptr;
+  EXPECT_EQ(reads, 2);
+  files.Read(1, B(Read(files.Path(1))));
+  files.EndStart();
+  EXPECT_TRUE(files.StartNotes().empty()) << files.StartNotes()[0];
+  env.boxes.shown.clear();
+  EXPECT_TRUE(files.Save(Edit(files)));
+  EXPECT_EQ(env.BoxTexts(), "");
+  EXPECT_EQ(Read(kFile), "the player's edit");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"a.dat", "b.dat"}));
+}
+
 // A journal that is not the game's (too long, or no regular file) and cannot be
 // kept aside, every kept name of it being taken, is written over by no start and
 // no save: a save that must note a name does not write its file.
