@@ -297,7 +297,7 @@ void CPlayerFiles::Paid(std::size_t i) { journal_.Remove(CSaveJournal::kStart, f
 
 void CPlayerFiles::EndStart() {
   NameLeftAsides();
-  if (start_ && start_->lock.Held()) WriteJournal("LoadForMode");
+  if (start_ && start_->lock.Held() && journal_.Changed()) WriteJournal("LoadForMode");
   start_.reset();
 }
 
