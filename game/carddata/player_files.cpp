@@ -64,9 +64,10 @@ bool Own(const PlayerFileFacts& file, const GameBytes& game) {
 }
 
 // The look at a file that a start has read, or a save is about to replace or
-// has taken out of its name. A regular file that cannot be read (a bad block, no descriptor free) is
-// looked at once more; `readable` is false when it still cannot be: such a file
-// is neither this copy's own nor another's, and is left where it is.
+// has taken out of its name. A regular file that cannot be read (a bad block, no
+// descriptor free) is looked at once more; `readable` is false when it still
+// cannot be: such a file is neither this copy's own nor another's, and is left
+// where it is.
 FileLook LookAgainWhenUnread(const std::string& path, bool& readable) {
   FileLook look = LookAtFile(path);
   readable = true;
