@@ -646,6 +646,20 @@ class BoxesToFile : public plat::MessageBoxes {
   }
 };
 
+// A copy that starts over the seam and then runs `save`, in a child process that
+// the save may end; its boxes are written to boxes.txt. It ends 0 when the save returns.
+kvrtest::ChildEnd SaveInAChild(Seam& seam, const std::function<void(CPlayerFiles&)>& save) {
+  return kvrtest::RunChild([&] {
+    plat::ScopedFiles use(&seam);
+    BoxesToFile boxes;
+    plat::ScopedMessageBoxes useBoxes(&boxes);
+    CPlayerFiles files;
+    Start(files);
+    save(files);
+    return 0;
+  });
+}
+
 // How often each kept name of a.dat and b.dat is named in `text`.
 void CountNamed(const std::string& text, std::map<std::string, int>& named) {
   for (const std::string& file : kPaths)
@@ -680,12 +694,7 @@ TEST_P(EveryStop, LosesNothingAnotherProgramWrote) {
     Seam seam;
     seam.exchange = r.exchange;
     seam.links = r.links;
-    const kvrtest::ChildEnd end = kvrtest::RunChild([&] {
-      plat::ScopedFiles use(&seam);
-      BoxesToFile boxes;
-      plat::ScopedMessageBoxes useBoxes(&boxes);
-      CPlayerFiles files;
-      Start(files);
+    const kvrtest::ChildEnd end = SaveInAChild(seam, [&](CPlayerFiles& files) {
       if (r.journal == Journal::Unwritable) seam.refuseWrites = kJournal;
       int step = 0;
       seam.around = [&](bool after) {
@@ -703,7 +712,6 @@ TEST_P(EveryStop, LosesNothingAnotherProgramWrote) {
         }
       };
       files.Save(Edit(files));
-      return 0;
     });
     ASSERT_TRUE(end.finished);
     ASSERT_TRUE(end.exitCode == 42 || end.exitCode == 0) << end.exitCode;
@@ -825,12 +833,7 @@ TEST_P(StoppedSave, LeavesNothingOfItsOwnAndNoFalseBox) {
     seam.exchange = r.exchange;
     seam.links = r.links;
     seam.noReplace = r.noReplace;
-    const kvrtest::ChildEnd end = kvrtest::RunChild([&] {
-      plat::ScopedFiles use(&seam);
-      BoxesToFile boxes;
-      plat::ScopedMessageBoxes useBoxes(&boxes);
-      CPlayerFiles files;
-      Start(files);
+    const kvrtest::ChildEnd end = SaveInAChild(seam, [&](CPlayerFiles& files) {
       if (r.theirs) Put(kFile, theirs);
       int step = 0;
       seam.around = [&](bool after) {
@@ -840,7 +843,6 @@ TEST_P(StoppedSave, LeavesNothingOfItsOwnAndNoFalseBox) {
         }
       };
       files.Save(edits(files, edit, bEdit));
-      return 0;
     });
     ASSERT_TRUE(end.finished);
     ASSERT_TRUE(end.exitCode == 42 || end.exitCode == 0) << end.exitCode;
