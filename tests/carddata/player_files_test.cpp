@@ -157,6 +157,24 @@ std::vector<GameBytes> Edit(const CPlayerFiles& files, const std::string& mine =
   return {GameBytes{B(mine)}, GameBytes{files.Unchanged(1)}};
 }
 
+// A start in a child process over the seam, ended right after the first step
+// `stop` picks; it fails when the start never takes such a step.
+void StopAStart(bool links, const std::function<bool(const std::string&, std::string_view)>& stop) {
+  const kvrtest::ChildEnd end = kvrtest::RunChild([&] {
+    Seam seam;
+    seam.links = links;
+    seam.after = [&stop](const std::string& step, std::string_view p, std::string_view) {
+      if (stop(step, p)) ::_exit(42);
+    };
+    plat::ScopedFiles use(&seam);
+    CPlayerFiles files;
+    Start(files);
+    return 0;
+  });
+  ASSERT_TRUE(end.finished);
+  ASSERT_EQ(end.exitCode, 42) << "the start did not reach the step";
+}
+
 class PlayerFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -310,19 +328,8 @@ TEST_P(UnusableJournal, KeptAsideIsNamedWhereverTheStartStops) {
   } else {
     ASSERT_EQ(::mkfifo("save/journal.txt", 0644), 0);
   }
-  const kvrtest::ChildEnd end = kvrtest::RunChild([&] {
-    Seam seam;
-    seam.links = r.links;
-    seam.after = [&r](const std::string& step, std::string_view, std::string_view) {
-      if (step == r.stopAt) ::_exit(42);
-    };
-    plat::ScopedFiles use(&seam);
-    CPlayerFiles files;
-    Start(files);
-    return 0;
-  });
-  ASSERT_TRUE(end.finished);
-  ASSERT_EQ(end.exitCode, 42) << "the start did not reach the step";
+  ASSERT_NO_FATAL_FAILURE(
+      StopAStart(r.links, [&r](const std::string& step, std::string_view) { return step == r.stopAt; }));
   Seam seam;
   seam.links = r.links;
   plat::ScopedFiles use(&seam);
@@ -936,19 +943,9 @@ TEST(UnusableJournalStopped, AfterItsNewJournalIsOpenedLeavesNoTemporary) {
       j.SetFiles(kPaths);
       Put(kJournal, std::string(j.Bound() + 1, '\n'));
     }
-    const kvrtest::ChildEnd end = kvrtest::RunChild([&] {
-      Seam seam;
-      seam.links = false;
-      seam.after = [](const std::string& step, std::string_view p, std::string_view) {
-        if (step == "write" && p.starts_with(kJournal)) ::_exit(42);
-      };
-      plat::ScopedFiles use(&seam);
-      CPlayerFiles files;
-      Start(files);
-      return 0;
-    });
-    ASSERT_TRUE(end.finished);
-    ASSERT_EQ(end.exitCode, 42) << "the start did not reach the step";
+    ASSERT_NO_FATAL_FAILURE(StopAStart(false, [](const std::string& step, std::string_view p) {
+      return step == "write" && p.starts_with(kJournal);
+    }));
     Seam seam;
     seam.links = false;
     plat::ScopedFiles use(&seam);
